@@ -1,0 +1,59 @@
+// Command channel throughput against the simulated mouse: how much the queue, the frame and
+// the read pairing add to each command beyond the mouse's own answer latency, and what a
+// command without an answer costs.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <chrono>
+#include <cstdio>
+
+#include "device/command_channel.h"
+#include "sim/sim_backend.h"
+
+namespace asio = boost::asio;
+using namespace kt;
+using Clock = std::chrono::steady_clock;
+
+int main() {
+  constexpr int kCommands = 200;
+  constexpr auto kLatency = std::chrono::milliseconds(1);
+
+  asio::io_context io;
+  device::HidService hid(io);
+  auto backend = std::make_unique<sim::SimBackend>(io);
+  auto mouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
+  mouse->latency = kLatency;
+  backend->plug(mouse);
+  hid.addBackend(std::move(backend));
+  device::DeviceLink link(hid);
+  link.registry.setChooser([](auto candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> { co_return candidates; });
+
+  // Built outside the coroutine: a braced byte list inside one trips g++ 12.
+  const Bytes versionCommand{0xF0, 3};
+  double total = 0, perCommand = 0, unanswered = 0;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        device::HidService::UserAction action(hid);
+        auto entries = co_await link.registry.devices(true);
+        device::CommandChannel channel(link, entries.at(0).address);
+        co_await channel.getDeviceData(versionCommand);  // opens the device
+
+        auto start = Clock::now();
+        for (int i = 0; i < kCommands; ++i) co_await channel.getDeviceData(versionCommand);
+        total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        perCommand = total / kCommands - std::chrono::duration<double, std::milli>(kLatency).count();
+
+        mouse->dropNextAnswers(1);
+        start = Clock::now();
+        co_await channel.getDeviceData(versionCommand);
+        unanswered = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      },
+      asio::detached);
+  io.run();
+
+  std::printf("commands: %d at %lld ms answer latency\n", kCommands, static_cast<long long>(kLatency.count()));
+  std::printf("total: %.1f ms\n", total);
+  std::printf("overhead per command beyond the latency: %.3f ms (goal < 0.200)\n", perCommand);
+  std::printf("unanswered command: %.1f ms (goal 500 +/- 10)\n", unanswered);
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "device/command_channel.h"
+
+#include <algorithm>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "device/console.h"
+
+namespace kt::device {
+
+Bytes makeCommandFrame(const Bytes& command) {
+  Bytes frame(std::max(kCommandFrameSize, command.size()), 0);
+  std::copy(command.begin(), command.end(), frame.begin());
+  return frame;
+}
+
+CommandChannel::CommandChannel(DeviceLink& link, std::string addr) : address(std::move(addr)), link_(link) {
+  if (address == "demo") {
+    test = true;
+    link_.channelRecords[address] = {HidDeviceHandle::create(link_.registry, address)};
+  } else if (!link_.channelRecords.count(address)) {
+    link_.channelRecords[address] = {HidDeviceHandle::create(link_.registry, address)};
+  }
+}
+
+std::shared_ptr<HidDeviceHandle> CommandChannel::getHID() { return link_.channelRecords[address].hid; }
+int CommandChannel::getVendorIdId() { return getHID()->vendorId; }
+int CommandChannel::getProductId() { return getHID()->productId; }
+
+void CommandChannel::refresh(const std::string& newAddress) {
+  address = newAddress;
+  link_.channelRecords[address] = {HidDeviceHandle::create(link_.registry, address)};
+}
+
+CommandQueue& CommandChannel::commandQueueWrapper() {
+  auto& queue = link_.commandQueues[address];
+  if (!queue) queue = std::make_shared<CommandQueue>();
+  return *queue;
+}
+
+asio::awaitable<Bytes> CommandChannel::getDeviceData(Bytes bytes) { return enqueue(QueuedCommand{std::move(bytes)}); }
+asio::awaitable<Bytes> CommandChannel::sendDeviceData(Bytes bytes) { return enqueue(QueuedCommand{std::move(bytes)}); }
+
+asio::awaitable<void> CommandChannel::timeout(std::chrono::milliseconds duration) {
+  auto pause = enqueue(QueuedPause{duration});
+  co_await std::move(pause);
+}
+
+asio::awaitable<Bytes> CommandChannel::enqueue(std::variant<QueuedCommand, QueuedPause> args) {
+  commandQueueWrapper();
+  // Not a coroutine: the initiation runs now, so the entry is queued in call order.
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Bytes)>(
+      [](auto completion, DeviceLink* link, std::string addr, std::shared_ptr<CommandQueue> queue,
+         std::variant<QueuedCommand, QueuedPause> entryArgs) {
+        queue->commandQueue.push_back({std::move(entryArgs), std::move(completion)});
+        if (!queue->isFlushing) asio::co_spawn(link->io(), flushQueue(*link, std::move(addr), queue), asio::detached);
+      },
+      asio::use_awaitable, &link_, address, link_.commandQueues[address], std::move(args));
+}
+
+asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string address,
+                                                 std::shared_ptr<CommandQueue> queue) {
+  if (queue->isFlushing) co_return;
+  queue->isFlushing = true;
+  while (!queue->commandQueue.empty()) {
+    auto entry = std::move(queue->commandQueue.front());
+    queue->commandQueue.pop_front();
+    std::exception_ptr error;
+    Bytes answer;
+    try {
+      if (auto* pause = std::get_if<QueuedPause>(&entry.args)) {
+        asio::steady_timer timer(link.io(), pause->duration);
+        co_await timer.async_wait(asio::use_awaitable);
+      } else {
+        // The record is looked up per command: a refresh in between takes effect at once.
+        answer = co_await writeCommand(link.channelRecords[address].hid, std::get<QueuedCommand>(entry.args).bytes);
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    // Every caller awaits on the core loop, so the completion runs there on its next turn.
+    asio::post(link.io(), [completion = std::move(entry.completion), error, answer = std::move(answer)]() mutable {
+      std::move(completion)(error, std::move(answer));
+    });
+  }
+  queue->isFlushing = false;
+}
+
+asio::awaitable<Bytes> CommandChannel::writeCommand(std::shared_ptr<HidDeviceHandle> hid, Bytes bytes) {
+  if (!hid) throw HidError("no device handle for this address");
+  auto frame = makeCommandFrame(bytes);
+  // Reports that arrive from the moment the frame is handed over are fresh for this read,
+  // so a mouse that answers before the write returns still has its answer paired.
+  auto sentAt = nowMs();
+  try {
+    co_await hid->hid_write(std::move(frame));
+  } catch (const std::exception& e) {
+    logError("writing the command to " + hid->address + " failed: " + e.what());
+  }
+  co_return co_await hid->readP(sentAt);
+}
+
+asio::awaitable<Bytes> CommandChannel::webhid_write_command(Bytes bytes) { return writeCommand(getHID(), std::move(bytes)); }
+
+asio::awaitable<Bytes> CommandChannel::webhid_read_command() { return getHID()->readP(); }
+
+asio::awaitable<std::string> CommandChannel::webhid_send_command(Bytes bytes) {
+  co_await getHID()->hid_write(makeCommandFrame(bytes));
+  co_return "success";
+}
+
+}  // namespace kt::device

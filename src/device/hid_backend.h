@@ -1,0 +1,67 @@
+// The contract between the HID service and one source of devices (hidapi, the simulated mouse).
+// A backend enumerates connections, opens them and tells the service when its set of devices
+// may have changed. Every callback it makes runs on the core loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/bytes.h"
+
+namespace kt::device {
+
+// Any failure of the platform HID layer (open, write, feature report, enumeration).
+struct HidError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct HidCollectionInfo {
+  int usagePage = 0;
+  int usage = 0;
+  bool operator==(const HidCollectionInfo&) const = default;
+};
+
+// What a backend knows about one connection. `key` identifies the connection within its
+// backend for as long as it stays plugged in (a hidraw path, "sim:3").
+struct HidDeviceInfo {
+  std::string key;
+  int vendorId = -1;
+  int productId = -1;
+  std::string productName;
+  std::string serialNumber;
+  // Missing when the platform could not read the device's report descriptor.
+  std::optional<std::vector<HidCollectionInfo>> collections;
+};
+
+// One opened connection. Calls are made on the core loop and may block briefly.
+class HidConnection {
+ public:
+  virtual ~HidConnection() = default;
+  // Sends an output report: report id plus its data bytes. Throws HidError.
+  virtual void write(std::uint8_t reportId, std::span<const std::uint8_t> data) = 0;
+  // Sends a feature report. Throws HidError.
+  virtual void sendFeatureReport(std::uint8_t reportId, std::span<const std::uint8_t> data) = 0;
+  // Receives a feature report; returns its data bytes (report id not included). Throws HidError.
+  virtual Bytes getFeatureReport(std::uint8_t reportId) = 0;
+};
+
+// Input reports of an open connection: data bytes without the report id, on the core loop.
+using HidInputCallback = std::function<void(Bytes)>;
+
+class HidBackend {
+ public:
+  virtual ~HidBackend() = default;
+  // Every connection the backend sees now. Throws HidError when enumeration fails.
+  virtual std::vector<HidDeviceInfo> enumerate() = 0;
+  // Opens a connection; input reports then flow to `onInput` until the connection is
+  // destroyed or unplugged. Throws HidError.
+  virtual std::unique_ptr<HidConnection> open(const std::string& key, HidInputCallback onInput) = 0;
+  // `changed` is called on the core loop whenever connections may have come or gone.
+  virtual void watch(std::function<void()> changed) = 0;
+};
+
+}  // namespace kt::device

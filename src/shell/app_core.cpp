@@ -1,0 +1,55 @@
+#include "shell/app_core.h"
+
+#include "device/console.h"
+#include "device/hidapi_backend.h"
+
+namespace kt::shell {
+
+namespace {
+class StoreGrants : public device::GrantPersistence {
+ public:
+  explicit StoreGrants(context::KvStore& store) : store_(store) {}
+  std::optional<std::string> loadGrants() override { return store_.get(kHidGrantsKey); }
+  void saveGrants(const std::string& json) override {
+    try {
+      store_.set(kHidGrantsKey, json);
+    } catch (const context::KvStoreError& e) {
+      logError(std::string("remembering the granted devices failed: ") + e.what());
+    }
+  }
+
+ private:
+  context::KvStore& store_;
+};
+}  // namespace
+
+AppCore::AppCore(const CoreOptions& options) {
+  dataDir = options.dataDir.empty() ? context::KvStore::defaultDataDir() : std::filesystem::path(options.dataDir);
+  store = std::make_unique<context::KvStore>(dataDir / "store.sqlite3");
+  grants_ = std::make_unique<StoreGrants>(*store);
+  hid = std::make_unique<device::HidService>(io, grants_.get());
+  if (options.realDevices) {
+    try {
+      hid->addBackend(std::make_unique<device::HidapiBackend>(io));
+    } catch (const std::exception& e) {
+      logWarn(std::string("real HID devices are not available: ") + e.what());
+    }
+  }
+  if (options.simulate) {
+    auto backend = std::make_unique<sim::SimBackend>(io);
+    simBackend = backend.get();
+    simMouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
+    if (!options.simLog.empty()) simMouse->setLogFile(options.simLog);
+    simBackend->plug(simMouse);
+    hid->addBackend(std::move(backend));
+  }
+  link = std::make_unique<device::DeviceLink>(*hid);
+}
+
+AppCore::~AppCore() {
+  // The link and the service refer to the loop and the store; they go first.
+  link.reset();
+  hid.reset();
+}
+
+}  // namespace kt::shell

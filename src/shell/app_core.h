@@ -1,0 +1,49 @@
+// The core of the program, shared by every face (command line, --serve, desktop): the core
+// loop, the data folder with its store, the HID service with its backends and the device link.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "context/kv_store.h"
+#include "device/command_channel.h"
+#include "device/hid_service.h"
+#include "sim/sim_backend.h"
+#include "sim/sim_mouse.h"
+
+namespace kt::shell {
+
+struct CoreOptions {
+  bool simulate = false;
+  std::string simLog;   // file for the simulated mouse's wire log
+  std::string dataDir;  // empty: the user's data folder
+  bool realDevices = true;
+};
+
+class AppCore {
+ public:
+  // Opens the store and starts the HID backends. Throws context::KvStoreError or
+  // std::runtime_error with a message for the user.
+  explicit AppCore(const CoreOptions& options);
+  ~AppCore();
+
+  boost::asio::io_context io;
+  std::filesystem::path dataDir;
+  std::unique_ptr<context::KvStore> store;
+  std::unique_ptr<device::HidService> hid;
+  std::unique_ptr<device::DeviceLink> link;
+  // Present with --simulate.
+  sim::SimBackend* simBackend = nullptr;
+  std::shared_ptr<sim::SimMouse> simMouse;
+
+ private:
+  std::unique_ptr<device::GrantPersistence> grants_;
+};
+
+// The key under which the HID service remembers granted devices.
+inline constexpr const char* kHidGrantsKey = "platform.hid_grants";
+
+}  // namespace kt::shell

@@ -1,0 +1,58 @@
+#include "shell/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "device/console.h"
+#include "shell/app_core.h"
+#include "shell/cli_commands.h"
+
+namespace kt::shell {
+
+inline constexpr const char* kAppVersion = "1.3.1";
+
+int runMain(int argc, char** argv) {
+  CLI::App app{"KT508WX configurator: remap buttons, macros, DPI stages and settings of the KT508WX mouse"};
+  app.set_version_flag("--version", kAppVersion, "Print the application version");
+  app.fallthrough();
+
+  CoreOptions core;
+  bool verbose = false;
+  bool json = false;
+  app.add_flag("--simulate", core.simulate, "Add the simulated mouse to the connected devices");
+  app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")->option_text("FILE");
+  app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")->option_text("DIR");
+  app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");
+
+  auto* devices = app.add_subcommand("devices", "List the connected mice that can be configured");
+  devices->add_flag("--json", json, "Print JSON");
+
+  std::vector<std::string> hexArgs;
+  auto* send = app.add_subcommand("send", "Send one command to the first mouse and print its answer in hex");
+  send->add_option("bytes", hexArgs, "The command's bytes in hex, report id first (at most 64)")->required();
+
+  app.require_subcommand(0, 1);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? kExitOk : kExitUsage;
+  }
+  setConsoleVerbose(verbose);
+
+  if (!devices->parsed() && !send->parsed()) {
+    std::cout << app.help();
+    return kExitUsage;
+  }
+
+  try {
+    AppCore appCore(core);
+    if (devices->parsed()) return runDevicesCommand(appCore, {json});
+    return runSendCommand(appCore, hexArgs);
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace kt::shell

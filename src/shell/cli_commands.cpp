@@ -1,0 +1,104 @@
+#include "shell/cli_commands.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "device/console.h"
+
+namespace kt::shell {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// Runs one command coroutine on the core loop until it completes; the loop is then stopped,
+// since hot-plug watching would keep it running for ever.
+int runOnCore(AppCore& core, asio::awaitable<int> command) {
+  int code = kExitFailure;
+  asio::co_spawn(core.io, std::move(command), [&](std::exception_ptr error, int result) {
+    code = result;
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        std::cerr << "kt508wx: " << e.what() << "\n";
+      }
+      code = kExitFailure;
+    }
+    core.io.stop();
+  });
+  core.io.run();
+  return code;
+}
+
+// The command line has no chooser: the command the user typed is the user's action, and
+// every matching device it finds counts as chosen.
+asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core) {
+  core.link->registry.setChooser([](std::vector<device::HidDevicePtr> candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> {
+    co_return candidates;
+  });
+  device::HidService::UserAction action(*core.hid);
+  std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
+  co_return co_await core.link->registry.devices(true, std::move(filters));
+}
+
+std::string hexId(int id) {
+  auto bytes = Bytes{static_cast<std::uint8_t>((id >> 8) & 0xFF), static_cast<std::uint8_t>(id & 0xFF)};
+  return toHex(bytes);
+}
+
+}  // namespace
+
+int runDevicesCommand(AppCore& core, const CliCommandOptions& options) {
+  return runOnCore(core, [&]() -> asio::awaitable<int> {
+    auto entries = co_await listAndGrant(core);
+    if (options.json) {
+      auto list = nlohmann::ordered_json::array();
+      for (auto& e : entries)
+        list.push_back({{"vendorId", e.vendorId}, {"productId", e.productId}, {"productName", e.productName}, {"address", e.address}});
+      std::cout << list.dump(2) << "\n";
+    } else if (entries.empty()) {
+      std::cout << "No supported mouse found.\n";
+    } else {
+      for (auto& e : entries) {
+        std::cout << hexId(e.vendorId) << ":" << hexId(e.productId) << "  " << e.productName << "  " << e.address << "\n";
+      }
+    }
+    co_return kExitOk;
+  }());
+}
+
+int runSendCommand(AppCore& core, const std::vector<std::string>& hexArgs) {
+  Bytes command;
+  for (const auto& arg : hexArgs) {
+    auto bytes = parseHex(arg);
+    if (!bytes) {
+      std::cerr << "kt508wx send: \"" << arg << "\" is not a list of hex bytes (example: kt508wx send f0 03)\n";
+      return kExitUsage;
+    }
+    command.insert(command.end(), bytes->begin(), bytes->end());
+  }
+  if (command.empty()) {
+    std::cerr << "kt508wx send: give the command's bytes in hex (example: kt508wx send f0 03)\n";
+    return kExitUsage;
+  }
+  if (command.size() > device::kCommandFrameSize) {
+    std::cerr << "kt508wx send: a command has at most 64 bytes; " << command.size() << " were given\n";
+    return kExitUsage;
+  }
+  return runOnCore(core, [&]() -> asio::awaitable<int> {
+    auto entries = co_await listAndGrant(core);
+    if (entries.empty()) {
+      std::cerr << "kt508wx send: no supported mouse is connected\n";
+      co_return kExitFailure;
+    }
+    device::CommandChannel channel(*core.link, entries.front().address);
+    auto answer = co_await channel.getDeviceData(command);
+    std::cout << toHex(answer) << "\n";
+    co_return kExitOk;
+  }());
+}
+
+}  // namespace kt::shell

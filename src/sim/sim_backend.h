@@ -1,0 +1,39 @@
+// The simulated mouse's transport: presents plugged-in simulated mice as HID connections.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <memory>
+#include <vector>
+
+#include "device/hid_backend.h"
+#include "sim/sim_mouse.h"
+
+namespace kt::sim {
+
+class SimBackend : public device::HidBackend {
+ public:
+  explicit SimBackend(asio::io_context& io) : io_(io) {}
+
+  // Plugs a mouse in (a new connection each time) or pulls it out. Either tells the HID
+  // service on the next loop turn, as a real hot-plug event would.
+  void plug(std::shared_ptr<SimMouse> mouse);
+  void unplug(const std::shared_ptr<SimMouse>& mouse);
+
+  std::vector<device::HidDeviceInfo> enumerate() override;
+  std::unique_ptr<device::HidConnection> open(const std::string& key, device::HidInputCallback onInput) override;
+  void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+
+ private:
+  struct Plugged {
+    std::string key;
+    std::shared_ptr<SimMouse> mouse;
+  };
+  void announce();
+
+  asio::io_context& io_;
+  std::vector<Plugged> plugged_;
+  int nextConnection_ = 1;
+  std::function<void()> changed_;
+};
+
+}  // namespace kt::sim

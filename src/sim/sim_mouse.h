@@ -1,0 +1,93 @@
+// The simulated mouse: a model of the mouse's firmware behind the same HID interface as real
+// hardware. It receives output reports, answers them with input reports after a configurable
+// latency, keeps a log of every frame it received, and can be told to misbehave.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/bytes.h"
+#include "device/hid_backend.h"
+
+namespace kt::sim {
+
+namespace asio = boost::asio;
+
+enum class SimModel {
+  Wired,     // the mouse on its cable: vendor 0xA8A4, product name "KT508WX"
+  Receiver,  // the 2.4 GHz receiver: vendor 0xA8A5, a product name containing "USB DONGLE"
+};
+
+inline constexpr int kWiredVendorId = 0xA8A4;
+inline constexpr int kReceiverVendorId = 0xA8A5;
+inline constexpr int kSimProductId = 0x5508;
+// Input reports carry this many data bytes (the report id is not counted).
+inline constexpr std::size_t kInputReportSize = 63;
+
+class SimMouse {
+ public:
+  SimMouse(asio::io_context& io, SimModel model);
+  virtual ~SimMouse() = default;
+
+  device::HidDeviceInfo identity() const;
+  SimModel model() const { return model_; }
+
+  // Time between a frame arriving and its answer. Zero answers inside the write call itself,
+  // before it returns (the fastest a mouse can possibly be).
+  std::chrono::microseconds latency{1000};
+  // How long the write call itself takes to return after the frame arrived (a busy bus).
+  // With zero latency the answer is then already in before the write returns.
+  std::chrono::microseconds writeDuration{0};
+
+  // Test controls: lose the answers of the next n frames; hold the next answer back by an
+  // extra delay; send a report the application did not ask for.
+  void dropNextAnswers(int count) { dropAnswers_ += count; }
+  void delayNextAnswer(std::chrono::milliseconds extra) { extraDelay_ = extra; }
+  void sendStrayReport(Bytes data);
+
+  // Every frame received, report id first, in arrival order.
+  const std::vector<Bytes>& wireLog() const { return wireLog_; }
+  // Arrival time of each logged frame (monotonic ms), for tests of ordering and pacing.
+  const std::vector<std::int64_t>& wireTimes() const { return wireTimes_; }
+  void clearWireLog() {
+    wireLog_.clear();
+    wireTimes_.clear();
+  }
+  // Also append each frame as one line of lower-case hex to this file.
+  void setLogFile(const std::filesystem::path& file);
+
+  // Called by the transport: one output report arrived.
+  void receiveOutputReport(std::uint8_t reportId, std::span<const std::uint8_t> data);
+  // The transport's sink for input reports (data bytes); empty while not open.
+  void setEmitter(std::function<void(Bytes)> emitter) { emitter_ = std::move(emitter); }
+  bool isOpen() const { return static_cast<bool>(emitter_); }
+
+ protected:
+  // The firmware: what the mouse answers to a frame (report id first, 64 bytes), or nothing.
+  virtual std::optional<Bytes> answer(const Bytes& frame);
+  // Sends an input report now (or drops it while nobody has the device open).
+  void emit(Bytes data);
+  asio::io_context& io_;
+
+ private:
+  void deliverAfter(std::chrono::microseconds delay, Bytes data);
+
+  SimModel model_;
+  int dropAnswers_ = 0;
+  std::chrono::milliseconds extraDelay_{0};
+  std::vector<Bytes> wireLog_;
+  std::vector<std::int64_t> wireTimes_;
+  std::unique_ptr<std::ofstream> logFile_;
+  std::function<void(Bytes)> emitter_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kt::sim

@@ -1,0 +1,155 @@
+#include "context/kv_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kt::context {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+class KvStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kv_store_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(KvStoreTest, SetThenGetReturnsTheLatestValue) {
+  KvStore store(dir_ / "kv.db");
+  store.set("language", "en");
+  EXPECT_EQ(store.get("language"), "en");
+  store.set("language", "de");
+  EXPECT_EQ(store.get("language"), "de");
+  store.set("empty", "");
+  EXPECT_EQ(store.get("empty"), "");
+}
+
+TEST_F(KvStoreTest, MissingKeyGivesNothing) {
+  KvStore store(dir_ / "kv.db");
+  store.set("language", "en");
+  EXPECT_EQ(store.get("macro_KT508WX"), std::nullopt);
+}
+
+TEST_F(KvStoreTest, KeepsUnicodeAndLargeValuesExactly) {
+  KvStore store(dir_ / "kv.db");
+  const std::string key = "kx_mouse_profiles_KT508WX Ünïcødé 鼠标";
+  const std::string unicode = "Grüße, 你好, 😀 \"quotes\" 'and' ; DROP TABLE kv; --";
+  store.set(key, unicode);
+  EXPECT_EQ(store.get(key), unicode);
+
+  std::string large(1 << 20, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 26);
+  store.set("mouse_macro", large);
+  EXPECT_EQ(store.get("mouse_macro"), large);
+}
+
+TEST_F(KvStoreTest, ValuesPersistAcrossReopen) {
+  const fs::path file = dir_ / "nested" / "folders" / "kv.db";
+  {
+    KvStore store(file);
+    EXPECT_EQ(store.file(), file);
+    store.set("language", "fr");
+    store.set("macro_KT508WX", "[1,2,3]");
+  }
+  KvStore reopened(file);
+  EXPECT_EQ(reopened.get("language"), "fr");
+  EXPECT_EQ(reopened.get("macro_KT508WX"), "[1,2,3]");
+}
+
+TEST_F(KvStoreTest, CommittedValueSurvivesAKill) {
+  const fs::path file = dir_ / "kv.db";
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // Only the child ever opens the store before the kill, so no connection crosses fork().
+    try {
+      KvStore store(file);
+      store.set("language", "ja");
+      kill(getpid(), SIGKILL);
+    } catch (...) {
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before the kill, exit status " << WEXITSTATUS(status);
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+  KvStore reopened(file);
+  EXPECT_EQ(reopened.get("language"), "ja");
+}
+
+TEST_F(KvStoreTest, GarbageFileIsReportedAndLeftUntouched) {
+  const fs::path file = dir_ / "kv.db";
+  std::string garbage;
+  for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 37 + 11) % 256);
+  writeFile(file, garbage);
+
+  try {
+    KvStore store(file);
+    FAIL() << "a file that is not a database was opened";
+  } catch (const KvStoreError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+  }
+  EXPECT_EQ(readFile(file), garbage);
+}
+
+TEST_F(KvStoreTest, UncreatableFolderIsReportedWithThePath) {
+  writeFile(dir_ / "plain_file", "x");
+  const fs::path file = dir_ / "plain_file" / "sub" / "kv.db";
+  try {
+    KvStore store(file);
+    FAIL() << "a store was opened under a regular file";
+  } catch (const KvStoreError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  }
+}
+
+TEST(KvStoreDataDir, FollowsXdgDataHomeThenHome) {
+  const char* savedXdg = std::getenv("XDG_DATA_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string xdg = savedXdg ? savedXdg : "";
+  const std::string home = savedHome ? savedHome : "";
+
+  setenv("XDG_DATA_HOME", "/data/x", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(KvStore::defaultDataDir(), fs::path("/data/x/kt508wx"));
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(KvStore::defaultDataDir(), fs::path("/home/u/.local/share/kt508wx"));
+
+  savedXdg ? setenv("XDG_DATA_HOME", xdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace kt::context

@@ -1,0 +1,86 @@
+// A core loop with the HID service, the simulated transport and the device link, as tests
+// of every layer above the transport use them.
+#pragma once
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "device/command_channel.h"
+#include "device/hid_service.h"
+#include "sim/sim_backend.h"
+#include "sim/sim_mouse.h"
+
+namespace kt::testing {
+
+namespace asio = boost::asio;
+
+// Runs a coroutine on the loop until it completes and returns its result (rethrowing).
+template <class T>
+T runCoroutine(asio::io_context& io, asio::awaitable<T> work) {
+  std::optional<T> result;
+  std::exception_ptr error;
+  bool done = false;
+  asio::co_spawn(io, std::move(work), [&](std::exception_ptr e, T value) {
+    error = e;
+    if (!e) result = std::move(value);
+    done = true;
+  });
+  io.restart();
+  while (!done && io.run_one()) {
+  }
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+
+inline void runCoroutine(asio::io_context& io, asio::awaitable<void> work) {
+  runCoroutine(io, [](asio::awaitable<void> w) -> asio::awaitable<int> {
+    co_await std::move(w);
+    co_return 0;
+  }(std::move(work)));
+}
+
+inline asio::awaitable<void> sleepFor(std::chrono::milliseconds duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+// Grants every candidate, as a user picking all of them would.
+inline asio::awaitable<std::vector<device::HidDevicePtr>> chooseAll(std::vector<device::HidDevicePtr> candidates) {
+  co_return candidates;
+}
+
+struct SimFixture {
+  asio::io_context io;
+  device::HidService hid{io};
+  sim::SimBackend* backend = nullptr;
+  device::DeviceLink link{hid};
+
+  SimFixture() {
+    auto b = std::make_unique<sim::SimBackend>(io);
+    backend = b.get();
+    hid.addBackend(std::move(b));
+    link.registry.setChooser(chooseAll);
+  }
+
+  std::shared_ptr<sim::SimMouse> plug(sim::SimModel model = sim::SimModel::Wired,
+                                      std::chrono::microseconds latency = std::chrono::milliseconds(1)) {
+    auto mouse = std::make_shared<sim::SimMouse>(io, model);
+    mouse->latency = latency;
+    backend->plug(mouse);
+    return mouse;
+  }
+
+  // Lists the mice as a user action would, granting every one; returns their entries.
+  std::vector<device::HidDeviceEntry> grantAll() {
+    device::HidService::UserAction action(hid);
+    return runCoroutine(io, link.registry.devices(true));
+  }
+};
+
+}  // namespace kt::testing
