@@ -6,6 +6,7 @@
 #include "device/console.h"
 #include "shell/app_core.h"
 #include "shell/cli_commands.h"
+#include "shell/faces.h"
 
 namespace kt::shell {
 
@@ -23,6 +24,10 @@ int runMain(int argc, char** argv) {
   app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")->option_text("FILE");
   app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")->option_text("DIR");
   app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");
+  bool serve = false;
+  std::optional<unsigned short> port;
+  app.add_flag("--serve", serve, "Run the core and the views without a window; print the URL to open");
+  app.add_option("--port", port, "Port of the loopback server (default: a random free one)")->option_text("N");
 
   auto* devices = app.add_subcommand("devices", "List the connected mice that can be configured");
   devices->add_flag("--json", json, "Print JSON");
@@ -40,10 +45,8 @@ int runMain(int argc, char** argv) {
   }
   setConsoleVerbose(verbose);
 
-  if (!devices->parsed() && !send->parsed()) {
-    std::cout << app.help();
-    return kExitUsage;
-  }
+  if (serve) return runServe(core, port);
+  if (!devices->parsed() && !send->parsed()) return runDesktop(core, port, argc, argv);
 
   try {
     AppCore appCore(core);
