@@ -21,7 +21,8 @@ TEST(EmbeddedFiles, LookupIsByExactPath) {
   EXPECT_EQ(findFile("/no/such/file.txt"), nullptr);
   EXPECT_FALSE(readFile("/no/such/file.txt"));
   for (const auto& f : allFiles()) {
-    EXPECT_EQ(findFile(f.path.substr(1)), nullptr) << "found without its leading slash: " << f.path;
+    auto withoutSlash = f.path.substr(1);
+    EXPECT_EQ(findFile(withoutSlash), nullptr) << "found without its leading slash: " << f.path;
   }
 }
 
