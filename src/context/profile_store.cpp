@@ -1,0 +1,152 @@
+#include "context/profile_store.h"
+
+#include <stdexcept>
+
+#include "device/console.h"
+
+namespace kt::context {
+
+const Json& builtinProfileList() {
+  static const Json list = [] {
+    struct Row {
+      const char* keyName;
+      const char* lang;
+      int type;
+      int code1;
+    };
+    const Row rows[] = {{"leftButton", "102", 32, 1},
+                        {"rightButton", "104", 32, 2},
+                        {"middleButton", "105", 32, 4},
+                        {"backward", "107", 32, 8},
+                        {"forward", "106", 32, 16},
+                        {"110_dpi", "110_dpi", 33, 85},
+                        {"108", "108", 33, 170},
+                        {"109", "109", 33, 170},
+                        {"111_dpisubtract", "111_dpisubtract", 33, 170},
+                        {"fireKey", "fireKey", 33, 97}};
+    Json keys = Json::array();
+    int index = 0;
+    for (const auto& r : rows) {
+      keys.push_back({{"index", index},
+                      {"keyValue", index},
+                      {"keyName", r.keyName},
+                      {"lang", r.lang},
+                      {"type", r.type},
+                      {"code1", r.code1},
+                      {"code2", 0},
+                      {"code3", 0}});
+      ++index;
+    }
+    Json config = {{"report_rate", 3},  {"dpi_index", 2},     {"dpi_flag", 6},       {"dpi_count", 6},
+                   {"dpi1_value", 800}, {"dpi2_value", 1600}, {"dpi3_value", 2400},  {"dpi4_value", 3200},
+                   {"dpi5_value", 5000}, {"dpi6_value", 12000}, {"scroll_flag", 0},  {"lod_value", 1},
+                   {"sensor_flag", 53}, {"key_respond", 8},   {"sleep_light", 10},   {"highspeed_mode", 0}};
+    return Json::array({Json{{"name", "onboardConfig"}, {"active", true}, {"mouseKeys", keys}, {"defaultConfig", config}}});
+  }();
+  return list;
+}
+
+LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out) {
+  auto text = store.get(key);
+  if (!text) return LoadOutcome::Missing;
+  auto parsed = Json::parse(*text, nullptr, false);
+  bool noValue = !parsed.is_discarded() && (parsed.is_null() || parsed == false || parsed == 0 || parsed == "");
+  if (noValue) return LoadOutcome::Missing;
+  if (parsed.is_discarded() || !parsed.is_array()) {
+    // Keep the damaged text where the user (or support) can still find it.
+    store.set(key + ".corrupt", *text);
+    logError("the stored value under \"" + key + "\" is not a valid list; it was kept under \"" + key +
+             ".corrupt\" and a fresh list is used");
+    return LoadOutcome::Damaged;
+  }
+  out = std::move(parsed);
+  return LoadOutcome::Stored;
+}
+
+bool ProfileStore::initProfiles(const std::string& productName) {
+  productName_ = productName;
+  Json loaded;
+  lastOutcome_ = loadStoredJson(store_, storageKey(), loaded);
+  replace(lastOutcome_ == LoadOutcome::Stored ? std::move(loaded) : builtinProfileList());
+  return lastOutcome_ == LoadOutcome::Stored;
+}
+
+void ProfileStore::replace(Json list) {
+  saveProfiles(list);
+  profiles_ = std::move(list);
+  if (onChange_) onChange_();
+}
+
+void ProfileStore::saveProfiles(const Json& list) {
+  if (!list.is_array() || list.empty()) return;
+  store_.set(storageKey(), list.dump());
+}
+
+void ProfileStore::setProfiles(Json list) { replace(std::move(list)); }
+
+void ProfileStore::createProfile(const std::string& name, std::size_t sourcePosition) {
+  Json list = profiles_;
+  Json copy = list.at(sourcePosition);
+  copy["name"] = name;
+  copy["active"] = false;
+  list.push_back(std::move(copy));
+  replace(std::move(list));
+}
+
+void ProfileStore::renameProfile(std::size_t position, const std::string& name) {
+  Json list = profiles_;
+  list.at(position)["name"] = name;
+  replace(std::move(list));
+}
+
+void ProfileStore::delProfile(std::size_t position) {
+  Json list = profiles_;
+  if (list.at(position).value("active", false)) {
+    std::size_t neighbour = position == 0 ? 1 : position - 1;
+    if (neighbour < list.size()) list[neighbour]["active"] = true;
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+  replace(std::move(list));
+}
+
+void ProfileStore::activeProfile(std::size_t position) {
+  Json list = profiles_;
+  list.at(position);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]["active"] = i == position;
+  replace(std::move(list));
+}
+
+void ProfileStore::changeProfile(std::size_t position, Json profile) {
+  Json list = profiles_;
+  list.at(position) = std::move(profile);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]["active"] = i == position;
+  replace(std::move(list));
+}
+
+std::size_t ProfileStore::currentProfilePosition() {
+  for (std::size_t i = 0; i < profiles_.size(); ++i)
+    if (profiles_[i].value("active", false)) return i;
+  if (profiles_.empty()) throw std::out_of_range("there is no profile");
+  Json list = profiles_;
+  list[0]["active"] = true;
+  replace(std::move(list));
+  return 0;
+}
+
+Json ProfileStore::currentProfile() { return profiles_.at(currentProfilePosition()); }
+
+void ProfileStore::updateMouseKeys(std::size_t position, Json mouseKeys) {
+  if (position >= profiles_.size()) return;
+  Json list = profiles_;
+  list[position]["mouseKeys"] = std::move(mouseKeys);
+  replace(std::move(list));
+}
+
+void ProfileStore::updateMouseConfig(std::size_t position, Json config) {
+  if (position >= profiles_.size()) return;
+  Json list = profiles_;
+  list[position]["defaultConfig"] = std::move(config);
+  replace(std::move(list));
+}
+
+}  // namespace kt::context
