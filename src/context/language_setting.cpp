@@ -1,0 +1,20 @@
+#include "context/language_setting.h"
+
+#include "i18n/language_code.h"
+
+namespace kt::context {
+
+std::string loadLanguage(KvStore& store) {
+  const std::optional<std::string> stored = store.get(kLanguageSettingKey);
+  std::string lang(i18n::languageCode(stored.value_or(std::string(i18n::kFallbackLanguage))));
+  if (stored != lang) store.set(kLanguageSettingKey, lang);
+  return lang;
+}
+
+std::string saveLanguage(KvStore& store, std::string_view code) {
+  std::string lang(i18n::languageCode(code));
+  store.set(kLanguageSettingKey, lang);
+  return lang;
+}
+
+}  // namespace kt::context

@@ -1,0 +1,67 @@
+#include "context/language_setting.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kt::context {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LanguageSettingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "language_setting_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path file() const { return dir_ / "kv.db"; }
+
+  fs::path dir_;
+};
+
+TEST_F(LanguageSettingTest, LoadingNormalisesWhatIsStored) {
+  struct Case {
+    std::optional<std::string> stored;
+    const char* active;
+  };
+  const Case cases[] = {
+      {std::nullopt, "zh_CN"}, {"zh_CN", "zh_CN"}, {"en_US", "en_US"}, {"en", "en_US"},
+      {"zh", "zh_CN"},         {"de_DE", "zh_CN"}, {"", "zh_CN"},      {"EN_US", "zh_CN"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    KvStore store(dir_ / ("case" + std::to_string(n++) + ".db"));
+    if (c.stored) store.set(kLanguageSettingKey, *c.stored);
+    EXPECT_EQ(loadLanguage(store), c.active) << c.stored.value_or("(none)");
+    EXPECT_EQ(store.get(kLanguageSettingKey), c.active) << c.stored.value_or("(none)");
+  }
+}
+
+TEST_F(LanguageSettingTest, TheChoiceSurvivesARestart) {
+  {
+    KvStore store(file());
+    EXPECT_EQ(loadLanguage(store), "zh_CN");
+    EXPECT_EQ(saveLanguage(store, "en"), "en_US");
+  }
+  {
+    KvStore store(file());
+    EXPECT_EQ(store.get(kLanguageSettingKey), "en_US");
+    EXPECT_EQ(loadLanguage(store), "en_US");
+    EXPECT_EQ(saveLanguage(store, "fr_FR"), "zh_CN");
+  }
+  KvStore store(file());
+  EXPECT_EQ(loadLanguage(store), "zh_CN");
+}
+
+}  // namespace
+}  // namespace kt::context
