@@ -93,6 +93,7 @@ asio::awaitable<Bytes> CommandChannel::writeCommand(std::shared_ptr<HidDeviceHan
   // Reports that arrive from the moment the frame is handed over are fresh for this read,
   // so a mouse that answers before the write returns still has its answer paired.
   auto sentAt = nowMs();
+  hid->dropExpiredReaders();
   try {
     co_await hid->hid_write(std::move(frame));
   } catch (const std::exception& e) {

@@ -72,6 +72,11 @@ void HidDeviceHandle::fastForwardGlobalBuffer(std::int64_t timeMs) {
   while (!buffer->second.empty() && buffer->second.front().currTime < timeMs) buffer->second.pop_front();
 }
 
+void HidDeviceHandle::dropExpiredReaders() {
+  auto readers = registry_.pendingReaders.find(address);
+  if (readers != registry_.pendingReaders.end()) readers->second.clear();
+}
+
 void HidDeviceHandle::read(ReportReader callback, std::optional<std::int64_t> since) {
   auto readers = registry_.pendingReaders.find(address);
   if (!_hidDevice || readers == registry_.pendingReaders.end())

@@ -44,6 +44,10 @@ class HidDeviceHandle : public std::enable_shared_from_this<HidDeviceHandle> {
   void read(ReportReader callback, std::optional<std::int64_t> since = std::nullopt);
   // `read` limited to 500 ms; completes with the report's data bytes, or empty on timeout.
   asio::awaitable<Bytes> readP(std::optional<std::int64_t> since = std::nullopt);
+  // Drops the readers earlier reads left behind when they timed out. Called right before a
+  // command's frame goes out: an answer the mouse gives inside the write call must not be
+  // swallowed by the reader of a previous command.
+  void dropExpiredReaders();
   // Drops buffered reports that arrived earlier than `timeMs`.
   void fastForwardGlobalBuffer(std::int64_t timeMs);
 

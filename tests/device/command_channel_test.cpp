@@ -55,6 +55,20 @@ TEST(CommandChannel, AnswerThatArrivesBeforeTheWriteReturnsIsPaired) {
   }
 }
 
+// After a lost answer, the reader of the timed-out read must not take the next command's
+// answer when the mouse gives it inside the write call.
+TEST(CommandChannel, OneLostAnswerDoesNotLoseTheAnswersAfterIt) {
+  ChannelFixture f(0us);
+  CommandChannel channel(f.link, f.address);
+  f.mouse->dropNextAnswers(1);
+  EXPECT_TRUE(testing::runCoroutine(f.io, channel.getDeviceData(cmd(1))).empty());
+  for (std::uint8_t i = 2; i <= 3; ++i) {
+    auto next = testing::runCoroutine(f.io, channel.getDeviceData(cmd(i)));
+    ASSERT_FALSE(next.empty()) << "the answer of command " << int(i) << " was swallowed";
+    EXPECT_EQ(next[0], i);
+  }
+}
+
 TEST(CommandChannel, QueuedCommandsGoOutOneAfterAnotherInOrder) {
   ChannelFixture f(30ms);
   CommandChannel channel(f.link, f.address);
