@@ -81,6 +81,18 @@ struct SimFixture {
     device::HidService::UserAction action(hid);
     return runCoroutine(io, link.registry.devices(true));
   }
+
+  void unplug(const std::shared_ptr<sim::SimMouse>& mouse) { backend->unplug(mouse); }
+
+  // Runs the loop for a while (timers, posted reports, hot-plug events).
+  void runFor(std::chrono::milliseconds duration) { runCoroutine(io, sleepFor(duration)); }
 };
+
+// A 64-byte frame: zeros except the given positions.
+inline Bytes frameWith(std::initializer_list<std::pair<int, int>> bytes) {
+  Bytes frame(64, 0);
+  for (auto [at, value] : bytes) frame.at(static_cast<std::size_t>(at)) = static_cast<std::uint8_t>(value);
+  return frame;
+}
 
 }  // namespace kt::testing

@@ -40,6 +40,9 @@ AppCore::AppCore(const CoreOptions& options) {
     simBackend = backend.get();
     simMouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
     if (!options.simLog.empty()) simMouse->setLogFile(options.simLog);
+    // One simulated mouse across runs: a demo and a sequence of command-line calls see the
+    // same memory.
+    simMouse->setStateFile(dataDir / kSimMouseStateFile);
     simBackend->plug(simMouse);
     hid->addBackend(std::move(backend));
   }

@@ -43,6 +43,9 @@ class AppCore {
   std::unique_ptr<device::GrantPersistence> grants_;
 };
 
+// The simulated mouse's memory in the data folder.
+inline constexpr const char* kSimMouseStateFile = "sim_mouse.json";
+
 // The key under which the HID service remembers granted devices.
 inline constexpr const char* kHidGrantsKey = "platform.hid_grants";
 

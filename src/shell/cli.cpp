@@ -6,6 +6,7 @@
 #include "device/console.h"
 #include "shell/app_core.h"
 #include "shell/cli_commands.h"
+#include "shell/cli_device_commands.h"
 #include "shell/faces.h"
 
 namespace kt::shell {
@@ -36,6 +37,16 @@ int runMain(int argc, char** argv) {
   auto* send = app.add_subcommand("send", "Send one command to the first mouse and print its answer in hex");
   send->add_option("bytes", hexArgs, "The command's bytes in hex, report id first (at most 64)")->required();
 
+  auto* info = app.add_subcommand("info", "Read and print what the first mouse holds: connection, firmware, battery, bindings, settings");
+  info->add_flag("--json", json, "Print JSON");
+
+  std::string macroFile;
+  auto* macro = app.add_subcommand("macro", "Upload or read the mouse's macro memory");
+  macro->require_subcommand(1);
+  auto* macroUpload = macro->add_subcommand("upload", "Upload a macro library (a JSON array of macros) into the first mouse");
+  macroUpload->add_option("file", macroFile, "The macro library file")->required()->option_text("FILE");
+  auto* macroDump = macro->add_subcommand("dump", "Print the first mouse's macro memory in hex, 64 bytes a line");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -46,11 +57,14 @@ int runMain(int argc, char** argv) {
   setConsoleVerbose(verbose);
 
   if (serve) return runServe(core, port);
-  if (!devices->parsed() && !send->parsed()) return runDesktop(core, port, argc, argv);
+  if (!devices->parsed() && !send->parsed() && !info->parsed() && !macro->parsed()) return runDesktop(core, port, argc, argv);
 
   try {
     AppCore appCore(core);
     if (devices->parsed()) return runDevicesCommand(appCore, {json});
+    if (info->parsed()) return runInfoCommand(appCore, {json});
+    if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
+    if (macroDump->parsed()) return runMacroDumpCommand(appCore);
     return runSendCommand(appCore, hexArgs);
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";

@@ -11,10 +11,8 @@ namespace kt::shell {
 
 namespace asio = boost::asio;
 
-namespace {
-
-// Runs one command coroutine on the core loop until it completes; the loop is then stopped,
-// since hot-plug watching would keep it running for ever.
+// The loop is stopped when the command completes, since hot-plug watching would keep it
+// running for ever.
 int runOnCore(AppCore& core, asio::awaitable<int> command) {
   int code = kExitFailure;
   asio::co_spawn(core.io, std::move(command), [&](std::exception_ptr error, int result) {
@@ -33,8 +31,6 @@ int runOnCore(AppCore& core, asio::awaitable<int> command) {
   return code;
 }
 
-// The command line has no chooser: the command the user typed is the user's action, and
-// every matching device it finds counts as chosen.
 asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core) {
   core.link->registry.setChooser([](std::vector<device::HidDevicePtr> candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> {
     co_return candidates;
@@ -43,6 +39,8 @@ asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core)
   std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
   co_return co_await core.link->registry.devices(true, std::move(filters));
 }
+
+namespace {
 
 std::string hexId(int id) {
   auto bytes = Bytes{static_cast<std::uint8_t>((id >> 8) & 0xFF), static_cast<std::uint8_t>(id & 0xFF)};

@@ -2,6 +2,7 @@
 // and returns the process exit code.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ inline constexpr int kExitUsage = 2;
 struct CliCommandOptions {
   bool json = false;
 };
+
+// Runs one command coroutine on the core loop until it completes and returns its exit code;
+// an exception ends it with a message on stderr and exit code 1.
+int runOnCore(AppCore& core, boost::asio::awaitable<int> command);
+
+// The command line has no chooser: the command the user typed is the user's action, and
+// every matching device it finds counts as chosen. Lists the configurable mice.
+boost::asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core);
 
 int runDevicesCommand(AppCore& core, const CliCommandOptions& options);
 int runSendCommand(AppCore& core, const std::vector<std::string>& hexArgs);

@@ -4,6 +4,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <thread>
 
+#include "device/console.h"
+
 namespace kt::sim {
 
 SimMouse::SimMouse(asio::io_context& io, SimModel model) : io_(io), model_(model) {}
@@ -40,6 +42,7 @@ void SimMouse::receiveOutputReport(std::uint8_t reportId, std::span<const std::u
     --dropAnswers_;
     return;
   }
+  if (dropWhere_ && dropWhere_(frame)) return;
   auto delay = latency + extraDelay_;
   extraDelay_ = {};
   deliverAfter(delay, std::move(*reply));
@@ -49,16 +52,66 @@ void SimMouse::receiveOutputReport(std::uint8_t reportId, std::span<const std::u
 void SimMouse::sendStrayReport(Bytes data) { emit(std::move(data)); }
 
 std::optional<Bytes> SimMouse::answer(const Bytes& frame) {
-  // Echo the frame's data bytes, so answer byte 0 is the command's first data byte.
-  Bytes reply(kInputReportSize, 0);
-  for (std::size_t i = 1; i < frame.size() && i - 1 < reply.size(); ++i) reply[i - 1] = frame[i];
-  if (frame.size() > 1 && frame[0] == 0xF0 && frame[1] == 0x03) {
-    // Firmware version as three ASCII digits.
-    reply[22] = '2';
-    reply[23] = '0';
-    reply[24] = '1';
-  }
+  bool changed = false;
+  auto reply = firmware_.answer(frame, changed);
+  if (changed) saveState();
   return reply;
+}
+
+void SimMouse::pressDpiButton() {
+  auto report = firmware_.pressDpiButton();
+  saveState();
+  emit(std::move(report));
+}
+
+void SimMouse::changeReportRate(int index) {
+  auto report = firmware_.changeReportRate(index);
+  saveState();
+  emit(std::move(report));
+}
+
+void SimMouse::changeBattery(int level, bool charging) {
+  auto report = firmware_.changeBattery(level, charging);
+  saveState();
+  emit(std::move(report));
+}
+
+void SimMouse::sendMouseStatus(int status) { emit(firmware_.statusReport(status)); }
+void SimMouse::sendMatch() { emit(firmware_.matchReport()); }
+
+void SimMouse::setStateFile(const std::filesystem::path& file) {
+  stateFile_ = file;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    saveState();
+    return;
+  }
+  try {
+    std::ifstream in(file);
+    firmware_.state = SimMouseState::fromJson(nlohmann::json::parse(in));
+  } catch (const std::exception& e) {
+    logWarn("the simulated mouse's memory in \"" + file.string() + "\" cannot be read (" + e.what() +
+            "); starting with a fresh mouse");
+    saveState();
+  }
+}
+
+void SimMouse::saveState() {
+  if (stateFile_.empty()) return;
+  // Written beside and renamed over, so a run that stops half-way leaves the old memory.
+  auto temp = stateFile_;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << firmware_.state.toJson().dump() << "\n";
+    if (!out) {
+      logError("saving the simulated mouse's memory to \"" + temp.string() + "\" failed");
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, stateFile_, ec);
+  if (ec) logError("saving the simulated mouse's memory to \"" + stateFile_.string() + "\" failed: " + ec.message());
 }
 
 void SimMouse::emit(Bytes data) {

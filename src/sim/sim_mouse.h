@@ -1,4 +1,4 @@
-// The simulated mouse: a model of the mouse's firmware behind the same HID interface as real
+// The simulated mouse: the firmware model (SimFirmware) behind the same HID interface as real
 // hardware. It receives output reports, answers them with input reports after a configurable
 // latency, keeps a log of every frame it received, and can be told to misbehave.
 #pragma once
@@ -16,6 +16,7 @@
 
 #include "device/bytes.h"
 #include "device/hid_backend.h"
+#include "sim/sim_firmware.h"
 
 namespace kt::sim {
 
@@ -50,8 +51,28 @@ class SimMouse {
   // Test controls: lose the answers of the next n frames; hold the next answer back by an
   // extra delay; send a report the application did not ask for.
   void dropNextAnswers(int count) { dropAnswers_ += count; }
+  // Lose the answer of every frame (report id first) the predicate picks; empty clears it.
+  void dropAnswersWhere(std::function<bool(const Bytes&)> match) { dropWhere_ = std::move(match); }
   void delayNextAnswer(std::chrono::milliseconds extra) { extraDelay_ = extra; }
   void sendStrayReport(Bytes data);
+
+  // What the mouse keeps; tests set it up directly (version, battery, bindings, settings,
+  // blank mode, macro memory).
+  SimFirmware& firmware() { return firmware_; }
+  const SimFirmware& firmware() const { return firmware_; }
+
+  // The user acting on the mouse itself: each changes what the mouse keeps and sends the
+  // mouse's own report at once (nothing while nobody has the device open).
+  void pressDpiButton();
+  void changeReportRate(int index);
+  void changeBattery(int level, bool charging);
+  void sendMouseStatus(int status);
+  void sendMatch();
+
+  // Keeps the mouse's memory in this file: loads it now when it exists (a file that cannot be
+  // read is reported and replaced by a fresh mouse) and saves after every change.
+  void setStateFile(const std::filesystem::path& file);
+  void saveState();
 
   // Every frame received, report id first, in arrival order.
   const std::vector<Bytes>& wireLog() const { return wireLog_; }
@@ -81,7 +102,10 @@ class SimMouse {
   void deliverAfter(std::chrono::microseconds delay, Bytes data);
 
   SimModel model_;
+  SimFirmware firmware_;
+  std::filesystem::path stateFile_;
   int dropAnswers_ = 0;
+  std::function<bool(const Bytes&)> dropWhere_;
   std::chrono::milliseconds extraDelay_{0};
   std::vector<Bytes> wireLog_;
   std::vector<std::int64_t> wireTimes_;

@@ -1,0 +1,106 @@
+// Macro memory transfer against the simulated mouse at 1 ms answer latency: a full upload of
+// a library that fills the memory (74 pieces plus the commit) and a full read-back (74 reads).
+// Each time is compared with (number of commands x 1 ms); the goal is a ratio under 1.05.
+#include <sys/prctl.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <cstdio>
+
+#include "device/mouse_device.h"
+#include "sim/sim_backend.h"
+
+namespace asio = boost::asio;
+using namespace kt;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// One macro of 1007 key events: 68 + 4028 = 4096 bytes, the whole memory.
+std::vector<device::Macro> fullLibrary() {
+  device::Macro macro;
+  macro.name = "full";
+  macro.type = 0;
+  for (int i = 0; i < 1007; ++i) {
+    device::MacroAction action;
+    action.type = 1;
+    action.webCode = std::string("KeyA");
+    action.action = i % 2 ? "keyup" : "keydown";
+    macro.actions.push_back(action);
+  }
+  return {macro};
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace
+
+int main() {
+  constexpr auto kLatency = std::chrono::milliseconds(1);
+  constexpr int kRounds = 5;
+  // The simulated mouse answers through a 1 ms timer; keep the kernel's timer slack out of
+  // what is measured.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+
+  asio::io_context io;
+  device::HidService hid(io);
+  auto backend = std::make_unique<sim::SimBackend>(io);
+  auto mouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
+  mouse->latency = kLatency;
+  backend->plug(mouse);
+  hid.addBackend(std::move(backend));
+  device::DeviceLink link(hid);
+  link.registry.setChooser([](auto candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> { co_return candidates; });
+
+  const auto library = fullLibrary();
+  const auto imageSize = device::buildMacroImage(library).size();
+  double uploadBest = 1e9, readBest = 1e9, timerBest = 1e9;
+  std::size_t uploadCommands = 0, readCommands = 0;
+  bool readComplete = true;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        device::HidService::UserAction action(hid);
+        auto entries = co_await link.registry.devices(true);
+        device::MouseDevice device{device::CommandChannel(link, entries.at(0).address)};
+        co_await device.getVersionInfo();  // opens the device
+
+        for (int round = 0; round < kRounds; ++round) {
+          // What 75 answer delays alone cost on this machine: the floor of both transfers.
+          auto start = Clock::now();
+          for (int i = 0; i < 75; ++i) {
+            asio::steady_timer timer(io, kLatency);
+            co_await timer.async_wait(asio::use_awaitable);
+          }
+          timerBest = std::min(timerBest, ms(Clock::now() - start));
+
+          mouse->clearWireLog();
+          start = Clock::now();
+          co_await device.setMacro(library);
+          uploadBest = std::min(uploadBest, ms(Clock::now() - start));
+          uploadCommands = mouse->wireLog().size();
+
+          mouse->clearWireLog();
+          start = Clock::now();
+          auto read = co_await device.getMacroData();
+          readBest = std::min(readBest, ms(Clock::now() - start));
+          readCommands = mouse->wireLog().size();
+          readComplete = readComplete && read.complete();
+        }
+      },
+      asio::detached);
+  io.run();
+
+  const double latency = ms(kLatency);
+  std::printf("macro memory transfer at %.0f ms answer latency, best of %d rounds\n", latency, kRounds);
+  std::printf("75 bare 1 ms timer waits: %.1f ms, ratio %.3f (the simulated answers' own floor)\n", timerBest,
+              timerBest / (75 * latency));
+  std::printf("upload of a %zu-byte image: %zu commands, %.1f ms, ratio %.3f (goal < 1.05)\n", imageSize, uploadCommands,
+              uploadBest, uploadBest / (static_cast<double>(uploadCommands) * latency));
+  std::printf("read of the whole memory:  %zu commands, %.1f ms, ratio %.3f (goal < 1.05)%s\n", readCommands, readBest,
+              readBest / (static_cast<double>(readCommands) * latency), readComplete ? "" : " INCOMPLETE");
+  return 0;
+}

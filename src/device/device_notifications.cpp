@@ -1,0 +1,109 @@
+#include "device/device_notifications.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace kt::device {
+
+namespace asio = boost::asio;
+
+namespace {
+constexpr std::uint8_t kStatuReport = 250;
+constexpr std::uint8_t kStatuExcluded = 208;  // an A0 = 250 report that is not a stage/rate change
+constexpr std::uint8_t kBatteryReport = 48;
+constexpr std::uint8_t kStatusReport = 240;
+constexpr std::uint8_t kStatusMarker = 237;
+constexpr std::uint8_t kMatchReport = 19;
+constexpr std::uint8_t kMatchMarker = 226;
+
+int at(const Bytes& report, std::size_t k) { return k < report.size() ? report[k] : 0; }
+}  // namespace
+
+nlohmann::ordered_json payloadToJson(const NotificationPayload& payload) {
+  return std::visit(
+      [](const auto& p) -> nlohmann::ordered_json {
+        using T = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, StatuReport>) return {{"dpi", p.dpi}, {"reportRate", p.reportRate}};
+        if constexpr (std::is_same_v<T, BatteryReport>) return {{"battery", p.battery}, {"charge_flag", p.charge_flag}};
+        if constexpr (std::is_same_v<T, MouseStatusReport>) return {{"mouse_status", p.mouse_status}};
+        return nlohmann::ordered_json::object();
+      },
+      payload);
+}
+
+std::optional<std::pair<std::string, NotificationPayload>> decodeNotification(const Bytes& report) {
+  if (report.empty()) return std::nullopt;
+  const int a0 = report[0];
+  if (a0 == kStatuReport && at(report, 8) != kStatuExcluded)
+    return std::pair<std::string, NotificationPayload>{"statu", StatuReport{at(report, 8) - 1, at(report, 9) - 1}};
+  if (a0 == kBatteryReport)
+    return std::pair<std::string, NotificationPayload>{"battery", BatteryReport{at(report, 7), at(report, 8)}};
+  if (a0 == kStatusReport && at(report, 1) == kStatusMarker)
+    return std::pair<std::string, NotificationPayload>{"mouse_status", MouseStatusReport{at(report, 8)}};
+  if (a0 == kMatchReport && at(report, 1) == kMatchMarker)
+    return std::pair<std::string, NotificationPayload>{"match", MatchReport{}};
+  return std::nullopt;
+}
+
+void DeviceNotifications::handleReport(const Bytes& report) {
+  auto decoded = decodeNotification(report);
+  if (!decoded) return;
+  // A listener may drop the last reference to this object (a page closing); keep it alive.
+  auto self = shared_from_this();
+  dispatch(decoded->first, decoded->second);
+  if (const auto* statu = std::get_if<StatuReport>(&decoded->second)) {
+    if (auto slot = onChangeDpiAndReportRate) slot(statu->dpi, statu->reportRate);
+  }
+}
+
+void DeviceNotifications::dispatch(const std::string& name, const NotificationPayload& payload) {
+  for (const auto& listener : onListeners) {
+    if (listener.name != name) continue;
+    // Copied: the callback may change the list (a one-shot wait removes itself).
+    auto fb = listener.fb;
+    if (fb) fb(payload);
+    return;
+  }
+}
+
+void DeviceNotifications::removeListeners(const std::string& name) {
+  std::erase_if(onListeners, [&](const NamedListener& l) { return l.name == name; });
+}
+
+std::shared_ptr<OneShotWait> DeviceNotifications::waitOnce(asio::any_io_executor executor, const std::string& name) {
+  auto wait = std::make_shared<OneShotWait>(std::move(executor), weak_from_this(), name);
+  std::weak_ptr<OneShotWait> weak = wait;
+  onListeners.push_back({name, [weak](const NotificationPayload& payload) {
+                           if (auto w = weak.lock()) w->take(payload);
+                         }});
+  return wait;
+}
+
+OneShotWait::OneShotWait(asio::any_io_executor executor, std::weak_ptr<DeviceNotifications> owner, std::string name)
+    : timer_(std::move(executor)), owner_(std::move(owner)), name_(std::move(name)) {}
+
+void OneShotWait::take(const NotificationPayload& payload) {
+  if (done_) return;
+  result_ = payload;
+  finish();
+}
+
+void OneShotWait::cancel() { finish(); }
+
+void OneShotWait::finish() {
+  if (done_) return;
+  done_ = true;
+  if (auto owner = owner_.lock()) owner->removeListeners(name_);
+  timer_.cancel();
+}
+
+asio::awaitable<std::optional<NotificationPayload>> OneShotWait::wait(std::chrono::milliseconds limit) {
+  if (!done_) {
+    timer_.expires_after(limit);
+    co_await timer_.async_wait(asio::as_tuple(asio::use_awaitable));
+    finish();
+  }
+  co_return result_;
+}
+
+}  // namespace kt::device

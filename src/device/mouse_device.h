@@ -1,0 +1,99 @@
+// The device object of one connected mouse: one operation per command the mouse understands,
+// the macro memory transfer, the handling of the mouse's own reports, and the model's
+// defaults. Everything goes through the address's command channel, so calls reach the wire in
+// the order they were made.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/command_channel.h"
+#include "device/device_catalog.h"
+#include "device/device_notifications.h"
+#include "device/macro_image.h"
+#include "device/macro_records.h"
+#include "device/mouse_records.h"
+
+namespace kt::device {
+
+struct VersionInfo {
+  std::string version;  // "2.0.1"
+};
+
+struct BatteryInfo {
+  int battery_value = 0;
+  int charge_flag = 0;
+};
+
+// How long `getBatteryInfo` waits for the battery report before it gives up.
+inline constexpr std::chrono::milliseconds kBatteryReportLimit{1000};
+
+class MouseDevice {
+ public:
+  // Copies the channel and the device's ids and name, and installs the notification handler
+  // on the channel's handle (replacing the handler of any earlier device object).
+  explicit MouseDevice(CommandChannel channel);
+  ~MouseDevice();
+  MouseDevice(const MouseDevice&) = delete;
+  MouseDevice& operator=(const MouseDevice&) = delete;
+
+  CommandChannel api;
+  int vendorId = -1;
+  int productId = -1;
+  std::string productName;
+
+  // Listeners of the mouse's own reports, in order of addition; the first of a name is called.
+  std::vector<NamedListener>& onListeners() { return notifications_->onListeners; }
+  // Filled by the DPI view: (stage position, report-rate index) after every stage/rate report.
+  std::function<void(int, int)>& onChangeDpiAndReportRate() { return notifications_->onChangeDpiAndReportRate; }
+  DeviceNotifications& notifications() { return *notifications_; }
+
+  // "有线连接" or "2.4G连接".
+  std::string getConnectMode();
+  // The firmware version; "0.0.0" without an answer.
+  asio::awaitable<VersionInfo> getVersionInfo();
+  // Sends the battery command and waits for the battery report (the mouse's answer reaches
+  // the notification handler). Nothing when no battery report came within 1000 ms of the
+  // call; rethrows a failure of the command itself.
+  asio::awaitable<std::optional<BatteryInfo>> getBatteryInfo();
+  // Five bindings, or nothing for an empty or foreign answer.
+  asio::awaitable<std::optional<std::vector<MouseKey>>> getMouseKeys();
+  // Writes the first five bindings. Throws std::invalid_argument before sending anything
+  // when fewer than five are given. Completes with the answer or after 500 ms.
+  asio::awaitable<void> setMouseKeys(std::vector<MouseKey> keys);
+  asio::awaitable<void> resetAllMouseKeys();
+  asio::awaitable<void> setLightMode(int mode);
+  // The settings; the built-in record for a blank mouse; nothing for an empty or foreign answer.
+  asio::awaitable<std::optional<MouseConfig>> getMouseConfigInfo();
+  asio::awaitable<void> setMouseConfigData(MouseConfig config);
+  static std::int64_t validateDpiValue(std::optional<double> value);
+
+  // Puts this device's notification handler into the handle's single slot.
+  void addListeners();
+  // The model's defaults for this device's product name; nothing when they cannot be loaded.
+  std::optional<ModelDefaults> loadDefaultConfig();
+
+  // Macro memory. `setMacro` builds the library's image, writes it piece by piece at
+  // 2048 x slot and commits; throws MacroImageTooLarge before sending anything when the
+  // image does not fit. Completes after the commit's answer.
+  asio::awaitable<void> setMacro(std::vector<Macro> macros, int slot = 0);
+  // Reads the whole memory, 74 reads queued at once. Every piece stays at its address; pieces
+  // without an answer are listed in the result.
+  asio::awaitable<MacroMemoryRead> getMacroData();
+  // Writes raw bytes from address 0 on (no checksum) and commits. Throws MacroImageTooLarge
+  // for more than 4096 bytes, before sending anything.
+  asio::awaitable<void> setMacroData(Bytes bytes);
+  asio::awaitable<void> resetMacroData();
+
+ private:
+  asio::awaitable<void> writePieces(const Bytes& image, std::size_t baseAddress, bool withChecksum);
+
+  std::shared_ptr<DeviceNotifications> notifications_;
+};
+
+}  // namespace kt::device

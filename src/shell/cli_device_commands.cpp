@@ -1,0 +1,167 @@
+#include "shell/cli_device_commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+#include "device/macro_image.h"
+#include "device/mouse_device.h"
+
+namespace kt::shell {
+
+namespace asio = boost::asio;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::size_t kMaxMacros = device::kMacroTableEntries;
+constexpr std::size_t kDumpLineBytes = 64;
+// Library files are small; anything this large is not one.
+constexpr std::uintmax_t kMaxLibraryFileSize = 16 * 1024 * 1024;
+
+// The first configurable mouse, or nothing (with the message on stderr).
+asio::awaitable<std::unique_ptr<device::MouseDevice>> connectFirstMouse(AppCore& core, const char* command) {
+  auto entries = co_await listAndGrant(core);
+  if (entries.empty()) {
+    std::cerr << "kt508wx " << command << ": no supported mouse is connected\n";
+    co_return nullptr;
+  }
+  co_return std::make_unique<device::MouseDevice>(device::CommandChannel(*core.link, entries.front().address));
+}
+
+Json infoJson(const std::string& connectMode, const std::string& version, const std::optional<device::BatteryInfo>& battery,
+              const std::optional<std::vector<device::MouseKey>>& keys, const std::optional<device::MouseConfig>& config) {
+  Json out = Json::object();
+  out["connectMode"] = connectMode;
+  out["deviceVersion"] = version;
+  out["battery"] = battery ? Json(battery->battery_value) : Json();
+  out["chargeFlag"] = battery ? Json(battery->charge_flag) : Json();
+  if (keys) {
+    out["mouseKeys"] = Json::array();
+    for (const auto& k : *keys)
+      out["mouseKeys"].push_back({{"index", *k.index}, {"keyValue", *k.keyValue}, {"type", *k.type},
+                                  {"code1", *k.code1}, {"code2", *k.code2}, {"code3", *k.code3}});
+  } else {
+    out["mouseKeys"] = nullptr;
+  }
+  out["mouseConfigInfo"] = config ? Json(*config) : Json();
+  return out;
+}
+
+void printInfoText(const Json& info) {
+  auto valueOr = [](const Json& v, const char* none) { return v.is_null() ? std::string(none) : v.dump(); };
+  std::cout << "Connection:  " << info["connectMode"].get<std::string>() << "\n";
+  std::cout << "Firmware:    " << info["deviceVersion"].get<std::string>() << "\n";
+  std::cout << "Battery:     " << valueOr(info["battery"], "no report");
+  if (!info["chargeFlag"].is_null()) std::cout << (info["chargeFlag"].get<int>() ? " (charging)" : " (not charging)");
+  std::cout << "\n";
+  if (info["mouseKeys"].is_null()) {
+    std::cout << "Bindings:    no answer\n";
+  } else {
+    std::cout << "Bindings:    index type code1 code2 code3\n";
+    for (const auto& k : info["mouseKeys"])
+      std::cout << "             " << k["index"] << "     " << k["type"] << " " << k["code1"] << " " << k["code2"] << " "
+                << k["code3"] << "\n";
+  }
+  if (info["mouseConfigInfo"].is_null()) {
+    std::cout << "Settings:    no answer\n";
+  } else {
+    std::cout << "Settings:\n";
+    for (const auto& [name, value] : info["mouseConfigInfo"].items()) std::cout << "  " << name << " = " << value << "\n";
+  }
+}
+
+// The library in the file, or a message for the user.
+std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return "cannot read \"" + file + "\": " + ec.message();
+  if (size > kMaxLibraryFileSize) return "\"" + file + "\" is too large for a macro library";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot read \"" + file + "\"";
+  std::stringstream text;
+  text << in.rdbuf();
+  Json json;
+  try {
+    json = Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    return "\"" + file + "\" is not JSON: " + e.what();
+  }
+  std::vector<device::Macro> library;
+  try {
+    library = device::macroLibraryFromJson(json);
+  } catch (const device::RecordFormatError& e) {
+    return "\"" + file + "\" is not a macro library (a JSON array of macros): " + e.what();
+  }
+  if (library.size() > kMaxMacros)
+    return "the macro library holds at most " + std::to_string(kMaxMacros) + " macros; \"" + file + "\" has " +
+           std::to_string(library.size());
+  try {
+    device::checkMacroImageFits(device::buildMacroImage(library).size(), 0);
+  } catch (const device::MacroImageTooLarge& e) {
+    return e.what();
+  }
+  return library;
+}
+
+}  // namespace
+
+int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
+  return runOnCore(core, [&]() -> asio::awaitable<int> {
+    auto mouse = co_await connectFirstMouse(core, "info");
+    if (!mouse) co_return kExitFailure;
+    const auto connectMode = mouse->getConnectMode();
+    const auto version = co_await mouse->getVersionInfo();
+    const auto battery = co_await mouse->getBatteryInfo();
+    const auto keys = co_await mouse->getMouseKeys();
+    const auto config = co_await mouse->getMouseConfigInfo();
+    const auto info = infoJson(connectMode, version.version, battery, keys, config);
+    if (options.json)
+      std::cout << info.dump(2) << "\n";
+    else
+      printInfoText(info);
+    co_return kExitOk;
+  }());
+}
+
+int runMacroUploadCommand(AppCore& core, const std::string& file) {
+  auto library = readLibrary(file);
+  if (auto* message = std::get_if<std::string>(&library)) {
+    std::cerr << "kt508wx macro upload: " << *message << "\n";
+    return kExitUsage;
+  }
+  auto macros = std::get<std::vector<device::Macro>>(std::move(library));
+  return runOnCore(core, [&]() -> asio::awaitable<int> {
+    auto mouse = co_await connectFirstMouse(core, "macro upload");
+    if (!mouse) co_return kExitFailure;
+    const auto imageSize = device::buildMacroImage(macros).size();
+    co_await mouse->setMacro(macros);
+    const auto pieces = (imageSize + device::kMacroPieceSize - 1) / device::kMacroPieceSize;
+    std::cout << "Uploaded " << macros.size() << (macros.size() == 1 ? " macro" : " macros") << " (" << imageSize
+              << " bytes of macro memory in " << pieces << " pieces).\n";
+    co_return kExitOk;
+  }());
+}
+
+int runMacroDumpCommand(AppCore& core) {
+  return runOnCore(core, [&]() -> asio::awaitable<int> {
+    auto mouse = co_await connectFirstMouse(core, "macro dump");
+    if (!mouse) co_return kExitFailure;
+    const auto read = co_await mouse->getMacroData();
+    if (!read.complete()) {
+      std::cerr << "kt508wx macro dump: " << read.missing.size() << " of " << device::macroReadPieces().size()
+                << " reads got no answer (addresses";
+      for (const auto& piece : read.missing) std::cerr << " " << piece.address;
+      std::cerr << "); the dump would be incomplete, so nothing is printed\n";
+      co_return kExitFailure;
+    }
+    for (std::size_t at = 0; at < read.data.size(); at += kDumpLineBytes)
+      std::cout << toHex(std::span<const std::uint8_t>(read.data.data() + at, kDumpLineBytes)) << "\n";
+    co_return kExitOk;
+  }());
+}
+
+}  // namespace kt::shell

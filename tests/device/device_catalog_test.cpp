@@ -1,0 +1,66 @@
+// The catalogue and the model files shipped in the embedded file table.
+#include <gtest/gtest.h>
+
+#include "device/device_catalog.h"
+
+namespace kt::device {
+namespace {
+
+TEST(DeviceCatalog, EveryProductNameGetsTheN6ModelFile) {
+  for (const char* name : {"KT508WX", "USB DONGLE", "", "Some other mouse"})
+    EXPECT_EQ(findCatalogEntry(name).configFile, "mouse_info_n6") << name;
+  EXPECT_EQ(deviceCatalog().size(), 1u);
+}
+
+TEST(DeviceCatalog, DefaultsOfTheKt508wx) {
+  auto defaults = loadModelDefaults("KT508WX");
+  ASSERT_TRUE(defaults);
+  ASSERT_EQ(defaults->keys.size(), 5u);
+  EXPECT_EQ(defaults->keys[3], MouseKey::make(3, 32, 8, 0, 0, "backward", "107"));
+  EXPECT_EQ(defaults->config.dpi_index, 1);
+  EXPECT_EQ(defaults->config.sensor_flag, 0);
+  std::vector<int> dpi;
+  for (const auto& stage : defaults->dpi) dpi.push_back(stage.at("dpiValue").get<int>());
+  EXPECT_EQ(dpi, (std::vector<int>{800, 1200, 1600, 3200, 6400, 12000}));
+  EXPECT_EQ(defaults->dpiConfig.at("max"), 12000);
+  EXPECT_EQ(defaults->keysLayout.size(), 5u);
+  EXPECT_FALSE(defaults->keysLayout[0].contains("keyLeft"));
+  EXPECT_EQ(defaults->keysLayout[0].at("keyRight"), 235);
+}
+
+// Checks each model file against its own rules: one of keyLeft/keyRight per button, stage
+// colours with their 1a background, and factory settings that survive a round trip.
+TEST(DeviceCatalog, ModelFilesAreWellFormed) {
+  for (const char* name : {"./mouse_info_n6.json", "./mouse_info_w612.json"}) {
+    auto doc = loadDataFile(name);
+    EXPECT_EQ(doc.at("type"), "V1");
+    for (const auto& key : doc.at("keysLayout")) EXPECT_NE(key.contains("keyLeft"), key.contains("keyRight")) << name;
+    for (const auto& stage : doc.at("dpi")) {
+      EXPECT_EQ(stage.at("dpiBgColor").get<std::string>(), stage.at("dpiColor").get<std::string>() + "1a");
+      EXPECT_EQ(stage.at("key").get<std::string>(), std::to_string(stage.at("dpiIndex").get<int>()));
+    }
+    auto defaults = modelDefaultsOf(doc);
+    nlohmann::ordered_json back = defaults.config;
+    EXPECT_EQ(back, doc.at("DefaultProfile").at("defaultConfig")) << "member order and values survive";
+  }
+  auto w612 = loadDataFile("./mouse_info_w612.json");
+  EXPECT_EQ(w612.at("name"), "Y9");
+  EXPECT_EQ(w612.at("dpiConfig").at("defaultSelected"), 2);
+  EXPECT_EQ(w612.at("reportRate").at("USB"), nlohmann::ordered_json({125, 500, 1000}));
+}
+
+TEST(DeviceCatalog, FailuresGiveNothing) {
+  EXPECT_THROW(loadDataFile("./nothing.json"), ModelFileError);
+  EXPECT_THROW(loadModelFile({"X", "X", "no_such_model"}), ModelFileError);
+  auto withoutProfile = [](const DeviceCatalogEntry&) {
+    auto doc = loadDataFile("./mouse_info_n6.json");
+    doc.erase("DefaultProfile");
+    return doc;
+  };
+  EXPECT_FALSE(loadModelDefaults("KT508WX", withoutProfile));
+  auto failing = [](const DeviceCatalogEntry& e) -> nlohmann::ordered_json { return loadModelFile({e.id, e.displayName, "missing"}); };
+  EXPECT_FALSE(loadModelDefaults("KT508WX", failing));
+}
+
+}  // namespace
+}  // namespace kt::device

@@ -1,0 +1,116 @@
+// The device subcommands of the program, run as a user would against the simulated mouse.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;  // stdout and stderr together
+};
+
+fs::path program() { return fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "kt508wx"; }
+
+class CliDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kt_cli_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  ProgramRun run(const std::string& args) {
+    const auto command = program().string() + " " + args + " --simulate --data-dir " + dir.string() + " --sim-log " +
+                         (dir / "wire.log").string() + " 2>&1";
+    ProgramRun result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) result.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  std::vector<std::string> wire() {
+    std::vector<std::string> lines;
+    std::ifstream in(dir / "wire.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  void writeFile(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+  fs::path dir;
+};
+
+std::string frame(const std::string& leading) { return leading + std::string(128 - leading.size(), '0'); }
+
+TEST_F(CliDevice, InfoPrintsWhatTheSimulatedMouseHolds) {
+  auto result = run("info --json");
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  auto info = nlohmann::json::parse(result.out);
+  EXPECT_EQ(info["connectMode"], "有线连接");
+  EXPECT_EQ(info["deviceVersion"], "2.0.1");
+  EXPECT_EQ(info["battery"], 80);
+  EXPECT_EQ(info["chargeFlag"], 0);
+  ASSERT_EQ(info["mouseKeys"].size(), 5u);
+  EXPECT_EQ(info["mouseKeys"][4], nlohmann::json::parse(R"({"index":4,"keyValue":4,"type":32,"code1":16,"code2":0,"code3":0})"));
+  EXPECT_EQ(info["mouseConfigInfo"]["dpi_index"], 1);
+  EXPECT_EQ(info["mouseConfigInfo"]["dpi6_value"], 12000);
+  EXPECT_EQ(wire(), (std::vector<std::string>{frame("f003"), frame("f030a50b2e010101"), frame("f008a50b2c"),
+                                              frame("f00ea50b2e010101")}));
+}
+
+TEST_F(CliDevice, UploadedLibraryIsInTheMemoryOfTheNextRun) {
+  writeFile("lib.json",
+            R"([{"name":"a","type":0,"actions":[{"id":"1","type":1,"webCode":"KeyA","action":"keydown"},)"
+            R"({"id":"2","type":2,"action":"","delay":30},{"id":"3","type":1,"webCode":"KeyA","action":"keyup"}]}])");
+  auto upload = run("macro upload " + (dir / "lib.json").string());
+  ASSERT_EQ(upload.exitCode, 0) << upload.out;
+  EXPECT_EQ(wire().size(), 3u);
+
+  auto dump = run("macro dump");
+  ASSERT_EQ(dump.exitCode, 0) << dump.out;
+  std::istringstream lines(dump.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 64u);
+  EXPECT_EQ(rows[0], frame("44"));
+  EXPECT_EQ(rows[1], "000080001e00420402008204" + std::string(104, 'f'));
+  EXPECT_EQ(rows[63], std::string(128, 'f'));
+}
+
+TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSent) {
+  nlohmann::json big = nlohmann::json::array();
+  big.push_back({{"name", "big"}, {"type", 0}, {"actions", nlohmann::json::array()}});
+  for (int i = 0; i < 1008; ++i) big[0]["actions"].push_back({{"type", 1}, {"webCode", "KeyA"}, {"action", "keydown"}});
+  writeFile("big.json", big.dump());
+  writeFile("object.json", R"({"name":"a","actions":[]})");
+  writeFile("broken.json", "[{");
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (auto c : {Case{"big.json", "needs 4100 bytes of macro memory, but only 4096 bytes fit"},
+                 Case{"object.json", "not a macro library"}, Case{"broken.json", "is not JSON"},
+                 Case{"missing.json", "cannot read"}}) {
+    auto result = run("macro upload " + (dir / c.file).string());
+    EXPECT_EQ(result.exitCode, 2) << c.file;
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+    EXPECT_TRUE(wire().empty()) << c.file;
+  }
+}
+
+}  // namespace
