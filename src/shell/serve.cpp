@@ -1,11 +1,49 @@
-// Placeholder until the loopback server lands; replaced by the server's own runner.
+// `kt508wx --serve`: the core and the loopback server without a window.
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
 #include <iostream>
 
+#include "device/console.h"
+#include "server/loopback_server.h"
 #include "shell/faces.h"
 
 namespace kt::shell {
-int runServe(const CoreOptions&, std::optional<unsigned short>) {
-  std::cerr << "kt508wx: --serve is not available in this build yet\n";
-  return 1;
+
+int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
+  std::unique_ptr<AppCore> core;
+  try {
+    core = std::make_unique<AppCore>(options);
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    return 1;
+  }
+
+  server::LoopbackServer server(core->io, *core->link, *core->store, server::ServerOptions{port});
+  try {
+    server.start();
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    return 1;
+  }
+
+  // Whoever started us reads this one line to find the views; nothing else goes to stdout.
+  std::cout << server.startUrl() << std::endl;
+
+  boost::asio::signal_set signals(core->io, SIGINT, SIGTERM);
+  signals.async_wait([&](const boost::system::error_code& error, int) {
+    if (error) return;
+    server.stop();
+    // Hot-plug watching and the mouse's timers would keep the loop alive for ever.
+    core->io.stop();
+  });
+
+  try {
+    core->io.run();
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
 }
+
 }  // namespace kt::shell

@@ -1,0 +1,354 @@
+// The one translation unit that uses Beast (it is slow to compile): connections, HTTP
+// answers and the sockets. What is decided about a request lives in the Beast-free files
+// beside it (access_guard, path_resolver, rpc_router).
+#include "server/loopback_server.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <future>
+#include <map>
+#include <stdexcept>
+
+#include "device/console.h"
+#include "embedded/embedded_files.h"
+#include "server/access_guard.h"
+#include "server/path_resolver.h"
+#include "server/rpc_methods.h"
+#include "server/rpc_router.h"
+#include "server/server_context.h"
+#include "server/session.h"
+
+namespace kt::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
+constexpr std::size_t kMaxRequestBodyBytes = 64 * 1024;
+constexpr auto kHttpIdleTimeout = std::chrono::seconds(30);
+
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+using WebSocket = websocket::stream<beast::tcp_stream>;
+
+// Everything the server's coroutines touch. They hold it by shared pointer, so it stays
+// valid for frames that the loop destroys only after the server object is gone.
+struct State {
+  State(asio::io_context& io, device::DeviceLink& link, context::KvStore& store) : context(io, link, store), acceptor(io) {}
+  ServerContext context;
+  RpcRouter router;
+  tcp::acceptor acceptor;
+  std::optional<AccessGuard> guard;
+  unsigned short port = 0;
+  bool stopped = false;
+  std::uint64_t nextConnection = 1;
+  // Closes a live connection (and detaches its session) when the server stops.
+  std::map<std::uint64_t, std::function<void()>> closers;
+};
+
+// Removes a connection's closer when its coroutine leaves, whichever way it leaves.
+class CloserEntry {
+ public:
+  CloserEntry(State& state, std::function<void()> closer) : state_(state), id_(state.nextConnection++) {
+    state_.closers[id_] = std::move(closer);
+  }
+  ~CloserEntry() { state_.closers.erase(id_); }
+  CloserEntry(const CloserEntry&) = delete;
+  CloserEntry& operator=(const CloserEntry&) = delete;
+  void replace(std::function<void()> closer) { state_.closers[id_] = std::move(closer); }
+
+ private:
+  State& state_;
+  std::uint64_t id_;
+};
+
+Response bareResponse(const Request& request, http::status status) {
+  Response response(status, request.version());
+  response.set(http::field::server, "kt508wx");
+  response.set(http::field::cache_control, "no-store");
+  response.keep_alive(request.keep_alive());
+  response.content_length(0);
+  return response;
+}
+
+// The whole decision about one plain HTTP request. A refused request learns nothing beyond
+// its status: no file and no hint.
+Response answerHttp(const State& state, const Request& request) {
+  const auto& guard = *state.guard;
+  if (!guard.hostAllowed(request[http::field::host])) return bareResponse(request, http::status::forbidden);
+  bool hasCookie = guard.cookieValid(request[http::field::cookie]);
+  bool hasToken = guard.queryHasToken(targetQuery(request.target()));
+  if (!hasCookie && !hasToken) return bareResponse(request, http::status::forbidden);
+  if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    auto response = bareResponse(request, http::status::method_not_allowed);
+    response.set(http::field::allow, "GET, HEAD");
+    return response;
+  }
+
+  auto key = resolveRequestPath(request.target(), [](std::string_view path) { return embedded::findFile(path) != nullptr; });
+  std::optional<std::string> body;
+  if (key) {
+    try {
+      body = embedded::readFile(*key);
+    } catch (const embedded::EmbeddedFileError& e) {
+      logError("embedded file " + *key + " does not decode: " + e.what());
+      return bareResponse(request, http::status::internal_server_error);
+    }
+  }
+  if (!body) return bareResponse(request, http::status::not_found);
+
+  auto response = bareResponse(request, http::status::ok);
+  response.set(http::field::content_type, contentTypeFor(*key));
+  response.set("X-Content-Type-Options", "nosniff");
+  // The first address carries the token; it must not travel on as a referrer.
+  response.set("Referrer-Policy", "no-referrer");
+  if (hasToken) response.set(http::field::set_cookie, guard.setCookieValue());
+  response.content_length(body->size());
+  if (request.method() == http::verb::get) response.body() = std::move(*body);
+  return response;
+}
+
+bool upgradeAllowed(const State& state, const Request& request) {
+  const auto& guard = *state.guard;
+  return guard.hostAllowed(request[http::field::host]) && guard.originAllowed(request[http::field::origin]) &&
+         guard.cookieValid(request[http::field::cookie]);
+}
+
+// Logs what a connection's coroutine threw; nothing may escape into the loop.
+void reportFailure(std::exception_ptr error) {
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    logError(std::string("loopback server: ") + e.what());
+  } catch (...) {
+    logError("loopback server: unknown failure");
+  }
+}
+
+// Messages leave one at a time (a socket takes one write at a time); answers and events
+// queue here in order.
+struct Outbox {
+  explicit Outbox(std::shared_ptr<WebSocket> socket) : socket(std::move(socket)) {}
+  std::shared_ptr<WebSocket> socket;
+  std::deque<std::string> queue;
+  bool writing = false;
+  bool closed = false;
+};
+
+asio::awaitable<void> drainOutbox(std::shared_ptr<Outbox> outbox) {
+  while (!outbox->queue.empty() && !outbox->closed) {
+    outbox->socket->text(true);
+    auto [ec, written] = co_await outbox->socket->async_write(asio::buffer(outbox->queue.front()), kTuple);
+    (void)written;
+    outbox->queue.pop_front();
+    if (ec) outbox->closed = true;
+  }
+  outbox->queue.clear();
+  outbox->writing = false;
+}
+
+void post(const std::shared_ptr<Outbox>& outbox, std::string text) {
+  if (outbox->closed) return;
+  outbox->queue.push_back(std::move(text));
+  if (outbox->writing) return;
+  outbox->writing = true;
+  asio::co_spawn(outbox->socket->get_executor(), drainOutbox(outbox), reportFailure);
+}
+
+std::string tooLargeAnswer() {
+  return RpcRouter::errorAnswer(nullptr, RpcErrorCode::MessageTooLarge,
+                                "the message is larger than " + std::to_string(kMaxMessageBytes) + " bytes and was dropped");
+}
+
+// Reads messages frame by frame so that an oversized one can be skipped with an error answer
+// while the session goes on, holding at most the limit in memory.
+asio::awaitable<void> runSocket(std::shared_ptr<State> state, std::shared_ptr<WebSocket> socket, Request upgrade) {
+  socket->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  socket->read_message_max(0);  // the limit is enforced below, per message
+  auto [acceptError] = co_await socket->async_accept(upgrade, kTuple);
+  if (acceptError) co_return;
+
+  auto outbox = std::make_shared<Outbox>(socket);
+  Session session(state->context, [outbox](std::string text) { post(outbox, std::move(text)); });
+  CloserEntry closer(*state, [&session, socket] {
+    session.detach();
+    beast::error_code ignored;
+    beast::get_lowest_layer(*socket).socket().close(ignored);
+  });
+
+  beast::flat_buffer buffer;
+  while (!state->stopped) {
+    buffer.clear();
+    bool tooLarge = false;
+    bool failed = false;
+    do {
+      auto [ec, n] = co_await socket->async_read_some(buffer.prepare(64 * 1024), kTuple);
+      if (ec) {
+        failed = true;
+        break;
+      }
+      buffer.commit(n);
+      if (buffer.size() > kMaxMessageBytes) {
+        tooLarge = true;
+        buffer.clear();
+      }
+    } while (!socket->is_message_done());
+    if (failed) break;
+
+    if (tooLarge) {
+      post(outbox, tooLargeAnswer());
+    } else if (!socket->got_text()) {
+      post(outbox, RpcRouter::errorAnswer(nullptr, RpcErrorCode::InvalidRequest, "messages are JSON text, not binary"));
+    } else {
+      auto answer = co_await state->router.dispatch(session, beast::buffers_to_string(buffer.data()));
+      post(outbox, std::move(answer));
+    }
+  }
+  outbox->closed = true;
+}
+
+asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket socket) {
+  auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+  CloserEntry closer(*state, [stream] {
+    beast::error_code ignored;
+    stream->socket().close(ignored);
+  });
+  beast::flat_buffer buffer;
+  while (!state->stopped) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kMaxRequestBodyBytes);
+    stream->expires_after(kHttpIdleTimeout);
+    auto [readError, readBytes] = co_await http::async_read(*stream, buffer, parser, kTuple);
+    (void)readBytes;
+    if (readError) break;
+    Request request = parser.release();
+
+    if (websocket::is_upgrade(request)) {
+      if (!upgradeAllowed(*state, request)) {
+        auto refusal = bareResponse(request, http::status::forbidden);
+        refusal.keep_alive(false);
+        co_await http::async_write(*stream, refusal, kTuple);
+        break;
+      }
+      stream->expires_never();
+      auto ws = std::make_shared<WebSocket>(std::move(*stream));
+      closer.replace([ws] {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*ws).socket().close(ignored);
+      });
+      co_await runSocket(state, ws, std::move(request));
+      co_return;
+    }
+
+    auto response = answerHttp(*state, request);
+    bool keepAlive = response.keep_alive();
+    auto [writeError, writtenBytes] = co_await http::async_write(*stream, response, kTuple);
+    (void)writtenBytes;
+    if (writeError || !keepAlive) break;
+  }
+  beast::error_code ignored;
+  stream->socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+asio::awaitable<void> acceptLoop(std::shared_ptr<State> state) {
+  while (!state->stopped) {
+    auto [ec, socket] = co_await state->acceptor.async_accept(kTuple);
+    if (ec) {
+      if (state->stopped || !state->acceptor.is_open()) co_return;
+      logWarn("loopback server: accept failed: " + ec.message());
+      continue;
+    }
+    asio::co_spawn(state->acceptor.get_executor(), serveConnection(state, std::move(socket)), reportFailure);
+  }
+}
+
+void stopNow(State& state) {
+  if (state.stopped) return;
+  state.stopped = true;
+  beast::error_code ignored;
+  state.acceptor.close(ignored);
+  // Closing may end a coroutine, which removes its own entry: walk a copy.
+  auto closers = state.closers;
+  for (auto& [id, close] : closers) close();
+}
+
+}  // namespace
+
+struct LoopbackServer::Impl {
+  asio::io_context& io;
+  ServerOptions options;
+  std::shared_ptr<State> state;
+  bool started = false;
+};
+
+LoopbackServer::LoopbackServer(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, ServerOptions options)
+    : impl_(std::make_unique<Impl>(Impl{io, options, std::make_shared<State>(io, link, store), false})) {
+  addAllMethods(impl_->state->router);
+}
+
+LoopbackServer::~LoopbackServer() { stop(); }
+
+void LoopbackServer::start() {
+  auto& state = *impl_->state;
+  unsigned short wanted = impl_->options.port.value_or(0);
+  tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), wanted);
+  beast::error_code ec;
+  state.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) state.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) state.acceptor.bind(endpoint, ec);
+  if (!ec) state.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    beast::error_code ignored;
+    state.acceptor.close(ignored);
+    throw std::runtime_error("cannot listen on 127.0.0.1 port " + std::to_string(wanted) + ": " + ec.message());
+  }
+  state.port = state.acceptor.local_endpoint().port();
+  state.guard.emplace(makeToken(), state.port);
+  asio::co_spawn(impl_->io, acceptLoop(impl_->state), reportFailure);
+  impl_->started = true;
+}
+
+unsigned short LoopbackServer::port() const { return impl_->state->port; }
+
+std::string LoopbackServer::startUrl() const {
+  const auto& state = *impl_->state;
+  if (!state.guard) return {};
+  return "http://127.0.0.1:" + std::to_string(state.port) + "/?token=" + state.guard->token();
+}
+
+void LoopbackServer::setShellCommandHandler(ShellCommandHandler handler) {
+  impl_->state->context.setShellCommandHandler(std::move(handler));
+}
+
+// The server's state belongs to the core loop: from another thread, the work is carried
+// over and waited for. A loop that is not being run cannot do it; it is done here then.
+void LoopbackServer::stop() {
+  auto state = impl_->state;
+  auto executor = impl_->io.get_executor();
+  if (!impl_->started || executor.running_in_this_thread() || impl_->io.stopped()) {
+    stopNow(*state);
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  asio::post(impl_->io, [state, done] {
+    stopNow(*state);
+    done->set_value();
+  });
+  if (finished.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) stopNow(*state);
+}
+
+}  // namespace kt::server

@@ -1,0 +1,47 @@
+// The loopback HTTP + WebSocket server through which the web view loads the pages and talks
+// to the core. It runs on the core loop, binds 127.0.0.1 only, and opens nothing without the
+// run's token (then its cookie).
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "context/kv_store.h"
+#include "device/command_channel.h"
+
+namespace kt::server {
+
+struct ServerOptions {
+  std::optional<unsigned short> port;  // default: a random free port
+};
+
+// Commands of the native shell that the views may call (RPC method "shell.<name>"), for
+// example "update_tray_language" with {"lang": "en_US"}. Called on the core loop.
+using ShellCommandHandler = std::function<void(const std::string& name, const nlohmann::json& args)>;
+
+class LoopbackServer {
+ public:
+  LoopbackServer(boost::asio::io_context& io, device::DeviceLink& link, context::KvStore& store, ServerOptions options);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  // Binds and starts accepting. Throws std::runtime_error (with the port) when it cannot bind.
+  void start();
+  unsigned short port() const;
+  // "http://127.0.0.1:<port>/?token=<token>": the one URL that opens the views.
+  std::string startUrl() const;
+  void setShellCommandHandler(ShellCommandHandler handler);
+  // Closes the listener and every session.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kt::server

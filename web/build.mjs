@@ -1,0 +1,65 @@
+// Builds the views into one folder that the executable embeds:
+//   node build.mjs <output folder>
+// Pages land at the folder's root, scripts and the style sheet under assets/. The folder is
+// emptied first so that nothing stale is embedded.
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import * as esbuild from "esbuild";
+
+const root = dirname(fileURLToPath(import.meta.url));
+const out = process.argv[2] ? resolve(process.argv[2]) : join(root, "dist");
+
+// Each page: its file, its entry script and its title.
+const pages = [
+  { file: "index.html", entry: "src/frame/home-entry.tsx", script: "index", title: "KT508WX" },
+  { file: "detail.html", entry: "src/frame/detail-entry.tsx", script: "detail", title: "KT508WX" },
+  { file: "404.html", entry: "src/frame/not-found-entry.tsx", script: "not-found", title: "KT508WX" },
+];
+
+// Type errors fail the build: esbuild alone only strips types.
+const tsc = spawnSync(process.execPath, [join(root, "node_modules/typescript/bin/tsc"), "--noEmit", "-p", root], {
+  stdio: "inherit",
+});
+if (tsc.status !== 0) {
+  console.error("web: type check failed");
+  process.exit(1);
+}
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(join(out, "assets"), { recursive: true });
+
+const entryPoints = { app: join(root, "src/frame/app.css") };
+for (const page of pages) entryPoints[page.script] = join(root, page.entry);
+
+try {
+  await esbuild.build({
+    entryPoints,
+    outdir: join(out, "assets"),
+    entryNames: "[name]",
+    chunkNames: "chunks/[name]-[hash]",
+    bundle: true,
+    splitting: true,
+    format: "esm",
+    // Both engines the views run in: the desktop window's WebKitGTK and Chromium in tests.
+    target: ["es2020", "chrome100", "safari15"],
+    jsx: "automatic",
+    jsxImportSource: "preact",
+    minify: true,
+    legalComments: "none",
+    logLevel: "warning",
+  });
+} catch {
+  // esbuild has printed its messages.
+  process.exit(1);
+}
+
+const template = readFileSync(join(root, "pages/page-template.html"), "utf8");
+for (const page of pages) {
+  const html = template
+    .replace("__TITLE__", page.title)
+    .replace("<!-- styles -->", `<link rel="stylesheet" href="/assets/app.css" />`)
+    .replace("<!-- scripts -->", `<script type="module" src="/assets/${page.script}.js"></script>`);
+  writeFileSync(join(out, page.file), html);
+}

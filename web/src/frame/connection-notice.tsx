@@ -1,0 +1,11 @@
+// Tells the user when the page has lost its core: nothing it shows is current any more.
+import { rpc } from "../lib/rpc-client";
+
+export function ConnectionNotice() {
+  if (rpc().connection.value !== "closed") return null;
+  return (
+    <p class="status error" role="alert">
+      The connection to the configurator was lost. Reload the page.
+    </p>
+  );
+}

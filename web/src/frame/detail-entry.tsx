@@ -1,0 +1,4 @@
+import { mountPage } from "../platform/mount";
+import { DetailPage } from "./detail-page";
+
+mountPage(DetailPage);

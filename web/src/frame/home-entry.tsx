@@ -1,0 +1,4 @@
+import { mountPage } from "../platform/mount";
+import { HomePage } from "./home-page";
+
+mountPage(HomePage);

@@ -1,0 +1,4 @@
+import { mountPage } from "../platform/mount";
+import { NotFoundPage } from "./not-found-page";
+
+mountPage(NotFoundPage);
