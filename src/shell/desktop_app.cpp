@@ -1,11 +1,156 @@
-// Placeholder until the desktop shell lands.
-#include <iostream>
+// `kt508wx` with no subcommand: one GtkApplication (one running copy per session), the main
+// window, the tray icon and the core on its own thread.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
 
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+#include "context/kv_store.h"
+#include "device/console.h"
+#include "shell/desktop_core_thread.h"
+#include "shell/desktop_icon.h"
+#include "shell/desktop_tray.h"
+#include "shell/desktop_window.h"
 #include "shell/faces.h"
 
 namespace kt::shell {
-int runDesktop(const CoreOptions&, std::optional<unsigned short>, int, char**) {
-  std::cerr << "kt508wx: the desktop program is not available in this build yet; see --help\n";
-  return 2;
+
+namespace {
+
+constexpr const char* kApplicationId = "com.administrator.KT508WX";
+
+struct DesktopShell {
+  CoreOptions options;
+  std::optional<unsigned short> port;
+  GtkApplication* app = nullptr;
+  std::filesystem::path dataDir;
+  std::unique_ptr<DesktopCoreThread> core;
+  DesktopCoreThread::Started started;
+  GtkWidget* window = nullptr;
+  std::unique_ptr<Tray> tray;
+  int exitCode = 0;
+};
+
+struct TrayLanguage {
+  DesktopShell* shell;
+  std::string lang;
+};
+
+// Runs on the core thread: the tray belongs to the GTK thread, so the change travels there.
+void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann::json& args) {
+  if (name != "update_tray_language") {
+    logWarn("unknown shell command: " + name);
+    return;
+  }
+  const auto lang = args.is_object() ? args.find("lang") : args.end();
+  if (!args.is_object() || lang == args.end() || !lang->is_string()) return;
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* change = static_cast<TrayLanguage*>(data);
+        if (change->shell->tray) change->shell->tray->updateLanguage(change->lang);
+        return G_SOURCE_REMOVE;
+      },
+      new TrayLanguage{shell, lang->get<std::string>()}, [](gpointer data) { delete static_cast<TrayLanguage*>(data); });
 }
+
+void quit(DesktopShell* shell) {
+  // The server and the core loop end before the window goes, so no page sees a half-closed
+  // core.
+  if (shell->core) shell->core->stop();
+  if (shell->window) {
+    gtk_widget_destroy(shell->window);
+    shell->window = nullptr;
+  }
+  g_application_quit(G_APPLICATION(shell->app));
+}
+
+void onQuitAction(GSimpleAction*, GVariant*, gpointer data) { quit(static_cast<DesktopShell*>(data)); }
+
+gboolean onTerminateSignal(gpointer data) {
+  quit(static_cast<DesktopShell*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+// Only the primary copy gets here: a second copy hands over to it and never starts a core.
+void onStartup(GApplication* app, gpointer data) {
+  auto* shell = static_cast<DesktopShell*>(data);
+
+  // The tray's item and the session bus (org.gtk.Actions) reach the same way out.
+  GSimpleAction* quitAction = g_simple_action_new("quit", nullptr);
+  g_signal_connect(quitAction, "activate", G_CALLBACK(onQuitAction), shell);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(quitAction));
+  g_object_unref(quitAction);
+  g_unix_signal_add(SIGINT, onTerminateSignal, shell);
+  g_unix_signal_add(SIGTERM, onTerminateSignal, shell);
+
+  try {
+    shell->dataDir = shell->options.dataDir.empty() ? context::KvStore::defaultDataDir()
+                                                    : std::filesystem::path(shell->options.dataDir);
+    shell->core = std::make_unique<DesktopCoreThread>(
+        shell->options, shell->port,
+        [shell](const std::string& name, const nlohmann::json& args) { onShellCommand(shell, name, args); });
+    shell->started = shell->core->start();
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    shell->core.reset();
+    shell->exitCode = 1;
+    g_application_quit(app);
+  }
+}
+
+void setUpTray(DesktopShell* shell) {
+  const auto runtimeDir = std::filesystem::path(g_get_user_runtime_dir()) / "kt508wx";
+  const auto picture = prepareTrayPicture(appIconBytes(), runtimeDir);
+  shell->tray = std::make_unique<Tray>(
+      [shell] { g_action_group_activate_action(G_ACTION_GROUP(shell->app), "quit", nullptr); }, picture);
+}
+
+// The first start and every later one (a second copy hands over here) end in this handler.
+void onActivate(GApplication*, gpointer data) {
+  auto* shell = static_cast<DesktopShell*>(data);
+  if (shell->exitCode != 0) return;
+  if (!shell->window) {
+    MainWindowSetup setup;
+    setup.startUrl = shell->started.startUrl;
+    setup.appPort = shell->started.port;
+    setup.webDataDir = shell->dataDir / "webview";
+    setup.webCacheDir = shell->dataDir / "webview-cache";
+    shell->window = createMainWindow(shell->app, setup);
+    setUpTray(shell);
+  }
+  showAndRaise(shell->window);
+}
+
+}  // namespace
+
+int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, int, char** argv) {
+  // Decided before anything else starts, so a machine without a desktop gets a useful hint
+  // instead of a GTK warning.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "kt508wx: no display found (DISPLAY or WAYLAND_DISPLAY is not set, or the display cannot be opened).\n"
+                 "Run `kt508wx --serve` to use the configurator in a web browser instead.\n";
+    return 1;
+  }
+
+  DesktopShell shell;
+  shell.options = options;
+  shell.port = port;
+  shell.app = gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(shell.app, "startup", G_CALLBACK(onStartup), &shell);
+  g_signal_connect(shell.app, "activate", G_CALLBACK(onActivate), &shell);
+
+  // Our options were read already, and the running copy ignores a second copy's arguments;
+  // GApplication gets the program name only (it would refuse options it does not know).
+  char* programOnly[] = {argv[0], nullptr};
+  const int status = g_application_run(G_APPLICATION(shell.app), 1, programOnly);
+
+  if (shell.core) shell.core->stop();
+  shell.tray.reset();
+  g_object_unref(shell.app);
+  return shell.exitCode != 0 ? shell.exitCode : status;
+}
+
 }  // namespace kt::shell

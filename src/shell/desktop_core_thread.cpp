@@ -1,0 +1,73 @@
+#include "shell/desktop_core_thread.h"
+
+#include <boost/asio/post.hpp>
+#include <stdexcept>
+
+#include "device/console.h"
+#include "server/loopback_server.h"
+
+namespace kt::shell {
+
+DesktopCoreThread::DesktopCoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand)
+    : options_(std::move(options)), port_(port), onShellCommand_(std::move(onShellCommand)) {}
+
+DesktopCoreThread::~DesktopCoreThread() { stop(); }
+
+DesktopCoreThread::Started DesktopCoreThread::start() {
+  std::promise<Started> started;
+  auto result = started.get_future();
+  thread_ = std::thread([this, &started] { run(started); });
+  try {
+    return result.get();
+  } catch (...) {
+    thread_.join();
+    throw;
+  }
+}
+
+void DesktopCoreThread::run(std::promise<Started>& started) {
+  // Everything of the core is made, used and destroyed on this thread.
+  std::unique_ptr<AppCore> core;
+  std::unique_ptr<server::LoopbackServer> server;
+  try {
+    core = std::make_unique<AppCore>(options_);
+    server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, server::ServerOptions{port_});
+    server->setShellCommandHandler(onShellCommand_);
+    server->start();
+  } catch (const std::exception& e) {
+    server.reset();
+    core.reset();
+    started.set_exception(std::make_exception_ptr(std::runtime_error(e.what())));
+    return;
+  }
+
+  auto work = boost::asio::make_work_guard(core->io);
+  io_ = &core->io;
+  stopOnCore_ = [&server, &work, &core] {
+    server->stop();
+    work.reset();
+    core->io.stop();
+  };
+  started.set_value(Started{server->startUrl(), server->port()});
+
+  for (;;) {
+    try {
+      core->io.run();
+      break;
+    } catch (const std::exception& e) {
+      // A failing handler must not take the whole program down with it.
+      logError(std::string("core loop: ") + e.what());
+    }
+  }
+  server.reset();
+  core.reset();
+}
+
+void DesktopCoreThread::stop() {
+  if (!thread_.joinable()) return;
+  if (io_) boost::asio::post(*io_, [this] { stopOnCore_(); });
+  thread_.join();
+  io_ = nullptr;
+}
+
+}  // namespace kt::shell

@@ -1,0 +1,52 @@
+// The core (AppCore and the loopback server) on its own thread, as the desktop program runs it:
+// the GTK main thread never touches core state, and the two meet only by posting.
+#pragma once
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <functional>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shell/app_core.h"
+
+namespace kt::shell {
+
+// A command of the views for the shell, called on the core thread.
+using CoreShellCommand = std::function<void(const std::string& name, const nlohmann::json& args)>;
+
+class DesktopCoreThread {
+ public:
+  struct Started {
+    std::string startUrl;
+    unsigned short port = 0;
+  };
+
+  DesktopCoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand);
+  ~DesktopCoreThread();
+  DesktopCoreThread(const DesktopCoreThread&) = delete;
+  DesktopCoreThread& operator=(const DesktopCoreThread&) = delete;
+
+  // Starts the thread, builds the core and the server there and waits until the server
+  // listens. Throws std::runtime_error with the reason the core could not start.
+  Started start();
+  // Stops the server, ends the core loop and joins the thread. Safe to call twice.
+  void stop();
+
+ private:
+  void run(std::promise<Started>& started);
+
+  CoreOptions options_;
+  std::optional<unsigned short> port_;
+  CoreShellCommand onShellCommand_;
+  std::thread thread_;
+  // Set on the core thread once the loop runs; read by stop() after start() returned.
+  boost::asio::io_context* io_ = nullptr;
+  std::function<void()> stopOnCore_;
+};
+
+}  // namespace kt::shell

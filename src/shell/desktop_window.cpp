@@ -1,0 +1,131 @@
+#include "shell/desktop_window.h"
+
+#include <webkit2/webkit2.h>
+
+#include "device/console.h"
+#include "shell/desktop_icon.h"
+#include "shell/desktop_link_policy.h"
+
+namespace kt::shell {
+
+namespace {
+
+constexpr int kInnerWidth = 1550;
+constexpr int kInnerHeight = 810;
+
+gboolean onDeleteEvent(GtkWidget* window, GdkEvent*, gpointer) {
+  // Closing only hides: the process and the tray icon stay until the tray's quit.
+  gtk_widget_hide(window);
+  return TRUE;
+}
+
+void openExternally(const char* uri) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+    logWarn(std::string("no program opens the link: ") + (error ? error->message : "unknown error"));
+    if (error) g_error_free(error);
+  }
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;  // responses (content types, downloads) keep WebKit's handling
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+
+  NavigationRequest request;
+  request.uri = uri ? uri : "";
+  request.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  request.linkClick = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  request.mouseButton = webkit_navigation_action_get_mouse_button(action);
+  request.ctrl = modifiers & GDK_CONTROL_MASK;
+  request.shift = modifiers & GDK_SHIFT_MASK;
+  request.alt = modifiers & GDK_MOD1_MASK;
+  request.meta = modifiers & (GDK_META_MASK | GDK_SUPER_MASK);
+
+  const auto appPort = static_cast<unsigned short>(GPOINTER_TO_UINT(data));
+  switch (decideNavigation(request, appPort)) {
+    case NavigationVerdict::Allow:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationVerdict::OpenExternally:
+      webkit_policy_decision_ignore(decision);
+      openExternally(request.uri.c_str());
+      break;
+    case NavigationVerdict::Refuse:
+      logInfo("navigation refused: " + request.uri);
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  // A refused navigation also ends here; that one was logged when it was refused.
+  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    logWarn(std::string("the window could not load ") + (uri ? uri : "") + ": " + error->message);
+  }
+  return FALSE;
+}
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  logError(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web view's process ran out of memory"
+                                                              : "the web view's process ended unexpectedly");
+}
+
+void setWindowIcon(GtkWindow* window) {
+  std::string error;
+  GdkPixbuf* icon = decodePicture(appIconBytes(), &error);
+  if (!icon) {
+    logWarn("the window goes without its icon: " + error);
+    return;
+  }
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+}
+
+GtkWidget* createWebView(const MainWindowSetup& setup) {
+  // The views' storage (cookies of the loopback origin, caches) persists in the user's data
+  // folder rather than in WebKit's default place.
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", setup.webDataDir.c_str(), "base-cache-directory", setup.webCacheDir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  g_object_unref(context);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), GUINT_TO_POINTER(setup.appPort));
+  g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), nullptr);
+  return view;
+}
+
+}  // namespace
+
+GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup) {
+  GtkWidget* window = gtk_application_window_new(app);
+  gtk_widget_set_name(window, "main");
+  gtk_window_set_role(GTK_WINDOW(window), "main");
+  gtk_window_set_title(GTK_WINDOW(window), "KT508WX");
+  gtk_window_set_default_size(GTK_WINDOW(window), kInnerWidth, kInnerHeight);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
+  setWindowIcon(GTK_WINDOW(window));
+  g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
+
+  GtkWidget* view = createWebView(setup);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), setup.startUrl.c_str());
+  return window;
+}
+
+void showAndRaise(GtkWidget* window) {
+  if (!gtk_widget_get_visible(window)) gtk_widget_show_all(window);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  if (surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED)) return;
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+}  // namespace kt::shell
