@@ -1,0 +1,266 @@
+// The connect sequence, the resets and profile loading against the simulated mouse.
+#include <gtest/gtest.h>
+
+#include "context/device_context.h"
+#include "sim_fixture.h"
+#include "temp_dir.h"
+
+namespace kt::context {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ContextFixture : testing::SimFixture {
+  testing::TempDir dir;
+  KvStore kv{dir / "store.sqlite3"};
+  i18n::Translator translator{"en_US"};
+  std::shared_ptr<sim::SimMouse> mouse = plug();
+  std::shared_ptr<DeviceContext> ctx = DeviceContext::create(link, kv, translator);
+
+  ContextFixture() { grantAll(); }
+
+  bool connect(std::string productName = {}) {
+    std::vector<device::HidFilter> filters{{0xFF01, 0x10}};
+    return testing::runCoroutine(io, ctx->connectMouse(filters, productName));
+  }
+  // The command byte (F1) of every frame the mouse received, in order.
+  std::vector<int> commandBytes() const {
+    std::vector<int> out;
+    for (const auto& frame : mouse->wireLog()) out.push_back(frame.at(1));
+    return out;
+  }
+  const Bytes& lastFrame() const { return mouse->wireLog().back(); }
+  void settle() {
+    testing::runCoroutine(io, testing::sleepFor(50ms));
+  }
+};
+
+TEST(CompareVersions, PartsCompareAsNumbers) {
+  struct Case {
+    const char *a, *b;
+    int result;
+  };
+  for (auto c : {Case{"1.9.9", "2.0.0", -1}, Case{"2.0.0", "2.0.0", 0}, Case{"10.0.0", "2.0.0", 1}, Case{"2.0.1", "2.0.0", 1},
+                 Case{"2.0", "2.0.0", 0}, Case{"2.0.0.5", "2.0.0", 0}, Case{"x.1", "2.0", 1}, Case{"0.0.0", "2.0.0", -1}})
+    EXPECT_EQ(compareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
+}
+
+TEST(ConnectSequence, ReadsTheMouseInOrderAndStoresWhatItHolds) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect("KT508WX"));
+  // Version, battery, bindings, settings: nothing else is sent while connecting.
+  EXPECT_EQ(f.commandBytes(), (std::vector<int>{3, 48, 8, 14}));
+  const auto& s = f.ctx->state();
+  EXPECT_TRUE(s.deviceStatus);
+  EXPECT_EQ(s.deviceName, "KT508WX");
+  EXPECT_EQ(s.deviceId, "KT508WX");
+  EXPECT_EQ(s.connectMode, "有线连接");
+  EXPECT_EQ(s.deviceVersion, "2.0.1");
+  EXPECT_EQ(s.dongleVersion, "2.0.1");
+  EXPECT_TRUE(s.hasMacroType4);
+  EXPECT_EQ(s.battery, 80);
+  ASSERT_EQ(s.mouseKeys.size(), 5u);
+  EXPECT_EQ(s.mouseKeys[0].keyName, "Left button");
+  EXPECT_EQ(s.mouseKeys[0].lang, "102");
+  ASSERT_TRUE(s.mouseConfigInfo);
+  EXPECT_EQ(s.mouseConfigInfo->dpi1_value, 800);
+  EXPECT_EQ(s.mouseDpi, s.mouseConfigInfo->dpi_index.value());
+
+  auto stored = Json::parse(f.kv.get("kx_mouse_profiles_KT508WX").value());
+  EXPECT_EQ(stored[0]["mouseKeys"], Json(s.mouseKeys));
+  EXPECT_EQ(stored[0]["defaultConfig"], Json(*s.mouseConfigInfo));
+}
+
+TEST(ConnectSequence, MergesReadBindingsOverTheFactoryOnes) {
+  ContextFixture f;
+  auto& fw = f.mouse->firmware();
+  fw.setBinding(0, 0, 9, 9, 9);      // unset: the factory record stays
+  fw.setBinding(1, 255, 9, 9, 9);    // erased: the same
+  fw.setBinding(2, 112, 2, 0, 3);    // the third macro of the library
+  fw.setBinding(3, 112, 5, 0, 0);    // a position the library does not have
+  fw.setBinding(4, 32, 1, 0, 0);     // forward button now clicks left
+  Json macros = Json::array();
+  for (auto name : {"first", "second", "third"}) macros.push_back({{"name", name}, {"type", 0}, {"actions", Json::array()}});
+  f.kv.set("macro_KT508WX", macros.dump());
+  ASSERT_TRUE(f.connect());
+  const auto& keys = f.ctx->state().mouseKeys;
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(keys[0], MouseKey::make(0, 32, 1, 0, 0, "leftButton", "102"));
+  EXPECT_EQ(keys[1].type, 32);
+  EXPECT_EQ(keys[1].code1, 2);
+  EXPECT_EQ(keys[2].keyName, "third");
+  EXPECT_EQ(keys[2].code3, 3);
+  EXPECT_EQ(keys[2].lang, "105");
+  EXPECT_EQ(keys[3].keyName, "Macro6");  // beyond the library: the name of the binding rule
+  EXPECT_EQ(keys[4].keyName, "Left button");
+  EXPECT_EQ(keys[4].index, 4);
+  EXPECT_EQ(keys[4].lang, "106");
+
+  // With two macros the third position has no macro either.
+  ContextFixture g;
+  g.mouse->firmware().setBinding(2, 112, 2, 0, 0);
+  g.kv.set("macro_KT508WX", Json(Json::array({macros[0], macros[1]})).dump());
+  ASSERT_TRUE(g.connect());
+  EXPECT_EQ(g.ctx->state().mouseKeys[2].keyName, "Macro3");
+}
+
+TEST(ConnectSequence, OldFirmwareAndAFlatBatteryAndAMouseThatStaysSilent) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect());
+  EXPECT_EQ(f.ctx->state().battery, 80);
+
+  f.mouse->firmware().setVersion(1, 9, 9);
+  f.mouse->firmware().state.battery = 0;
+  ASSERT_TRUE(f.connect());
+  EXPECT_FALSE(f.ctx->state().hasMacroType4);
+  EXPECT_EQ(f.ctx->state().deviceVersion, "1.9.9");
+  EXPECT_EQ(f.ctx->state().battery, 80) << "a level of 0 at connection must be ignored";
+
+  // No answers at all: version 0.0.0, the model's bindings, the stored settings untouched.
+  ContextFixture g;
+  g.mouse->dropNextAnswers(100);
+  ASSERT_TRUE(g.connect());
+  EXPECT_EQ(g.ctx->state().deviceVersion, "0.0.0");
+  EXPECT_FALSE(g.ctx->state().hasMacroType4);
+  EXPECT_EQ(g.ctx->state().mouseKeys.at(1).keyName, "rightButton");
+  EXPECT_FALSE(g.ctx->state().mouseConfigInfo);
+}
+
+TEST(ConnectSequence, ProductNameRules) {
+  {  // One device: taken whatever its name.
+    ContextFixture f;
+    EXPECT_TRUE(f.connect("some other mouse"));
+    EXPECT_EQ(f.ctx->state().deviceName, "KT508WX");
+  }
+  {  // Two devices: the lower vendor id without a name, false when neither name matches.
+    ContextFixture f;
+    f.plug(sim::SimModel::Receiver);
+    f.grantAll();
+    EXPECT_TRUE(f.connect());
+    EXPECT_EQ(f.ctx->state().deviceName, "KT508WX");
+    EXPECT_TRUE(f.connect("USB DONGLE"));
+    EXPECT_EQ(f.ctx->state().deviceName, "USB DONGLE");
+    EXPECT_EQ(f.ctx->state().connectMode, "2.4G连接");
+    EXPECT_FALSE(f.connect("nothing like it"));
+  }
+  {  // Nothing granted: false, nothing changes.
+    testing::SimFixture bare;
+    bare.plug();
+    testing::TempDir dir;
+    KvStore kv(dir / "s.sqlite3");
+    i18n::Translator tr;
+    auto ctx = DeviceContext::create(bare.link, kv, tr);
+    std::vector<device::HidFilter> filters{{0xFF01, 0x10}};
+    EXPECT_FALSE(testing::runCoroutine(bare.io, ctx->connectMouse(filters, "")));
+    EXPECT_FALSE(ctx->state().deviceStatus);
+  }
+}
+
+TEST(ConnectSequence, ChangesLandInTheProfileTheStoreMarksActive) {
+  ContextFixture f;
+  Json profiles = builtinProfileList();
+  profiles.push_back(profiles[0]);
+  profiles[0]["active"] = false;
+  profiles[1]["name"] = "mine";
+  f.kv.set("kx_mouse_profiles_KT508WX", profiles.dump());
+  f.mouse->firmware().setBinding(0, 32, 2, 0, 0);
+  ASSERT_TRUE(f.connect());
+  EXPECT_EQ(f.ctx->state().profileIndex, 1);
+  auto stored = Json::parse(f.kv.get("kx_mouse_profiles_KT508WX").value());
+  EXPECT_EQ(stored[1]["mouseKeys"][0]["code1"], 2);
+  EXPECT_EQ(stored[0]["mouseKeys"][0]["code1"], 1);
+}
+
+TEST(ConnectSequence, DamagedStoredValuesAreSetAsideAndTheSequenceGoesOn) {
+  ContextFixture f;
+  f.kv.set("mouse_macro", "{not json");
+  f.kv.set("macro_KT508WX", "[oops");
+  ASSERT_TRUE(f.connect());
+  EXPECT_EQ(f.ctx->state().deviceVersion, "2.0.1");
+  EXPECT_EQ(f.ctx->damagedStoreKeys, (std::vector<std::string>{"mouse_macro", "macro_KT508WX"}));
+  EXPECT_EQ(f.kv.get("mouse_macro.corrupt"), "{not json");
+  EXPECT_EQ(f.kv.get("macro_KT508WX.corrupt"), "[oops");
+}
+
+TEST(ConnectSequence, MouseReportsReachTheContextOnlyAfterConnecting) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect());
+  std::set<std::string> announced;
+  int announcements = 0;
+  f.ctx->setOnChanged([&](const std::set<std::string>& fields) {
+    announced.insert(fields.begin(), fields.end());
+    ++announcements;
+  });
+  f.mouse->sendStrayReport(f.mouse->firmware().pressDpiButton());
+  f.mouse->sendStrayReport(f.mouse->firmware().changeBattery(55, true));
+  f.settle();
+  EXPECT_EQ(f.ctx->state().mouseDpi, f.mouse->firmware().settings().dpi_index.value());
+  EXPECT_EQ(f.ctx->state().battery, 55);
+  EXPECT_EQ(f.ctx->state().chargeFlag, 1);
+  EXPECT_TRUE(announced.count("mouseDpi") && announced.count("battery") && announced.count("chargeFlag"));
+  EXPECT_LE(announcements, 2) << "changes of one loop turn are announced together";
+}
+
+TEST(Resets, SingleKeyAllKeysAndFactorySettings) {
+  ContextFixture f;
+  auto& fw = f.mouse->firmware();
+  fw.setBinding(1, 16, 1, 4, 0);
+  fw.setBinding(3, 48, 0xE9, 0, 0);
+  MouseConfig custom = fw.settings();
+  custom.sensor_flag = 53;
+  custom.dpi_index = 4;
+  fw.setSettings(custom);
+  ASSERT_TRUE(f.connect());
+  auto device = f.ctx->connectedMouse();
+
+  testing::runCoroutine(f.io, f.ctx->resetSingleKey(device, 1));
+  f.settle();
+  EXPECT_EQ(f.lastFrame()[1], 9);
+  EXPECT_EQ(f.ctx->state().mouseKeys[1].code1, 2);
+  EXPECT_EQ(f.ctx->state().mouseKeys[1].keyName, "rightButton");
+  EXPECT_EQ(fw.binding(1), (std::array<std::uint8_t, 4>{32, 2, 0, 0}));
+  EXPECT_EQ(fw.binding(3), (std::array<std::uint8_t, 4>{48, 0xE9, 0, 0})) << "other buttons are sent as they are";
+
+  testing::runCoroutine(f.io, f.ctx->restoreFactorySettings(device));
+  const auto& s = f.ctx->state();
+  ASSERT_TRUE(s.mouseConfigInfo);
+  EXPECT_EQ(s.mouseConfigInfo->dpi_index, 1);
+  EXPECT_EQ(s.mouseConfigInfo->dpi_flag, 6);
+  EXPECT_EQ(s.mouseConfigInfo->sensor_flag, 0);
+  EXPECT_EQ(fw.settings().sensor_flag, 0);
+  EXPECT_EQ(fw.settings().dpi_index, 1);
+  EXPECT_EQ(fw.binding(3), (std::array<std::uint8_t, 4>{32, 8, 0, 0}));
+  auto stored = Json::parse(f.kv.get("kx_mouse_profiles_KT508WX").value());
+  EXPECT_EQ(stored[s.profileIndex]["defaultConfig"], Json(*s.mouseConfigInfo));
+  EXPECT_EQ(stored[s.profileIndex]["mouseKeys"], Json(s.mouseKeys));
+}
+
+TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect());
+  auto sent = [&](const Json& profile) {
+    f.mouse->clearWireLog();
+    f.ctx->loadCustomProfile(profile);
+    f.settle();
+    return f.commandBytes();
+  };
+
+  // Settings only, with values no mouse takes: they are brought into range.
+  Json settingsOnly = {{"name", "imported"}, {"defaultConfig", {{"report_rate", 9}, {"dpi1_value", 70000}, {"dpi_index", -3}}}};
+  EXPECT_EQ(sent(settingsOnly), (std::vector<int>{15}));
+  EXPECT_EQ(f.lastFrame()[10], 4);                            // report rate 3, sent as 3 + 1
+  EXPECT_EQ(f.lastFrame()[12], 1);                            // stage 0, sent as 0 + 1
+  EXPECT_EQ(f.lastFrame()[13] | f.lastFrame()[14] << 8, 50000);
+  EXPECT_EQ(f.ctx->state().mouseConfigInfo->report_rate, 3);
+
+  // Too few bindings and no settings: nothing to send.
+  Json fewKeys = {{"name", "broken"}, {"mouseKeys", Json::array({{{"index", 0}, {"type", 32}, {"code1", 1}}})}};
+  EXPECT_TRUE(sent(fewKeys).empty());
+  EXPECT_TRUE(sent(Json{{"name", "empty"}}).empty());
+
+  // A whole profile: bindings, then settings, in that order.
+  EXPECT_EQ(sent(f.ctx->profile().profiles()[0]), (std::vector<int>{9, 15}));
+}
+
+}  // namespace
+}  // namespace kt::context
