@@ -64,7 +64,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   const DeviceState& state() const { return state_; }
   const std::shared_ptr<device::MouseDevice>& connectedMouse() const { return connectedMouse_; }
   ProfileStore& profile() { return profile_; }
+  const ProfileStore& profile() const { return profile_; }
   MacroStore& macro() { return macro_; }
+  const MacroStore& macro() const { return macro_; }
 
   // Receives the names of the fields changed during one loop turn (stores included, as
   // "profile" and "macro"), once, on the next turn.

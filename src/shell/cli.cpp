@@ -37,8 +37,14 @@ int runMain(int argc, char** argv) {
   auto* send = app.add_subcommand("send", "Send one command to the first mouse and print its answer in hex");
   send->add_option("bytes", hexArgs, "The command's bytes in hex, report id first (at most 64)")->required();
 
-  auto* info = app.add_subcommand("info", "Read and print what the first mouse holds: connection, firmware, battery, bindings, settings");
+  auto* info = app.add_subcommand(
+      "info", "Connect to the first mouse as the device page does and print what it holds: connection, firmware, "
+              "battery, named bindings, settings (the profile is stored as on connecting)");
   info->add_flag("--json", json, "Print JSON");
+  std::string lang;
+  info->add_option("--lang", lang, "Language of the binding names (default: the stored choice, else zh_CN)")
+      ->check(CLI::IsMember({"zh_CN", "en_US"}))
+      ->option_text("zh_CN|en_US");
 
   std::string macroFile;
   auto* macro = app.add_subcommand("macro", "Upload or read the mouse's macro memory");
@@ -61,8 +67,8 @@ int runMain(int argc, char** argv) {
 
   try {
     AppCore appCore(core);
-    if (devices->parsed()) return runDevicesCommand(appCore, {json});
-    if (info->parsed()) return runInfoCommand(appCore, {json});
+    if (devices->parsed()) return runDevicesCommand(appCore, {json, {}});
+    if (info->parsed()) return runInfoCommand(appCore, {json, lang});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
     if (macroDump->parsed()) return runMacroDumpCommand(appCore);
     return runSendCommand(appCore, hexArgs);

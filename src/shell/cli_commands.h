@@ -16,6 +16,7 @@ inline constexpr int kExitUsage = 2;
 
 struct CliCommandOptions {
   bool json = false;
+  std::string lang;  // empty: the stored choice
 };
 
 // Runs one command coroutine on the core loop until it completes and returns its exit code;

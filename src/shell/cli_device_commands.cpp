@@ -7,6 +7,8 @@
 #include <sstream>
 #include <variant>
 
+#include "context/device_context.h"
+#include "context/language_setting.h"
 #include "device/macro_image.h"
 #include "device/mouse_device.h"
 
@@ -32,40 +34,44 @@ asio::awaitable<std::unique_ptr<device::MouseDevice>> connectFirstMouse(AppCore&
   co_return std::make_unique<device::MouseDevice>(device::CommandChannel(*core.link, entries.front().address));
 }
 
-Json infoJson(const std::string& connectMode, const std::string& version, const std::optional<device::BatteryInfo>& battery,
-              const std::optional<std::vector<device::MouseKey>>& keys, const std::optional<device::MouseConfig>& config) {
+// The device context as the command prints it, bindings named in the translator's language.
+Json infoJson(const context::DeviceContext& ctx, const i18n::Translator& translator) {
+  const auto& s = ctx.state();
   Json out = Json::object();
-  out["connectMode"] = connectMode;
-  out["deviceVersion"] = version;
-  out["battery"] = battery ? Json(battery->battery_value) : Json();
-  out["chargeFlag"] = battery ? Json(battery->charge_flag) : Json();
-  if (keys) {
-    out["mouseKeys"] = Json::array();
-    for (const auto& k : *keys)
-      out["mouseKeys"].push_back({{"index", *k.index}, {"keyValue", *k.keyValue}, {"type", *k.type},
-                                  {"code1", *k.code1}, {"code2", *k.code2}, {"code3", *k.code3}});
-  } else {
-    out["mouseKeys"] = nullptr;
+  out["deviceName"] = s.deviceName;
+  out["deviceId"] = s.deviceId;
+  out["connectMode"] = s.connectMode;
+  out["deviceVersion"] = s.deviceVersion;
+  out["battery"] = s.battery;
+  out["chargeFlag"] = s.chargeFlag;
+  out["hasMacroType4"] = s.hasMacroType4;
+  out["profileIndex"] = s.profileIndex;
+  out["storedProfileFound"] = ctx.profile().lastLoadOutcome() == context::LoadOutcome::Stored;
+  out["mouseKeys"] = Json::array();
+  for (const auto& k : s.mouseKeys) {
+    Json key = k;
+    // A macro binding carries the macro's own name; every other name is a text key or a
+    // composed name, which translation leaves as it is when the pack has no such key.
+    auto name = k.keyName.value_or("");
+    key["keyName"] = k.type == 112 ? name : translator.t(name);
+    out["mouseKeys"].push_back(std::move(key));
   }
-  out["mouseConfigInfo"] = config ? Json(*config) : Json();
+  out["mouseConfigInfo"] = s.mouseConfigInfo ? Json(*s.mouseConfigInfo) : Json();
   return out;
 }
 
 void printInfoText(const Json& info) {
-  auto valueOr = [](const Json& v, const char* none) { return v.is_null() ? std::string(none) : v.dump(); };
+  std::cout << "Device:      " << info["deviceName"].get<std::string>() << "\n";
   std::cout << "Connection:  " << info["connectMode"].get<std::string>() << "\n";
-  std::cout << "Firmware:    " << info["deviceVersion"].get<std::string>() << "\n";
-  std::cout << "Battery:     " << valueOr(info["battery"], "no report");
-  if (!info["chargeFlag"].is_null()) std::cout << (info["chargeFlag"].get<int>() ? " (charging)" : " (not charging)");
-  std::cout << "\n";
-  if (info["mouseKeys"].is_null()) {
-    std::cout << "Bindings:    no answer\n";
-  } else {
-    std::cout << "Bindings:    index type code1 code2 code3\n";
-    for (const auto& k : info["mouseKeys"])
-      std::cout << "             " << k["index"] << "     " << k["type"] << " " << k["code1"] << " " << k["code2"] << " "
-                << k["code3"] << "\n";
-  }
+  std::cout << "Firmware:    " << info["deviceVersion"].get<std::string>()
+            << (info["hasMacroType4"].get<bool>() ? "" : " (no play mode 4)") << "\n";
+  std::cout << "Battery:     " << info["battery"] << (info["chargeFlag"].get<int>() ? " (charging)" : "") << "\n";
+  std::cout << "Profile:     " << info["profileIndex"]
+            << (info["storedProfileFound"].get<bool>() ? " (stored)" : " (new)") << "\n";
+  std::cout << "Bindings:\n";
+  for (const auto& k : info["mouseKeys"])
+    std::cout << "  " << k["index"] << "  " << k["keyName"].get<std::string>() << "  (" << k["type"] << " " << k["code1"]
+              << " " << k["code2"] << " " << k["code3"] << ")\n";
   if (info["mouseConfigInfo"].is_null()) {
     std::cout << "Settings:    no answer\n";
   } else {
@@ -110,15 +116,19 @@ std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::str
 }  // namespace
 
 int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
+  i18n::Translator translator(options.lang.empty() ? context::loadLanguage(*core.store) : options.lang);
+  auto ctx = context::DeviceContext::create(*core.link, *core.store, translator);
   return runOnCore(core, [&]() -> asio::awaitable<int> {
-    auto mouse = co_await connectFirstMouse(core, "info");
-    if (!mouse) co_return kExitFailure;
-    const auto connectMode = mouse->getConnectMode();
-    const auto version = co_await mouse->getVersionInfo();
-    const auto battery = co_await mouse->getBatteryInfo();
-    const auto keys = co_await mouse->getMouseKeys();
-    const auto config = co_await mouse->getMouseConfigInfo();
-    const auto info = infoJson(connectMode, version.version, battery, keys, config);
+    co_await listAndGrant(core);
+    std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
+    if (!co_await ctx->connectMouse(std::move(filters))) {
+      std::cerr << "kt508wx info: no supported mouse is connected\n";
+      co_return kExitFailure;
+    }
+    for (const auto& key : ctx->damagedStoreKeys)
+      std::cerr << "kt508wx info: the stored value under \"" << key << "\" was damaged; it was kept under \"" << key
+                << ".corrupt\" and a fresh one is used\n";
+    const auto info = infoJson(*ctx, translator);
     if (options.json)
       std::cout << info.dump(2) << "\n";
     else

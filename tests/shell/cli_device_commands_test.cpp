@@ -57,20 +57,39 @@ class CliDevice : public ::testing::Test {
 
 std::string frame(const std::string& leading) { return leading + std::string(128 - leading.size(), '0'); }
 
-TEST_F(CliDevice, InfoPrintsWhatTheSimulatedMouseHolds) {
-  auto result = run("info --json");
+TEST_F(CliDevice, InfoRunsTheConnectSequenceAndStoresTheProfile) {
+  auto result = run("info --json --lang en_US");
   ASSERT_EQ(result.exitCode, 0) << result.out;
   auto info = nlohmann::json::parse(result.out);
+  EXPECT_EQ(info["deviceName"], "KT508WX");
+  EXPECT_EQ(info["deviceId"], "KT508WX");
   EXPECT_EQ(info["connectMode"], "有线连接");
   EXPECT_EQ(info["deviceVersion"], "2.0.1");
   EXPECT_EQ(info["battery"], 80);
   EXPECT_EQ(info["chargeFlag"], 0);
+  EXPECT_EQ(info["hasMacroType4"], true);
+  EXPECT_EQ(info["profileIndex"], 0);
+  EXPECT_EQ(info["storedProfileFound"], false);
   ASSERT_EQ(info["mouseKeys"].size(), 5u);
-  EXPECT_EQ(info["mouseKeys"][4], nlohmann::json::parse(R"({"index":4,"keyValue":4,"type":32,"code1":16,"code2":0,"code3":0})"));
+  EXPECT_EQ(info["mouseKeys"][0]["keyName"], "Left button");
+  EXPECT_EQ(info["mouseKeys"][4]["code1"], 16);
   EXPECT_EQ(info["mouseConfigInfo"]["dpi_index"], 1);
   EXPECT_EQ(info["mouseConfigInfo"]["dpi6_value"], 12000);
   EXPECT_EQ(wire(), (std::vector<std::string>{frame("f003"), frame("f030a50b2e010101"), frame("f008a50b2c"),
                                               frame("f00ea50b2e010101")}));
+
+  // The second run finds the profile the first one stored; names follow the language.
+  auto again = run("info --json --lang zh_CN");
+  ASSERT_EQ(again.exitCode, 0) << again.out;
+  auto second = nlohmann::json::parse(again.out);
+  EXPECT_EQ(second["storedProfileFound"], true);
+  EXPECT_NE(second["mouseKeys"][0]["keyName"], "Left button");
+  EXPECT_EQ(second["mouseConfigInfo"], info["mouseConfigInfo"]);
+}
+
+TEST_F(CliDevice, InfoRefusesAnUnknownLanguage) {
+  auto result = run("info --lang fr_FR");
+  EXPECT_EQ(result.exitCode, 2) << result.out;
 }
 
 TEST_F(CliDevice, UploadedLibraryIsInTheMemoryOfTheNextRun) {
