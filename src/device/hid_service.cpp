@@ -50,6 +50,17 @@ bool HidService::isGranted(const HidDevice& device) const {
   return std::find(grants_.begin(), grants_.end(), grantOf(device)) != grants_.end();
 }
 
+void HidService::grantWhere(const std::function<bool(const HidDevice&)>& pick) {
+  refreshAfterChange();
+  bool changed = false;
+  for (auto& [key, device] : devices_) {
+    if (!pick(*device) || isGranted(*device)) continue;
+    grants_.push_back(grantOf(*device));
+    changed = true;
+  }
+  if (changed) saveGrants();
+}
+
 void HidService::loadGrants() {
   if (!persistence_) return;
   auto text = persistence_->loadGrants();

@@ -120,6 +120,9 @@ class HidService {
   bool userActionUnderWay() const { return userActions_ > 0; }
 
   bool isGranted(const HidDevice& device) const;
+  // Grants every connected device the predicate picks, without asking: for devices the user
+  // named on the command line (the simulated mouse). Remembered like any grant.
+  void grantWhere(const std::function<bool(const HidDevice&)>& pick);
 
  private:
   struct Grant {

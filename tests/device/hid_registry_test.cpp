@@ -139,6 +139,16 @@ TEST(HidService, GrantsSurviveARestart) {
   EXPECT_EQ(listWith(false), 1u);
 }
 
+TEST(HidService, GrantWherePicksDevicesWithoutAsking) {
+  testing::SimFixture f;
+  f.plug(sim::SimModel::Wired);
+  f.plug(sim::SimModel::Receiver);
+  f.hid.grantWhere([](const HidDevice& d) { return d.vendorId() == 0xA8A5; });
+  auto granted = testing::runCoroutine(f.io, f.hid.getDevices());
+  ASSERT_EQ(granted.size(), 1u);
+  EXPECT_EQ(granted[0]->vendorId(), 0xA8A5);
+}
+
 TEST(HidService, ConnectEventsOnlyForGrantedDevicesAfterTheChange) {
   testing::SimFixture f;
   auto granted = f.plug();
