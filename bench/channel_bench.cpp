@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "device/command_channel.h"
-#include "sim/sim_backend.h"
+#include "sim_fixture.h"
 
 namespace asio = boost::asio;
 using namespace kt;
@@ -17,15 +17,10 @@ int main() {
   constexpr int kCommands = 200;
   constexpr auto kLatency = std::chrono::milliseconds(1);
 
-  asio::io_context io;
-  device::HidService hid(io);
-  auto backend = std::make_unique<sim::SimBackend>(io);
-  auto mouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
-  mouse->latency = kLatency;
-  backend->plug(mouse);
-  hid.addBackend(std::move(backend));
-  device::DeviceLink link(hid);
-  link.registry.setChooser([](auto candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> { co_return candidates; });
+  testing::SimFixture sim;
+  auto& io = sim.io;
+  auto mouse = sim.plug(sim::SimModel::Wired, kLatency);
+  const auto address = sim.grantAll().at(0).address;
 
   // Built outside the coroutine: a braced byte list inside one trips g++ 12.
   const Bytes versionCommand{0xF0, 3};
@@ -33,9 +28,7 @@ int main() {
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        device::HidService::UserAction action(hid);
-        auto entries = co_await link.registry.devices(true);
-        device::CommandChannel channel(link, entries.at(0).address);
+        device::CommandChannel channel(sim.link, address);
         co_await channel.getDeviceData(versionCommand);  // opens the device
 
         auto start = Clock::now();
@@ -49,6 +42,7 @@ int main() {
         unanswered = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       },
       asio::detached);
+  io.restart();
   io.run();
 
   std::printf("commands: %d at %lld ms answer latency\n", kCommands, static_cast<long long>(kLatency.count()));

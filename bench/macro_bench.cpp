@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "device/mouse_device.h"
-#include "sim/sim_backend.h"
+#include "sim_fixture.h"
 
 namespace asio = boost::asio;
 using namespace kt;
@@ -45,15 +45,10 @@ int main() {
   // what is measured.
   ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 
-  asio::io_context io;
-  device::HidService hid(io);
-  auto backend = std::make_unique<sim::SimBackend>(io);
-  auto mouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
-  mouse->latency = kLatency;
-  backend->plug(mouse);
-  hid.addBackend(std::move(backend));
-  device::DeviceLink link(hid);
-  link.registry.setChooser([](auto candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> { co_return candidates; });
+  testing::SimFixture sim;
+  auto& io = sim.io;
+  auto mouse = sim.plug(sim::SimModel::Wired, kLatency);
+  const auto address = sim.grantAll().at(0).address;
 
   const auto library = fullLibrary();
   const auto imageSize = device::buildMacroImage(library).size();
@@ -63,9 +58,7 @@ int main() {
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        device::HidService::UserAction action(hid);
-        auto entries = co_await link.registry.devices(true);
-        device::MouseDevice device{device::CommandChannel(link, entries.at(0).address)};
+        device::MouseDevice device{device::CommandChannel(sim.link, address)};
         co_await device.getVersionInfo();  // opens the device
 
         for (int round = 0; round < kRounds; ++round) {
@@ -92,6 +85,7 @@ int main() {
         }
       },
       asio::detached);
+  io.restart();
   io.run();
 
   const double latency = ms(kLatency);
