@@ -221,6 +221,15 @@ TEST(Resets, SingleKeyAllKeysAndFactorySettings) {
   EXPECT_EQ(fw.binding(1), (std::array<std::uint8_t, 4>{32, 2, 0, 0}));
   EXPECT_EQ(fw.binding(3), (std::array<std::uint8_t, 4>{48, 0xE9, 0, 0})) << "other buttons are sent as they are";
 
+  fw.setBinding(0, 16, 1, 4, 0);
+  f.mouse->clearWireLog();
+  testing::runCoroutine(f.io, f.ctx->resetAllMouseKeys(device));
+  EXPECT_EQ(f.commandBytes(), (std::vector<int>{9}));
+  EXPECT_EQ(fw.binding(0), (std::array<std::uint8_t, 4>{32, 1, 0, 0}));
+  EXPECT_EQ(fw.binding(5), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(f.ctx->state().mouseKeys.at(0).keyName, "leftButton");
+  fw.setBinding(3, 48, 0xE9, 0, 0);
+
   testing::runCoroutine(f.io, f.ctx->restoreFactorySettings(device));
   const auto& s = f.ctx->state();
   ASSERT_TRUE(s.mouseConfigInfo);
