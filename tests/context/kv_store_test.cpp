@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace kt::context {
 namespace {
 
@@ -28,17 +30,7 @@ void writeFile(const fs::path& file, const std::string& bytes) {
 
 class KvStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kv_store_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(KvStoreTest, SetThenGetReturnsTheLatestValue) {

@@ -1,11 +1,12 @@
 #include "context/language_setting.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace kt::context {
 namespace {
@@ -14,19 +15,9 @@ namespace fs = std::filesystem;
 
 class LanguageSettingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "language_setting_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   fs::path file() const { return dir_ / "kv.db"; }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(LanguageSettingTest, LoadingNormalisesWhatIsStored) {
