@@ -2,38 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "device/macro_image.h"
+#include "macro_builders.h"
 
 namespace kt::device {
 namespace {
 
-MacroAction key(const char* webCode, const char* action) {
-  MacroAction a;
-  a.type = 1;
-  a.webCode = std::string(webCode);
-  a.action = action;
-  return a;
-}
-MacroAction mouse(MacroWebCode webCode, const char* action) {
-  MacroAction a;
-  a.type = 3;
-  a.webCode = std::move(webCode);
-  a.action = action;
-  return a;
-}
-MacroAction delay(std::optional<std::int64_t> ms) {
-  MacroAction a;
-  a.type = 2;
-  a.delay = ms;
-  a.action = "";
-  return a;
-}
-Macro macro(std::vector<MacroAction> actions) {
-  Macro m;
-  m.name = "m";
-  m.type = 0;
-  m.actions = std::move(actions);
-  return m;
-}
+using testing::delayAction;
+using testing::keyAction;
+using testing::macroOf;
+using testing::mouseAction;
 
 Bytes eventsOf(const Bytes& image) { return Bytes(image.begin() + 68, image.end()); }
 
@@ -53,7 +30,7 @@ struct EventCase {
 class MacroEvents : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(MacroEvents, EncodeAsTheMousePlaysThem) {
-  auto image = buildMacroImage({macro(GetParam().actions)});
+  auto image = buildMacroImage({macroOf(GetParam().actions)});
   EXPECT_EQ(toHex(eventsOf(image)), toHex(GetParam().events));
   const bool hasEvents = !GetParam().events.empty();
   EXPECT_EQ(image[0], hasEvents ? 68 : 64);
@@ -63,24 +40,24 @@ TEST_P(MacroEvents, EncodeAsTheMousePlaysThem) {
 INSTANTIATE_TEST_SUITE_P(
     MacroImage, MacroEvents,
     ::testing::Values(
-        EventCase{"key_a_with_delay", {key("KeyA", "keydown"), delay(30), key("KeyA", "keyup")}, {30, 0, 66, 4, 2, 0, 130, 4}},
-        EventCase{"left_shift_is_a_modifier", {key("ShiftLeft", "keydown"), key("ShiftLeft", "keyup")}, {2, 0, 65, 2, 2, 0, 129, 2}},
-        EventCase{"right_meta_bit_128", {key("MetaRight", "keydown")}, {2, 0, 193, 128}},
-        EventCase{"middle_button", {mouse(std::string("1"), "mousedown"), mouse(std::string("1"), "mouseup")}, {2, 0, 67, 4, 2, 0, 131, 4}},
-        EventCase{"button_chosen_by_hand_as_number", {mouse(std::int64_t{3}, "mousedown")}, {2, 0, 195, 8}},
-        EventCase{"unknown_button_is_left", {mouse(std::string("7"), "mousedown")}, {2, 0, 195, 1}},
-        EventCase{"zero_delays_count_as_ten", {key("KeyB", "keydown"), delay(0), delay(std::nullopt), key("KeyB", "keyup")},
+        EventCase{"key_a_with_delay", {keyAction("KeyA", "keydown"), delayAction(30), keyAction("KeyA", "keyup")}, {30, 0, 66, 4, 2, 0, 130, 4}},
+        EventCase{"left_shift_is_a_modifier", {keyAction("ShiftLeft", "keydown"), keyAction("ShiftLeft", "keyup")}, {2, 0, 65, 2, 2, 0, 129, 2}},
+        EventCase{"right_meta_bit_128", {keyAction("MetaRight", "keydown")}, {2, 0, 193, 128}},
+        EventCase{"middle_button", {mouseAction(std::string("1"), "mousedown"), mouseAction(std::string("1"), "mouseup")}, {2, 0, 67, 4, 2, 0, 131, 4}},
+        EventCase{"button_chosen_by_hand_as_number", {mouseAction(std::int64_t{3}, "mousedown")}, {2, 0, 195, 8}},
+        EventCase{"unknown_button_is_left", {mouseAction(std::string("7"), "mousedown")}, {2, 0, 195, 1}},
+        EventCase{"zero_delays_count_as_ten", {keyAction("KeyB", "keydown"), delayAction(0), delayAction(std::nullopt), keyAction("KeyB", "keyup")},
                   {20, 0, 66, 5, 2, 0, 130, 5}},
-        EventCase{"delay_before_first_event_is_dropped", {delay(500), key("Digit1", "keydown")}, {2, 0, 194, 30}},
-        EventCase{"long_pause_little_endian", {key("KeyC", "keydown"), delay(1000)}, {0xE8, 0x03, 194, 6}},
-        EventCase{"unknown_web_code_is_key_0", {key("MediaPlayPause", "keydown")}, {2, 0, 194, 0}},
-        EventCase{"only_a_delay_has_no_events", {delay(100)}, {}},
-        EventCase{"other_types_are_ignored", {MacroAction{}, key("KeyA", "keyup")}, {2, 0, 130, 4}}),
+        EventCase{"delay_before_first_event_is_dropped", {delayAction(500), keyAction("Digit1", "keydown")}, {2, 0, 194, 30}},
+        EventCase{"long_pause_little_endian", {keyAction("KeyC", "keydown"), delayAction(1000)}, {0xE8, 0x03, 194, 6}},
+        EventCase{"unknown_web_code_is_key_0", {keyAction("MediaPlayPause", "keydown")}, {2, 0, 194, 0}},
+        EventCase{"only_a_delay_has_no_events", {delayAction(100)}, {}},
+        EventCase{"other_types_are_ignored", {MacroAction{}, keyAction("KeyA", "keyup")}, {2, 0, 130, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MacroImage, TableOffsetsFollowTheEventsOfEveryMacro) {
-  auto image = buildMacroImage({macro({key("KeyA", "keydown"), key("KeyA", "keyup")}), macro({delay(5)}),
-                                macro({key("KeyB", "keydown")})});
+  auto image = buildMacroImage({macroOf({keyAction("KeyA", "keydown"), keyAction("KeyA", "keyup")}), macroOf({delayAction(5)}),
+                                macroOf({keyAction("KeyB", "keydown")})});
   EXPECT_EQ(image[0], 68);  // first macro
   EXPECT_EQ(image[2], 64);  // no events: the empty event
   EXPECT_EQ(image[4], 76);  // after the first macro's two events

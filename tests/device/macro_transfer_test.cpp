@@ -4,6 +4,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "device/mouse_frames.h"
+#include "macro_builders.h"
 #include "mouse_fixture.h"
 
 namespace kt::device {
@@ -12,20 +13,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::frameWith;
 
-MacroAction keyAction(const char* webCode, const char* action) {
-  MacroAction a;
-  a.type = 1;
-  a.webCode = std::string(webCode);
-  a.action = action;
-  return a;
-}
-
-MacroAction delayAction(std::int64_t ms) {
-  MacroAction a;
-  a.type = 2;
-  a.delay = ms;
-  return a;
-}
+using testing::delayAction;
+using testing::keyAction;
 
 // One macro of `events` key events (alternating down and up of KeyA).
 Macro macroOfEvents(std::size_t events) {
