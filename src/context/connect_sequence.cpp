@@ -68,10 +68,7 @@ void DeviceContext::addDeviceListeners(device::MouseDevice& device) {
                          auto self = weak.lock();
                          auto* r = std::get_if<device::BatteryReport>(&p);
                          if (!self || !r) return;
-                         self->state_.battery = r->battery;
-                         self->state_.chargeFlag = r->charge_flag;
-                         self->changed("battery");
-                         self->changed("chargeFlag");
+                         self->setBattery(r->battery, r->charge_flag);
                        }});
   listeners.push_back({"mouse_status", [weak](const device::NotificationPayload& p) {
                          auto self = weak.lock();
@@ -114,10 +111,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   // 6. Battery; a level of 0 (or no report at all) leaves the values alone.
   auto battery = co_await device->getBatteryInfo();
   if (battery && battery->battery_value > 0) {
-    state_.battery = battery->battery_value;
-    state_.chargeFlag = battery->charge_flag;
-    changed("battery");
-    changed("chargeFlag");
+    setBattery(battery->battery_value, battery->charge_flag);
   }
 
   // 7. Play mode 4 exists from firmware 2.0.0 on.

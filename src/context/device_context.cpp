@@ -87,6 +87,13 @@ KT_SETTER(MatchMode, matchMode, bool)
 KT_SETTER(MacroProfiles, macroProfiles, Json)
 #undef KT_SETTER
 
+void DeviceContext::setBattery(int level, int chargeFlag) {
+  state_.battery = level;
+  state_.chargeFlag = chargeFlag;
+  changed("battery");
+  changed("chargeFlag");
+}
+
 void DeviceContext::disconnectMouse() {
   setDeviceStatus(false);
   connectedMouse_.reset();

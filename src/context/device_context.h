@@ -117,6 +117,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
  private:
   DeviceContext(device::DeviceLink& link, KvStore& store, const i18n::Translator& translator);
   void changed(const std::string& field);
+  // Battery and charging have no public setter: only the mouse reports them.
+  void setBattery(int level, int chargeFlag);
   asio::awaitable<std::shared_ptr<device::MouseDevice>> discoverMouse(std::vector<device::HidFilter> filters,
                                                                       std::string productName);
   device::ModelDefaults loadModelDefaults(device::MouseDevice& device);

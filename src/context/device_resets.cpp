@@ -95,21 +95,20 @@ asio::awaitable<void> DeviceContext::resetAllMouseKeys(std::shared_ptr<device::M
 
 asio::awaitable<void> DeviceContext::restoreFactorySettings(std::shared_ptr<device::MouseDevice> device) {
   auto self = shared_from_this();
-  auto defaults = device->loadDefaultConfig();
-  if (!defaults) throw std::runtime_error("the model file cannot be loaded");
-  loadModelDefaults(*device);
+  // Resets layout, bindings, DPI range and stages from the model file, and gives its defaults.
+  auto defaults = loadModelDefaults(*device);
 
   // Every field of the model's settings, with the stage count standing in for dpi_flag.
   MouseConfig config;
-  for (auto name : MouseConfig::fieldNames()) *config.field(name) = *defaults->config.field(name);
-  config.dpi_flag = defaults->config.dpi_count;
+  for (auto name : MouseConfig::fieldNames()) *config.field(name) = *defaults.config.field(name);
+  config.dpi_flag = defaults.config.dpi_count;
   setDpiSyncData(true);
   setMouseConfigInfo(config);
   storeMouseConfig(config);
   co_await device->setMouseConfigData(config);
 
-  setMouseKeys(defaults->keys);
-  storeMouseKeys(defaults->keys);
+  setMouseKeys(defaults.keys);
+  storeMouseKeys(defaults.keys);
   co_await device->resetAllMouseKeys();
 }
 

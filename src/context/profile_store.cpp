@@ -53,10 +53,13 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out) {
   bool noValue = !parsed.is_discarded() && (parsed.is_null() || parsed == false || parsed == 0 || parsed == "");
   if (noValue) return LoadOutcome::Missing;
   if (parsed.is_discarded() || !parsed.is_array()) {
-    // Keep the damaged text where the user (or support) can still find it.
-    store.set(key + ".corrupt", *text);
-    logError("the stored value under \"" + key + "\" is not a valid list; it was kept under \"" + key +
-             ".corrupt\" and a fresh list is used");
+    // Keep the damaged text where the user (or support) can still find it, never over an
+    // earlier copy: the first free of key.corrupt, key.corrupt.2, ...
+    std::string backup = key + ".corrupt";
+    for (int n = 2; store.get(backup); ++n) backup = key + ".corrupt." + std::to_string(n);
+    store.set(backup, *text);
+    logError("the stored value under \"" + key + "\" is not a valid list; it was kept under \"" + backup +
+             "\" and a fresh list is used");
     return LoadOutcome::Damaged;
   }
   out = std::move(parsed);
@@ -82,7 +85,10 @@ void ProfileStore::saveProfiles(const Json& list) {
   store_.set(storageKey(), list.dump());
 }
 
-void ProfileStore::setProfiles(Json list) { replace(std::move(list)); }
+void ProfileStore::setProfiles(Json list) {
+  if (!list.is_array()) throw std::invalid_argument("a profile list must be a JSON array");
+  replace(std::move(list));
+}
 
 void ProfileStore::createProfile(const std::string& name, std::size_t sourcePosition) {
   Json list = profiles_;
@@ -100,6 +106,9 @@ void ProfileStore::renameProfile(std::size_t position, const std::string& name) 
 }
 
 void ProfileStore::delProfile(std::size_t position) {
+  // An empty list is never stored, so deleting the last profile would come back at the next
+  // start and leave nothing for changes to land in meanwhile.
+  if (profiles_.size() <= 1) throw std::logic_error("the last profile cannot be deleted");
   Json list = profiles_;
   if (list.at(position).value("active", false)) {
     std::size_t neighbour = position == 0 ? 1 : position - 1;

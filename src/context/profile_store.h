@@ -42,9 +42,11 @@ class ProfileStore {
   bool initProfiles(const std::string& productName);
   LoadOutcome lastLoadOutcome() const { return lastOutcome_; }
 
+  // Throws std::invalid_argument when `list` is not an array.
   void setProfiles(Json list);
   void createProfile(const std::string& name, std::size_t sourcePosition);
   void renameProfile(std::size_t position, const std::string& name);
+  // Throws std::logic_error for the only profile.
   void delProfile(std::size_t position);
   void activeProfile(std::size_t position);
   void changeProfile(std::size_t position, Json profile);
@@ -69,7 +71,8 @@ class ProfileStore {
 };
 
 // Reads a JSON list stored under `key`. Null, false, 0 and empty text count as no value. A
-// text that is not JSON, or not a list, is copied to key + ".corrupt" and reported as Damaged.
+// text that is not JSON, or not a list, is copied to key + ".corrupt" (or the first free
+// key + ".corrupt.N" when that holds an earlier copy) and reported as Damaged.
 LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out);
 
 }  // namespace kt::context

@@ -49,7 +49,8 @@ asio::awaitable<void> CommandChannel::timeout(std::chrono::milliseconds duration
 
 asio::awaitable<Bytes> CommandChannel::enqueue(std::variant<QueuedCommand, QueuedPause> args) {
   commandQueueWrapper();
-  // Not a coroutine: the initiation runs now, so the entry is queued in call order.
+  // The entry is queued when the returned awaitable starts; callers that do not wait
+  // co_spawn it, and spawned commands are queued in the order they were spawned.
   return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Bytes)>(
       [](auto completion, DeviceLink* link, std::string addr, std::shared_ptr<CommandQueue> queue,
          std::variant<QueuedCommand, QueuedPause> entryArgs) {

@@ -29,7 +29,7 @@ HidService::HidService(asio::io_context& io, GrantPersistence* grants) : io_(io)
   loadGrants();
 }
 
-HidService::~HidService() { *alive_ = false; }
+HidService::~HidService() = default;
 
 void HidService::addBackend(std::unique_ptr<HidBackend> backend) {
   auto* raw = backend.get();
@@ -113,7 +113,6 @@ void HidService::refresh(bool fireEvents) {
   }
   auto previous = std::move(devices_);
   devices_ = std::move(next);
-  if (!failure.empty()) throw HidError(failure);
 
   auto contains = [](const auto& list, const HidDevicePtr& d) {
     return std::any_of(list.begin(), list.end(), [&](auto& e) { return e.second == d; });
@@ -134,6 +133,8 @@ void HidService::refresh(bool fireEvents) {
       for (auto& [id, cb] : callbacks) cb(device);
     }
   }
+  // Reported after the other backends' changes have been handled.
+  if (!failure.empty()) throw HidError(failure);
 }
 
 void HidService::refreshAfterChange() {

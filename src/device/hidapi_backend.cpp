@@ -379,10 +379,18 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
   // NULL means no device as well as failure; hidapi sets an error text either way, and
   // an empty listing is the right answer to both.
   std::unique_ptr<hid_device_info, void (*)(hid_device_info*)> list(hid_enumerate(0, 0), hid_free_enumeration);
-  return mergeEnumeration(list.get());
+  auto devices = mergeEnumeration(list.get());
+  // The kernel hands a replugged device its old node back; the number of removals seen for
+  // the node makes the key of every new connection a new one.
+  for (auto& device : devices) {
+    auto removals = removals_.find(device.key);
+    if (removals != removals_.end()) device.key += "#" + std::to_string(removals->second);
+  }
+  return devices;
 }
 
-std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& key, HidInputCallback onInput) {
+std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& connectionKey, HidInputCallback onInput) {
+  const std::string key = connectionKey.substr(0, connectionKey.find('#'));
   hid_device* device = hid_open_path(key.c_str());
   if (!device) throw HidError("cannot open " + key + ": " + hidapiText(hid_error(nullptr)));
   bool usesReportIds = false;
@@ -439,6 +447,8 @@ void HidapiBackend::handleUdevEvents() {
   while (udev_device* device = udev_monitor_receive_device(monitor_)) {
     const char* action = udev_device_get_action(device);
     if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) changed = true;
+    const char* node = udev_device_get_devnode(device);
+    if (action && node && std::strcmp(action, "remove") == 0) ++removals_[node];
     udev_device_unref(device);
   }
   waitForUdevEvent();

@@ -10,6 +10,7 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -47,7 +48,9 @@ class HidapiBackend : public HidBackend {
   HidapiBackend(const HidapiBackend&) = delete;
   HidapiBackend& operator=(const HidapiBackend&) = delete;
 
-  /** @brief Lists the hidraw devices plugged in now, one entry per hidraw node.
+  /** @brief Lists the hidraw devices plugged in now, one entry per hidraw node. The key is
+      the node's path, followed by "#<n>" once the node has seen n removals (a replugged
+      device is a new connection even on its old node).
 
       Blocks for as long as hid_enumerate takes (a sysfs walk; milliseconds).
 
@@ -61,7 +64,7 @@ class HidapiBackend : public HidBackend {
 
   /** @brief Opens one hidraw node and starts its reader thread.
 
-      @param key     A path from enumerate().
+      @param key     A key from enumerate().
       @param onInput Receives each input report's data bytes on the core loop. The report id
                      is removed when the device's report descriptor declares report ids;
                      otherwise the bytes are passed on as read. Not called once the
@@ -99,6 +102,9 @@ class HidapiBackend : public HidBackend {
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   std::optional<asio::posix::stream_descriptor> monitorFd_;
+  // Removal events seen per hidraw node: part of the connection key, since a replugged
+  // device usually gets its old node back.
+  std::map<std::string, int> removals_;
   // Guards completion handlers that may still run after the backend is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

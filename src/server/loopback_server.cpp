@@ -3,6 +3,7 @@
 // beside it (access_guard, path_resolver, rpc_router).
 #include "server/loopback_server.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -78,7 +79,8 @@ Response bareResponse(const Request& request, http::status status) {
   Response response(status, request.version());
   response.set(http::field::server, "kt508wx");
   response.set(http::field::cache_control, "no-store");
-  response.keep_alive(request.keep_alive());
+  // A refused client gets no connection to keep; an allowed one keeps what it asked for.
+  response.keep_alive(status == http::status::forbidden ? false : request.keep_alive());
   response.content_length(0);
   return response;
 }
@@ -269,6 +271,9 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<State> state) {
     if (ec) {
       if (state->stopped || !state->acceptor.is_open()) co_return;
       logWarn("loopback server: accept failed: " + ec.message());
+      // Out of descriptors, say: wait a little instead of spinning on the same error.
+      asio::steady_timer pause(state->acceptor.get_executor(), std::chrono::milliseconds(100));
+      co_await pause.async_wait(kTuple);
       continue;
     }
     asio::co_spawn(state->acceptor.get_executor(), serveConnection(state, std::move(socket)), reportFailure);

@@ -23,8 +23,12 @@ class StoreGrants : public device::GrantPersistence {
 };
 }  // namespace
 
+std::filesystem::path resolveDataDir(const CoreOptions& options) {
+  return options.dataDir.empty() ? context::KvStore::defaultDataDir() : std::filesystem::path(options.dataDir);
+}
+
 AppCore::AppCore(const CoreOptions& options) {
-  dataDir = options.dataDir.empty() ? context::KvStore::defaultDataDir() : std::filesystem::path(options.dataDir);
+  dataDir = resolveDataDir(options);
   store = std::make_unique<context::KvStore>(dataDir / "store.sqlite3");
   grants_ = std::make_unique<StoreGrants>(*store);
   hid = std::make_unique<device::HidService>(io, grants_.get());

@@ -23,6 +23,9 @@ struct CoreOptions {
   bool realDevices = true;
 };
 
+// The data folder the options name: --data-dir, else the user's data folder.
+std::filesystem::path resolveDataDir(const CoreOptions& options);
+
 class AppCore {
  public:
   // Opens the store and starts the HID backends. Throws context::KvStoreError or

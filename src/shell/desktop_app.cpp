@@ -87,8 +87,7 @@ void onStartup(GApplication* app, gpointer data) {
   g_unix_signal_add(SIGTERM, onTerminateSignal, shell);
 
   try {
-    shell->dataDir = shell->options.dataDir.empty() ? context::KvStore::defaultDataDir()
-                                                    : std::filesystem::path(shell->options.dataDir);
+    shell->dataDir = resolveDataDir(shell->options);
     shell->core = std::make_unique<DesktopCoreThread>(
         shell->options, shell->port,
         [shell](const std::string& name, const nlohmann::json& args) { onShellCommand(shell, name, args); });

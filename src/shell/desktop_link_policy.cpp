@@ -41,13 +41,14 @@ bool isExternalScheme(std::string_view uri) {
 NavigationVerdict decideNavigation(const NavigationRequest& request, unsigned short appPort) {
   // A link leaves the window only when the user asked for it: main button (or the keyboard),
   // no Meta or Alt, and either target "_blank" or Ctrl/Shift held.
+  // The application's own pages only work inside the window (the token's cookie lives there).
+  if (isAppOrigin(request.uri, appPort)) return request.newWindow ? NavigationVerdict::Refuse : NavigationVerdict::Allow;
   const bool mainButton = request.mouseButton <= 1;
   const bool taken = request.linkClick && mainButton && !request.alt && !request.meta &&
                      (request.newWindow || request.ctrl || request.shift);
   if (taken && isExternalScheme(request.uri)) return NavigationVerdict::OpenExternally;
   // The program has exactly one window; the web view never opens another.
   if (request.newWindow) return NavigationVerdict::Refuse;
-  if (isAppOrigin(request.uri, appPort)) return NavigationVerdict::Allow;
   // Empty frames are not a way out of the origin.
   if (request.uri == "about:blank" || request.uri == "about:srcdoc") return NavigationVerdict::Allow;
   return NavigationVerdict::Refuse;

@@ -66,7 +66,10 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
   // A refused navigation also ends here; that one was logged when it was refused.
   if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    logWarn(std::string("the window could not load ") + (uri ? uri : "") + ": " + error->message);
+    // Only up to the query: the start address carries the run's token, which is never logged.
+    std::string address = uri ? uri : "";
+    address = address.substr(0, address.find('?'));
+    logWarn("the window could not load " + address + ": " + error->message);
   }
   return FALSE;
 }

@@ -77,6 +77,15 @@ TEST_F(ProfileStoreTest, DeletingTheActiveProfileActivatesANeighbour) {
   }
 }
 
+TEST_F(ProfileStoreTest, TheLastProfileAndNonListsAreRefused) {
+  ProfileStore profiles(*kv);
+  profiles.initProfiles("KT508WX");
+  EXPECT_THROW(profiles.delProfile(0), std::logic_error);
+  EXPECT_THROW(profiles.setProfiles(Json{{"name", "not a list"}}), std::invalid_argument);
+  EXPECT_EQ(profiles.profiles(), builtinProfileList());
+  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), builtinProfileList());
+}
+
 TEST_F(ProfileStoreTest, ActivationChangeAndOutOfRangeUpdates) {
   ProfileStore profiles(*kv);
   profiles.initProfiles("KT508WX");
@@ -118,9 +127,11 @@ TEST_F(ProfileStoreTest, DamagedStoredValueIsKeptAsideAndTheBuiltInListUsed) {
     ProfileStore profiles(*kv);
     EXPECT_FALSE(profiles.initProfiles("KT508WX"));
     EXPECT_EQ(profiles.lastLoadOutcome(), LoadOutcome::Damaged);
-    EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX.corrupt"), bad);
     EXPECT_EQ(profiles.profiles(), builtinProfileList());
   }
+  // A second damage keeps the first copy.
+  EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX.corrupt"), "[{\"name\": ");
+  EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX.corrupt.2"), "{\"name\":\"not a list\"}");
   // Values that mean "nothing stored" are not damage.
   for (std::string none : {"null", "false", "0", "\"\""}) {
     kv->set("kx_mouse_profiles_B", none);

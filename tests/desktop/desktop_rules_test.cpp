@@ -38,6 +38,11 @@ TEST(LinkPolicy, ViewsStayOnTheirOrigin) {
   EXPECT_EQ(decideNavigation(load, kPort), NavigationVerdict::Allow);
   load.uri = "about:blank";
   EXPECT_EQ(decideNavigation(load, kPort), NavigationVerdict::Allow);
+  // The application's own pages never leave the window: a browser outside has no cookie.
+  auto ctrl = click("http://127.0.0.1:47123/detail/?productName=x");
+  ctrl.ctrl = true;
+  EXPECT_EQ(decideNavigation(ctrl, kPort), NavigationVerdict::Allow);
+  EXPECT_EQ(decideNavigation(blankTarget("http://127.0.0.1:47123/"), kPort), NavigationVerdict::Refuse);
 }
 
 TEST(LinkPolicy, EveryOtherPlaceIsRefused) {
