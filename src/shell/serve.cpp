@@ -41,6 +41,8 @@ int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
     core->io.run();
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";
+    // A stopped loop lets the server shut down at once on the way out.
+    core->io.stop();
     return 1;
   }
   return 0;
