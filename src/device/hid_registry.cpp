@@ -19,6 +19,11 @@ const char* deviceTypeName(DeviceType type) {
   return "unknown";
 }
 
+nlohmann::ordered_json toJson(const HidDeviceEntry& entry) {
+  return {{"vendorId", entry.vendorId}, {"productId", entry.productId}, {"productName", entry.productName},
+          {"address", entry.address}};
+}
+
 std::string normalizeProductName(const std::string& name) {
   return name.find("USB DONGLE") != std::string::npos ? "USB DONGLE" : name;
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct HidDeviceEntry {
   std::string address;
   std::string productName;
 };
+
+// The entry as the command line and the views show it: vendorId, productId, productName, address.
+nlohmann::ordered_json toJson(const HidDeviceEntry& entry);
 
 // A product name that contains "USB DONGLE" becomes exactly "USB DONGLE".
 std::string normalizeProductName(const std::string& name);

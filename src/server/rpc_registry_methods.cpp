@@ -7,7 +7,7 @@ namespace {
 nlohmann::json describeEntries(const std::vector<device::HidDeviceEntry>& entries) {
   auto list = nlohmann::json::array();
   for (const auto& entry : entries) {
-    list.push_back({{"vendorId", entry.vendorId}, {"productId", entry.productId}, {"productName", entry.productName}, {"address", entry.address}});
+    list.push_back(nlohmann::json(device::toJson(entry)));
   }
   return list;
 }

@@ -55,7 +55,7 @@ int runDevicesCommand(AppCore& core, const CliCommandOptions& options) {
     if (options.json) {
       auto list = nlohmann::ordered_json::array();
       for (auto& e : entries)
-        list.push_back({{"vendorId", e.vendorId}, {"productId", e.productId}, {"productName", e.productName}, {"address", e.address}});
+        list.push_back(device::toJson(e));
       std::cout << list.dump(2) << "\n";
     } else if (entries.empty()) {
       std::cout << "No supported mouse found.\n";
