@@ -1,0 +1,68 @@
+// The state of one open device page: its `DeviceContext` and the view models of its views.
+// A session makes one when its page opens the device page and drops it when the socket
+// closes. The device layer below (registry, handles, channels) is shared by every page.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
+
+#include "context/device_context.h"
+#include "context/kv_store.h"
+#include "device/command_channel.h"
+#include "i18n/translator.h"
+#include "views/page_sink.h"
+#include "views/view_model.h"
+
+namespace kt::views {
+
+class DevicePage {
+ public:
+  // Everything referenced must outlive the page; the translator is the session's, so a
+  // language switch relabels what the page's view models resolve from then on.
+  DevicePage(boost::asio::io_context& io, device::DeviceLink& link, context::KvStore& store,
+             const i18n::Translator& translator, PageSink& sink);
+  ~DevicePage();
+  DevicePage(const DevicePage&) = delete;
+  DevicePage& operator=(const DevicePage&) = delete;
+
+  context::DeviceContext& ctx() { return *ctx_; }
+  const std::shared_ptr<context::DeviceContext>& ctxPtr() const { return ctx_; }
+  boost::asio::io_context& io() { return io_; }
+  device::DeviceLink& link() { return link_; }
+  context::KvStore& store() { return store_; }
+  const i18n::Translator& translator() const { return translator_; }
+  PageSink& sink() { return sink_; }
+
+  // The page's view model of type T (a ViewModel constructible as T(DevicePage&)), made on
+  // first use. Each new model is handed to the callback of `setOnViewMade` so that the
+  // session can forward its changes.
+  template <class T>
+  T& view() {
+    auto it = views_.find(std::type_index(typeid(T)));
+    if (it == views_.end()) {
+      auto made = std::make_unique<T>(*this);
+      T& ref = *made;
+      views_.emplace(std::type_index(typeid(T)), std::move(made));
+      if (onViewMade_) onViewMade_(ref);
+      return ref;
+    }
+    return static_cast<T&>(*it->second);
+  }
+
+  void setOnViewMade(std::function<void(ViewModel&)> onViewMade) { onViewMade_ = std::move(onViewMade); }
+
+ private:
+  boost::asio::io_context& io_;
+  device::DeviceLink& link_;
+  context::KvStore& store_;
+  const i18n::Translator& translator_;
+  PageSink& sink_;
+  std::shared_ptr<context::DeviceContext> ctx_;
+  std::map<std::type_index, std::unique_ptr<ViewModel>> views_;
+  std::function<void(ViewModel&)> onViewMade_;
+};
+
+}  // namespace kt::views
