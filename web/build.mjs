@@ -3,13 +3,26 @@
 // Pages land at the folder's root, scripts and the style sheet under assets/. The folder is
 // emptied first so that nothing stale is embedded.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import * as esbuild from "esbuild";
 
 const root = dirname(fileURLToPath(import.meta.url));
 const out = process.argv[2] ? resolve(process.argv[2]) : join(root, "dist");
+
+// The packages come from scripts/bootstrap, not from the build. npm rewrites
+// node_modules/.package-lock.json on every install, so one older than the lockfile means the
+// installed packages are not the locked ones.
+const mtime = (file) => statSync(join(root, file), { throwIfNoEntry: false })?.mtimeMs;
+const installed = mtime("node_modules/.package-lock.json");
+if (installed === undefined || installed < mtime("package-lock.json")) {
+  console.error(
+    `web: the npm packages are ${installed === undefined ? "not installed" : "older than web/package-lock.json"}; ` +
+      "run scripts/bootstrap",
+  );
+  process.exit(1);
+}
+const esbuild = await import("esbuild");
 
 // Each page: its file, its entry script and its title.
 const pages = [

@@ -1,7 +1,7 @@
 // The views in headless Chromium against `kt508wx --serve --simulate`: the token address
 // opens the home page with the simulated mouse, nothing opens without it.
 // Environment: KT508WX (the executable), KT_CHROMIUM (default /usr/bin/chromium),
-// KT_TEST_WORKDIR (where profiles, data and screenshots go; default the system's temp folder).
+// KT_TEST_WORKDIR (where screenshots go; default the system's temp folder).
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
@@ -13,15 +13,16 @@ import { chromium } from "playwright-core";
 
 const executable = process.env.KT508WX;
 assert.ok(executable, "KT508WX must name the kt508wx executable");
-const workRoot = process.env.KT_TEST_WORKDIR ?? tmpdir();
-mkdirSync(workRoot, { recursive: true });
-const work = mkdtempSync(join(workRoot, "views-"));
+const screenshots = join(process.env.KT_TEST_WORKDIR ?? tmpdir(), "screenshots");
+// Chromium's profile lock is a Unix socket under the profile and its temporary folder, and a
+// socket path may not pass 107 bytes: a clone in a deep folder would fail every test. So the
+// browser's folders (and the data, to go with them) live in a short private folder in /tmp.
+const work = mkdtempSync("/tmp/kt508wx-views-");
 const dataDir = join(work, "data");
 const profileDir = join(work, "profile");
 const tempDir = join(work, "tmp");
-const screenshots = join(workRoot, "screenshots");
 for (const dir of [dataDir, profileDir, tempDir, screenshots]) mkdirSync(dir, { recursive: true });
-// Chromium and playwright put their scratch files here, not in the shared /tmp.
+// Chromium and playwright put their scratch files here, not loose in the shared /tmp.
 process.env.TMPDIR = tempDir;
 
 const chromiumFlags = [
