@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "context/device_context.h"
-#include "device/console.h"
+#include "base/console.h"
 #include "keys/binding_name.h"
 #include "keys/key_tables.h"
 

@@ -5,7 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <charconv>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::context {
 

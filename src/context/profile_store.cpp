@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::context {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "embedded/embedded_files.h"
 
 namespace kt::device {

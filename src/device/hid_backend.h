@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 
 namespace kt::device {
 

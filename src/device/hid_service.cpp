@@ -4,7 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 

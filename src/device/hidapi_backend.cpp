@@ -20,7 +20,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 #include "device/macro_records.h"
 
 namespace kt::device {

@@ -2,7 +2,7 @@
 
 #include <boost/asio/this_coro.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "device/mouse_frames.h"
 
 namespace kt::device {

@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/this_coro.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "device/mouse_device.h"
 #include "device/pending_operation.h"
 

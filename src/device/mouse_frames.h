@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 #include "device/mouse_records.h"
 
 namespace kt::device {

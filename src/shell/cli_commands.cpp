@@ -5,7 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::shell {
 

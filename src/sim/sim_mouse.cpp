@@ -4,7 +4,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <thread>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::sim {
 

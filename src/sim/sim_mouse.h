@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 #include "device/hid_backend.h"
 #include "sim/sim_firmware.h"
 
