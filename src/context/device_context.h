@@ -76,6 +76,10 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // ".corrupt" holds it); the caller tells the user once and may clear the list.
   std::vector<std::string> damagedStoreKeys;
 
+  // Commands of the connected device that got no answer since `connectMouse` began, with
+  // the operation's name and why (the operations themselves go on with what they have).
+  std::vector<std::pair<std::string, device::LinkError>> linkFailures;
+
   // Setters of the fields that have one.
   void setDeviceStatus(bool value);
   void setDeviceName(std::string value);

@@ -124,6 +124,50 @@ TEST(ConnectSequence, OldFirmwareAndAFlatBatteryAndAMouseThatStaysSilent) {
   EXPECT_FALSE(g.ctx->state().hasMacroType4);
   EXPECT_EQ(g.ctx->state().mouseKeys.at(1).keyName, "rightButton");
   EXPECT_FALSE(g.ctx->state().mouseConfigInfo);
+  // The reads that got no answer are there for callers that ask.
+  std::vector<std::string> silent;
+  for (const auto& [operation, error] : g.ctx->linkFailures) {
+    silent.push_back(operation);
+    EXPECT_EQ(error.kind, device::LinkFailure::Timeout) << operation;
+  }
+  EXPECT_EQ(silent, (std::vector<std::string>{"getVersionInfo", "getBatteryInfo", "getMouseKeys", "getMouseConfigInfo"}));
+  EXPECT_TRUE(f.ctx->linkFailures.empty());
+}
+
+// Stored lists that are valid JSON but unusual: the sequence connects, changes go to
+// position 0 (refused quietly by an empty list), and no profile is made active.
+TEST(ConnectSequence, ConnectsWithEmptyOrOddProfileLists) {
+  struct Case {
+    const char* name;
+    std::function<Json()> list;
+  };
+  auto inactive = [](Json active) {
+    Json profiles = builtinProfileList();
+    profiles.push_back(profiles[0]);
+    profiles[0]["active"] = active;
+    profiles[1]["active"] = false;
+    return profiles;
+  };
+  const std::vector<Case> cases = {
+      {"empty", [] { return Json::array(); }},
+      {"active is text", [&] { return inactive("yes"); }},
+      {"active is a number", [&] { return inactive(1); }},
+      {"active is null", [&] { return inactive(nullptr); }},
+      {"none active", [&] { return inactive(false); }},
+  };
+  for (const auto& c : cases) {
+    ContextFixture f;
+    const Json stored = c.list();
+    f.kv.set("kx_mouse_profiles_KT508WX", stored.dump());
+    f.mouse->firmware().setBinding(0, 32, 2, 0, 0);
+    ASSERT_TRUE(f.connect()) << c.name;
+    EXPECT_EQ(f.ctx->state().profileIndex, 0) << c.name;
+    auto after = Json::parse(f.kv.get("kx_mouse_profiles_KT508WX").value());
+    ASSERT_EQ(after.size(), stored.size()) << c.name;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+      EXPECT_EQ(after[i]["active"], stored[i]["active"]) << c.name << ": no profile may be made active";
+    if (!stored.empty()) EXPECT_EQ(after[0]["mouseKeys"][0]["code1"], 2) << c.name;
+  }
 }
 
 TEST(ConnectSequence, ProductNameRules) {
