@@ -317,3 +317,37 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
 
 }  // namespace
 }  // namespace kt::context
+
+namespace kt::context {
+namespace {
+
+// The field list is one table: every announced name is a key of toJson, and toJson has a key
+// for every listed name and nothing else.
+TEST(DeviceContextFields, OneListDrivesSettersAnnouncementsAndJson) {
+  ContextFixture f;
+  const auto& names = DeviceContext::fieldNames();
+  const std::set<std::string> listed(names.begin(), names.end());
+  EXPECT_EQ(listed.size(), names.size());
+  std::set<std::string> keys;
+  const Json all = f.ctx->toJson();
+  for (const auto& [key, value] : all.items()) keys.insert(key);
+  EXPECT_EQ(keys, listed);
+
+  std::set<std::string> announced;
+  f.ctx->setOnChanged([&](const std::set<std::string>& fields) { announced.insert(fields.begin(), fields.end()); });
+  f.ctx->setDeviceName("x");
+  f.ctx->setMouseDPIInfo(Json::object());
+  f.ctx->setSelKeyIndex(3);
+  f.ctx->setMacroProfiles(Json::array({1}));
+  f.settle();
+  EXPECT_EQ(announced, (std::set<std::string>{"deviceName", "mouseDPIInfo", "selKeyIndex", "macroProfiles"}));
+  const auto json = f.ctx->toJson(announced);
+  EXPECT_EQ(json["deviceName"], "x");
+  EXPECT_EQ(json["selKeyIndex"], 3);
+  EXPECT_EQ(json["macroProfiles"], Json::array({1}));
+  EXPECT_EQ(f.ctx->toJson({"mouseConfigInfo"})["mouseConfigInfo"], Json(nullptr));
+  EXPECT_EQ(DeviceState().mouseDPIInfo["max"], 12000);
+}
+
+}  // namespace
+}  // namespace kt::context
