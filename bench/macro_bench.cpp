@@ -1,6 +1,8 @@
 // Macro memory transfer against the simulated mouse at 1 ms answer latency: a full upload of
 // a library that fills the memory (74 pieces plus the commit) and a full read-back (74 reads).
 // Each time is compared with (number of commands x 1 ms); the goal is a ratio under 1.05.
+// The command line verifies every upload by reading the written range back; what that costs
+// is printed beside the upload.
 #include <sys/prctl.h>
 
 #include <boost/asio/co_spawn.hpp>
@@ -52,7 +54,9 @@ int main() {
 
   const auto library = fullLibrary();
   const auto imageSize = device::buildMacroImage(library).size();
-  double uploadBest = 1e9, readBest = 1e9, timerBest = 1e9;
+  double uploadBest = 1e9, readBest = 1e9, timerBest = 1e9, readBackBest = 1e9;
+  std::size_t readBackCommands = 0;
+  bool verified = true;
   std::size_t uploadCommands = 0, readCommands = 0;
   bool readComplete = true;
   asio::co_spawn(
@@ -78,6 +82,13 @@ int main() {
 
           mouse->clearWireLog();
           start = Clock::now();
+          auto readBack = co_await device.readMacroMemory(0, imageSize);
+          readBackBest = std::min(readBackBest, ms(Clock::now() - start));
+          readBackCommands = mouse->wireLog().size();
+          verified = verified && readBack.complete() && readBack.data == device::buildMacroImage(library);
+
+          mouse->clearWireLog();
+          start = Clock::now();
           auto read = co_await device.getMacroData();
           readBest = std::min(readBest, ms(Clock::now() - start));
           readCommands = mouse->wireLog().size();
@@ -94,6 +105,8 @@ int main() {
               timerBest / (75 * latency));
   std::printf("upload of a %zu-byte image: %zu commands, %.1f ms, ratio %.3f (goal < 1.05)\n", imageSize, uploadCommands,
               uploadBest, uploadBest / (static_cast<double>(uploadCommands) * latency));
+  std::printf("  read-back of the written range: %zu commands, %.1f ms, +%.0f%% on the upload%s\n", readBackCommands,
+              readBackBest, 100.0 * readBackBest / uploadBest, verified ? "" : " MISMATCH");
   std::printf("read of the whole memory:  %zu commands, %.1f ms, ratio %.3f (goal < 1.05)%s\n", readCommands, readBest,
               readBest / (static_cast<double>(readCommands) * latency), readComplete ? "" : " INCOMPLETE");
   return 0;

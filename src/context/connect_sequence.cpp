@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "context/device_context.h"
-#include "device/console.h"
+#include "base/console.h"
 #include "keys/binding_name.h"
 #include "keys/key_tables.h"
 
@@ -46,6 +46,11 @@ asio::awaitable<bool> DeviceContext::connectMouse(std::vector<device::HidFilter>
     co_return false;
   }
   setDeviceStatus(true);
+  linkFailures.clear();
+  std::weak_ptr<DeviceContext> weak = weak_from_this();
+  device->onLinkError = [weak](const std::string& operation, const device::LinkError& error) {
+    if (auto self = weak.lock()) self->linkFailures.emplace_back(operation, error);
+  };
   connectedMouse_ = device;
   changed("connectedMouse");
   loadModelDefaults(*device);
@@ -90,12 +95,14 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   if (outcome == LoadOutcome::Stored) setMacroProfiles(std::move(macroProfiles));
   if (outcome == LoadOutcome::Damaged) damagedStoreKeys.push_back("mouse_macro");
 
-  // 2, 3. The stores of this product; changes land in the profile the store marks active.
+  // 2, 3. The stores of this product; changes land in the profile the store marks active. A
+  // list without one (or an empty list) is used as it is: changes then go to position 0,
+  // which an empty list refuses quietly.
   const std::string name = device->productName;
   setDeviceId(name);
   profile_.initProfiles(name);
   if (profile_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(profile_.storageKey());
-  setProfileIndex(static_cast<int>(profile_.currentProfilePosition()));
+  setProfileIndex(static_cast<int>(profile_.activeProfilePosition().value_or(0)));
   Json macros = macro_.initMacro(name);
   if (macro_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(macro_.storageKey());
   setDeviceName(name);

@@ -4,8 +4,9 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <charconv>
+#include <map>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::context {
 
@@ -61,31 +62,57 @@ void DeviceContext::changed(const std::string& field) {
   });
 }
 
-#define KT_SETTER(Name, field, Type)      \
-  void DeviceContext::set##Name(Type value) { \
-    state_.field = std::move(value);       \
-    changed(#field);                       \
+#define KT_DEFINE_SETTER(field, Suffix, Type, start) \
+  void DeviceContext::set##Suffix(Type value) {        \
+    state_.field = std::move(value);                  \
+    changed(#field);                                  \
   }
-KT_SETTER(DeviceStatus, deviceStatus, bool)
-KT_SETTER(DeviceName, deviceName, std::string)
-KT_SETTER(DeviceId, deviceId, std::string)
-KT_SETTER(DeviceVersion, deviceVersion, std::string)
-KT_SETTER(DongleVersion, dongleVersion, std::string)
-KT_SETTER(MouseDpi, mouseDpi, int)
-KT_SETTER(MouseReportRate, mouseReportRate, int)
-KT_SETTER(MouseKeys, mouseKeys, std::vector<MouseKey>)
-KT_SETTER(MouseConfigInfo, mouseConfigInfo, std::optional<MouseConfig>)
-KT_SETTER(DpiSyncData, dpiSyncData, bool)
-KT_SETTER(MouseLayout, mouseLayout, Json)
-KT_SETTER(MouseDPIGroups, mouseDPIGroups, Json)
-KT_SETTER(MouseDPIInfo, mouseDPIInfo, Json)
-KT_SETTER(HasMacroType4, hasMacroType4, bool)
-KT_SETTER(CurrentTab, currentTab, std::string)
-KT_SETTER(SelKeyIndex, selKeyIndex, int)
-KT_SETTER(ProfileIndex, profileIndex, int)
-KT_SETTER(MatchMode, matchMode, bool)
-KT_SETTER(MacroProfiles, macroProfiles, Json)
-#undef KT_SETTER
+#define KT_NO_SETTER(field, Type, start)
+KT_DEVICE_STATE_FIELDS(KT_DEFINE_SETTER, KT_NO_SETTER)
+#undef KT_DEFINE_SETTER
+#undef KT_NO_SETTER
+
+namespace {
+
+Json fieldJson(const std::optional<MouseConfig>& value) { return value ? Json(*value) : Json(nullptr); }
+template <class T>
+Json fieldJson(const T& value) {
+  return Json(value);
+}
+
+using FieldReader = Json (*)(const DeviceContext&);
+
+// Every field's reader, from the same table as the members and setters, plus what the context
+// holds beside its state.
+const std::map<std::string, FieldReader>& fieldReaders() {
+  static const std::map<std::string, FieldReader> readers = {
+#define KT_READER(field, ...) {#field, [](const DeviceContext& c) { return fieldJson(c.state().field); }},
+#define KT_READ_ONLY_READER(field, Type, start) KT_READER(field)
+      KT_DEVICE_STATE_FIELDS(KT_READER, KT_READ_ONLY_READER)
+#undef KT_READER
+#undef KT_READ_ONLY_READER
+      {"connectedMouse", [](const DeviceContext& c) { return Json(c.connectedMouse() != nullptr); }},
+      {"profile", [](const DeviceContext& c) { return c.profile().profiles(); }},
+      {"macro", [](const DeviceContext& c) { return c.macro().macroList(); }},
+  };
+  return readers;
+}
+
+}  // namespace
+
+const std::vector<std::string>& DeviceContext::fieldNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+#define KT_NAME(field, ...) out.push_back(#field);
+#define KT_READ_ONLY_NAME(field, Type, start) out.push_back(#field);
+    KT_DEVICE_STATE_FIELDS(KT_NAME, KT_READ_ONLY_NAME)
+#undef KT_NAME
+#undef KT_READ_ONLY_NAME
+    for (const char* extra : {"connectedMouse", "profile", "macro"}) out.push_back(extra);
+    return out;
+  }();
+  return names;
+}
 
 void DeviceContext::setBattery(int level, int chargeFlag) {
   state_.battery = level;
@@ -120,45 +147,16 @@ void DeviceContext::sendWithoutWaiting(std::function<asio::awaitable<void>()> wr
 }
 
 Json DeviceContext::toJson() const {
-  static const std::set<std::string> all = {
-      "deviceStatus", "connectedMouse", "deviceName",  "deviceId",      "deviceVersion", "dongleVersion",
-      "connectMode",  "battery",        "chargeFlag",  "mouseStatus",   "mouseDpi",      "mouseReportRate",
-      "mouseKeys",    "mouseConfigInfo", "dpiSyncData", "mouseLayout",  "mouseDPIGroups", "mouseDPIInfo",
-      "hasMacroType4", "currentTab",    "selKeyIndex", "profileIndex",  "matchMode",     "macroProfiles",
-      "profile",      "macro"};
-  return toJson(all);
+  const auto& names = fieldNames();
+  return toJson(std::set<std::string>(names.begin(), names.end()));
 }
 
 Json DeviceContext::toJson(const std::set<std::string>& fields) const {
   Json out = Json::object();
-  const auto& s = state_;
+  const auto& readers = fieldReaders();
   for (const auto& f : fields) {
-    if (f == "deviceStatus") out[f] = s.deviceStatus;
-    else if (f == "connectedMouse") out[f] = connectedMouse_ != nullptr;
-    else if (f == "deviceName") out[f] = s.deviceName;
-    else if (f == "deviceId") out[f] = s.deviceId;
-    else if (f == "deviceVersion") out[f] = s.deviceVersion;
-    else if (f == "dongleVersion") out[f] = s.dongleVersion;
-    else if (f == "connectMode") out[f] = s.connectMode;
-    else if (f == "battery") out[f] = s.battery;
-    else if (f == "chargeFlag") out[f] = s.chargeFlag;
-    else if (f == "mouseStatus") out[f] = s.mouseStatus;
-    else if (f == "mouseDpi") out[f] = s.mouseDpi;
-    else if (f == "mouseReportRate") out[f] = s.mouseReportRate;
-    else if (f == "mouseKeys") out[f] = Json(s.mouseKeys);
-    else if (f == "mouseConfigInfo") out[f] = s.mouseConfigInfo ? Json(*s.mouseConfigInfo) : Json(nullptr);
-    else if (f == "dpiSyncData") out[f] = s.dpiSyncData;
-    else if (f == "mouseLayout") out[f] = s.mouseLayout;
-    else if (f == "mouseDPIGroups") out[f] = s.mouseDPIGroups;
-    else if (f == "mouseDPIInfo") out[f] = s.mouseDPIInfo;
-    else if (f == "hasMacroType4") out[f] = s.hasMacroType4;
-    else if (f == "currentTab") out[f] = s.currentTab;
-    else if (f == "selKeyIndex") out[f] = s.selKeyIndex;
-    else if (f == "profileIndex") out[f] = s.profileIndex;
-    else if (f == "matchMode") out[f] = s.matchMode;
-    else if (f == "macroProfiles") out[f] = s.macroProfiles;
-    else if (f == "profile") out[f] = profile_.profiles();
-    else if (f == "macro") out[f] = macro_.macroList();
+    auto reader = readers.find(f);
+    if (reader != readers.end()) out[f] = reader->second(*this);
   }
   return out;
 }

@@ -27,32 +27,48 @@ using device::MouseKey;
 // -1, 0 or 1: dotted version texts compared part by part as numbers.
 int compareVersions(const std::string& a, const std::string& b);
 
+// The DPI range the views show before a model file has been loaded.
+inline Json startingMouseDPIInfo() {
+  return {{"min", 200}, {"max", 12000}, {"defaultCount", 6}, {"defaultSelected", 2},
+          {"sliderMarks", {200, 400, 600, 800, 1000, 12000}}};
+}
+
+// The one list of the state's fields: name, setter suffix, type, starting value. SETTABLE
+// rows get a setter `set<Suffix>` that announces the field; READ_ONLY rows are changed only
+// by the context itself (from the mouse). Each row is a member of DeviceState, a key of
+// toJson, and a name of fieldNames(); a field added here is everywhere.
+#define KT_DEVICE_STATE_FIELDS(SETTABLE, READ_ONLY)                                   \
+  SETTABLE(deviceStatus, DeviceStatus, bool, false)                                   \
+  SETTABLE(deviceName, DeviceName, std::string, "")                                   \
+  SETTABLE(deviceId, DeviceId, std::string, "")                                       \
+  SETTABLE(deviceVersion, DeviceVersion, std::string, "1.0.1")                        \
+  SETTABLE(dongleVersion, DongleVersion, std::string, "1.0.1")                        \
+  READ_ONLY(connectMode, std::string, "USB")                                          \
+  READ_ONLY(battery, int, 0)                                                          \
+  READ_ONLY(chargeFlag, int, 0)                                                       \
+  READ_ONLY(mouseStatus, int, 0)                                                      \
+  SETTABLE(mouseDpi, MouseDpi, int, 0)                                                \
+  SETTABLE(mouseReportRate, MouseReportRate, int, 0)                                  \
+  SETTABLE(mouseKeys, MouseKeys, std::vector<MouseKey>, {})                           \
+  SETTABLE(mouseConfigInfo, MouseConfigInfo, std::optional<MouseConfig>, std::nullopt) \
+  SETTABLE(dpiSyncData, DpiSyncData, bool, true)                                      \
+  SETTABLE(mouseLayout, MouseLayout, Json, Json::array())                             \
+  SETTABLE(mouseDPIGroups, MouseDPIGroups, Json, Json::array())                       \
+  SETTABLE(mouseDPIInfo, MouseDPIInfo, Json, startingMouseDPIInfo())                  \
+  SETTABLE(hasMacroType4, HasMacroType4, bool, false)                                 \
+  SETTABLE(currentTab, CurrentTab, std::string, "home")                               \
+  SETTABLE(selKeyIndex, SelKeyIndex, int, -1)                                         \
+  SETTABLE(profileIndex, ProfileIndex, int, 0)                                        \
+  SETTABLE(matchMode, MatchMode, bool, false)                                         \
+  SETTABLE(macroProfiles, MacroProfiles, Json, Json::array())
+
 // What the connected mouse and the model say, as the views read it.
 struct DeviceState {
-  bool deviceStatus = false;
-  std::string deviceName;
-  std::string deviceId;
-  std::string deviceVersion = "1.0.1";
-  std::string dongleVersion = "1.0.1";
-  std::string connectMode = "USB";
-  int battery = 0;
-  int chargeFlag = 0;
-  int mouseStatus = 0;
-  int mouseDpi = 0;
-  int mouseReportRate = 0;
-  std::vector<MouseKey> mouseKeys;
-  std::optional<MouseConfig> mouseConfigInfo;
-  bool dpiSyncData = true;
-  Json mouseLayout = Json::array();
-  Json mouseDPIGroups = Json::array();
-  Json mouseDPIInfo = {{"min", 200}, {"max", 12000}, {"defaultCount", 6}, {"defaultSelected", 2},
-                       {"sliderMarks", {200, 400, 600, 800, 1000, 12000}}};
-  bool hasMacroType4 = false;
-  std::string currentTab = "home";
-  int selKeyIndex = -1;
-  int profileIndex = 0;
-  bool matchMode = false;
-  Json macroProfiles = Json::array();
+#define KT_STATE_MEMBER(field, Suffix, Type, start) Type field = start;
+#define KT_STATE_READ_ONLY_MEMBER(field, Type, start) Type field = start;
+  KT_DEVICE_STATE_FIELDS(KT_STATE_MEMBER, KT_STATE_READ_ONLY_MEMBER)
+#undef KT_STATE_MEMBER
+#undef KT_STATE_READ_ONLY_MEMBER
 };
 
 class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
@@ -76,26 +92,20 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // ".corrupt" holds it); the caller tells the user once and may clear the list.
   std::vector<std::string> damagedStoreKeys;
 
-  // Setters of the fields that have one.
-  void setDeviceStatus(bool value);
-  void setDeviceName(std::string value);
-  void setDeviceId(std::string value);
-  void setDeviceVersion(std::string value);
-  void setDongleVersion(std::string value);
-  void setMouseDpi(int value);
-  void setMouseReportRate(int value);
-  void setMouseKeys(std::vector<MouseKey> value);
-  void setMouseConfigInfo(std::optional<MouseConfig> value);
-  void setDpiSyncData(bool value);
-  void setMouseLayout(Json value);
-  void setMouseDPIGroups(Json value);
-  void setMouseDPIInfo(Json value);
-  void setHasMacroType4(bool value);
-  void setCurrentTab(std::string value);
-  void setSelKeyIndex(int value);
-  void setProfileIndex(int value);
-  void setMatchMode(bool value);
-  void setMacroProfiles(Json value);
+  // Commands of the connected device that got no answer since `connectMouse` began, with
+  // the operation's name and why (the operations themselves go on with what they have).
+  std::vector<std::pair<std::string, device::LinkError>> linkFailures;
+
+  // Setters of the fields that have one (setDeviceStatus, setDeviceName, ... setMacroProfiles).
+#define KT_DECLARE_SETTER(field, Suffix, Type, start) void set##Suffix(Type value);
+#define KT_NO_SETTER(field, Type, start)
+  KT_DEVICE_STATE_FIELDS(KT_DECLARE_SETTER, KT_NO_SETTER)
+#undef KT_DECLARE_SETTER
+#undef KT_NO_SETTER
+
+  // Every name toJson() gives and setOnChanged may announce: the state's fields, then
+  // "connectedMouse", "profile" and "macro".
+  static const std::vector<std::string>& fieldNames();
 
   // Finds the device (filters as for the registry's listing; product name as the page
   // gives it) and runs the whole connect sequence. False when no device was found.

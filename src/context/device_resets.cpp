@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "context/device_context.h"
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::context {
 

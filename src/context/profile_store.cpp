@@ -2,9 +2,18 @@
 
 #include <stdexcept>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::context {
+
+namespace {
+// A stored list may hold anything under "active"; only true marks the active profile.
+bool isActive(const Json& profile) {
+  if (!profile.is_object()) return false;
+  const auto it = profile.find("active");
+  return it != profile.end() && it->is_boolean() && it->get<bool>();
+}
+}  // namespace
 
 const Json& builtinProfileList() {
   static const Json list = [] {
@@ -110,7 +119,7 @@ void ProfileStore::delProfile(std::size_t position) {
   // start and leave nothing for changes to land in meanwhile.
   if (profiles_.size() <= 1) throw std::logic_error("the last profile cannot be deleted");
   Json list = profiles_;
-  if (list.at(position).value("active", false)) {
+  if (isActive(list.at(position))) {
     std::size_t neighbour = position == 0 ? 1 : position - 1;
     if (neighbour < list.size()) list[neighbour]["active"] = true;
   }
@@ -132,9 +141,14 @@ void ProfileStore::changeProfile(std::size_t position, Json profile) {
   replace(std::move(list));
 }
 
-std::size_t ProfileStore::currentProfilePosition() {
+std::optional<std::size_t> ProfileStore::activeProfilePosition() const {
   for (std::size_t i = 0; i < profiles_.size(); ++i)
-    if (profiles_[i].value("active", false)) return i;
+    if (isActive(profiles_[i])) return i;
+  return std::nullopt;
+}
+
+std::size_t ProfileStore::currentProfilePosition() {
+  if (auto active = activeProfilePosition()) return *active;
   if (profiles_.empty()) throw std::out_of_range("there is no profile");
   Json list = profiles_;
   list[0]["active"] = true;

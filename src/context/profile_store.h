@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "context/kv_store.h"
@@ -54,6 +55,9 @@ class ProfileStore {
   Json currentProfile();
   // Position of the profile `currentProfile` returns.
   std::size_t currentProfilePosition();
+  // Position of the first active profile, changing nothing; none for an empty list or one
+  // without an active profile. Only the JSON value true counts as active.
+  std::optional<std::size_t> activeProfilePosition() const;
   // Positions outside the list change nothing.
   void updateMouseKeys(std::size_t position, Json mouseKeys);
   void updateMouseConfig(std::size_t position, Json config);

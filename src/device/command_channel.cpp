@@ -5,7 +5,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 
@@ -39,19 +39,49 @@ CommandQueue& CommandChannel::commandQueueWrapper() {
   return *queue;
 }
 
-asio::awaitable<Bytes> CommandChannel::getDeviceData(Bytes bytes) { return enqueue(QueuedCommand{std::move(bytes)}); }
-asio::awaitable<Bytes> CommandChannel::sendDeviceData(Bytes bytes) { return enqueue(QueuedCommand{std::move(bytes)}); }
+const char* linkFailureName(LinkFailure kind) {
+  switch (kind) {
+    case LinkFailure::Timeout: return "timeout";
+    case LinkFailure::WriteFailed: return "write failed";
+    case LinkFailure::AccessDenied: return "access denied";
+    case LinkFailure::Gone: return "gone";
+  }
+  return "";
+}
+
+std::string describeLinkError(const LinkError& error) {
+  std::string text;
+  switch (error.kind) {
+    case LinkFailure::Timeout: text = "the mouse did not answer within 500 ms"; break;
+    case LinkFailure::WriteFailed: text = "the command could not be written to the mouse"; break;
+    case LinkFailure::AccessDenied:
+      text = "permission denied on " + (error.node.empty() ? std::string("the mouse's device node") : error.node);
+      break;
+    case LinkFailure::Gone: text = "the mouse is no longer connected"; break;
+  }
+  if (!error.detail.empty() && error.kind != LinkFailure::AccessDenied) text += " (" + error.detail + ")";
+  return text;
+}
+
+asio::awaitable<CommandResult> CommandChannel::request(Bytes bytes) { return enqueue(QueuedCommand{std::move(bytes)}); }
+
+asio::awaitable<Bytes> CommandChannel::getDeviceData(Bytes bytes) {
+  auto result = co_await request(std::move(bytes));
+  co_return std::move(result).value_or(Bytes{});
+}
+
+asio::awaitable<Bytes> CommandChannel::sendDeviceData(Bytes bytes) { return getDeviceData(std::move(bytes)); }
 
 asio::awaitable<void> CommandChannel::timeout(std::chrono::milliseconds duration) {
   auto pause = enqueue(QueuedPause{duration});
   co_await std::move(pause);
 }
 
-asio::awaitable<Bytes> CommandChannel::enqueue(std::variant<QueuedCommand, QueuedPause> args) {
+asio::awaitable<CommandResult> CommandChannel::enqueue(std::variant<QueuedCommand, QueuedPause> args) {
   commandQueueWrapper();
   // The entry is queued when the returned awaitable starts; callers that do not wait
   // co_spawn it, and spawned commands are queued in the order they were spawned.
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Bytes)>(
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, CommandResult)>(
       [](auto completion, DeviceLink* link, std::string addr, std::shared_ptr<CommandQueue> queue,
          std::variant<QueuedCommand, QueuedPause> entryArgs) {
         queue->commandQueue.push_back({std::move(entryArgs), std::move(completion)});
@@ -68,7 +98,7 @@ asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string a
     auto entry = std::move(queue->commandQueue.front());
     queue->commandQueue.pop_front();
     std::exception_ptr error;
-    Bytes answer;
+    CommandResult answer;
     try {
       if (auto* pause = std::get_if<QueuedPause>(&entry.args)) {
         asio::steady_timer timer(link.io(), pause->duration);
@@ -78,6 +108,7 @@ asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string a
         answer = co_await writeCommand(link.channelRecords[address].hid, std::get<QueuedCommand>(entry.args).bytes);
       }
     } catch (...) {
+      // Only the loop shutting down gets here; the caller's coroutine ends with it.
       error = std::current_exception();
     }
     // Every caller awaits on the core loop, so the completion runs there on its next turn.
@@ -88,22 +119,56 @@ asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string a
   queue->isFlushing = false;
 }
 
-asio::awaitable<Bytes> CommandChannel::writeCommand(std::shared_ptr<HidDeviceHandle> hid, Bytes bytes) {
-  if (!hid) throw HidError("no device handle for this address");
+namespace {
+
+LinkError linkErrorOf(const HidError& e) {
+  switch (e.kind) {
+    case HidFailure::AccessDenied: return {LinkFailure::AccessDenied, e.what(), e.node};
+    case HidFailure::Gone: return {LinkFailure::Gone, e.what(), e.node};
+    case HidFailure::Other: break;
+  }
+  return {LinkFailure::WriteFailed, e.what(), e.node};
+}
+
+}  // namespace
+
+asio::awaitable<CommandResult> CommandChannel::writeCommand(std::shared_ptr<HidDeviceHandle> hid, Bytes bytes) {
+  if (!hid || !hid->bound()) {
+    logError("no device is known at this address; the command was not sent");
+    LinkError gone;
+    gone.kind = LinkFailure::Gone;
+    gone.detail = "no device is known at this address";
+    co_return unexpected(std::move(gone));
+  }
   auto frame = makeCommandFrame(bytes);
   // Reports that arrive from the moment the frame is handed over are fresh for this read,
   // so a mouse that answers before the write returns still has its answer paired.
   auto sentAt = nowMs();
   hid->dropExpiredReaders();
+  std::optional<LinkError> failure;
   try {
     co_await hid->hid_write(std::move(frame));
+  } catch (const HidError& e) {
+    failure = linkErrorOf(e);
   } catch (const std::exception& e) {
-    logError("writing the command to " + hid->address + " failed: " + e.what());
+    failure = LinkError();
+    failure->kind = LinkFailure::WriteFailed;
+    failure->detail = e.what();
   }
-  co_return co_await hid->readP(sentAt);
+  if (failure) {
+    // Nothing went out, so no answer can come: the caller learns it now, not 500 ms later.
+    logError("writing the command to " + hid->address + " failed: " + describeLinkError(*failure));
+    co_return unexpected(std::move(*failure));
+  }
+  auto answer = co_await hid->readP(sentAt);
+  if (answer.empty()) co_return unexpected(LinkError());  // LinkError() is a timeout
+  co_return answer;
 }
 
-asio::awaitable<Bytes> CommandChannel::webhid_write_command(Bytes bytes) { return writeCommand(getHID(), std::move(bytes)); }
+asio::awaitable<Bytes> CommandChannel::webhid_write_command(Bytes bytes) {
+  auto result = co_await writeCommand(getHID(), std::move(bytes));
+  co_return std::move(result).value_or(Bytes{});
+}
 
 asio::awaitable<Bytes> CommandChannel::webhid_read_command() { return getHID()->readP(); }
 

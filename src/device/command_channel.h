@@ -12,10 +12,10 @@
 #include <variant>
 
 #include "device/hid_device_handle.h"
+#include "device/link_error.h"
+#include "device/mouse_protocol.h"
 
 namespace kt::device {
-
-inline constexpr std::size_t kCommandFrameSize = 64;
 
 // Zero-filled 64-byte frame with the command's bytes copied in from position 0; byte 0
 // travels as the report id. A longer command is not cut.
@@ -34,8 +34,8 @@ struct QueuedPause {
 
 struct QueueEntry {
   std::variant<QueuedCommand, QueuedPause> args;
-  // Completes the caller's operation: an error, or the answer (empty for pauses).
-  asio::any_completion_handler<void(std::exception_ptr, Bytes)> completion;
+  // Completes the caller's operation with the answer (empty for pauses) or why there is none.
+  asio::any_completion_handler<void(std::exception_ptr, CommandResult)> completion;
 };
 
 struct CommandQueue {
@@ -71,7 +71,11 @@ class CommandChannel {
   void refresh(const std::string& newAddress);
   CommandQueue& commandQueueWrapper();
 
-  // Queues a command and completes with its answer (empty when none came within 500 ms).
+  // Queues a command and completes with its answer, or with why there is none: Timeout after
+  // 500 ms without an answer; WriteFailed, AccessDenied or Gone at once when the frame could
+  // not be written. Never throws for a failure of the link.
+  asio::awaitable<CommandResult> request(Bytes bytes);
+  // `request` for callers that only want the answer: empty when there is none.
   asio::awaitable<Bytes> getDeviceData(Bytes bytes = {});
   asio::awaitable<Bytes> sendDeviceData(Bytes bytes = {});
   // Queues a pause; the queue waits that long before serving the next entry.
@@ -84,9 +88,9 @@ class CommandChannel {
   asio::awaitable<std::string> webhid_send_command(Bytes bytes);
 
  private:
-  asio::awaitable<Bytes> enqueue(std::variant<QueuedCommand, QueuedPause> args);
+  asio::awaitable<CommandResult> enqueue(std::variant<QueuedCommand, QueuedPause> args);
   static asio::awaitable<void> flushQueue(DeviceLink& link, std::string address, std::shared_ptr<CommandQueue> queue);
-  static asio::awaitable<Bytes> writeCommand(std::shared_ptr<HidDeviceHandle> hid, Bytes bytes);
+  static asio::awaitable<CommandResult> writeCommand(std::shared_ptr<HidDeviceHandle> hid, Bytes bytes);
 
   DeviceLink& link_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "embedded/embedded_files.h"
 
 namespace kt::device {
@@ -24,8 +24,9 @@ const DeviceCatalogEntry& findCatalogEntry(std::string_view productName) {
 }
 
 const std::vector<std::string>& modelFileTable() {
-  static const std::vector<std::string> names = {"./keyinfos.json", "./keys.json", "./mouse_info_n6.json",
-                                                 "./mouse_info_w612.json", "./newKeyInfos.json"};
+  // No operation reads the full-keyboard table keyinfos.json, so it is neither shipped nor listed.
+  static const std::vector<std::string> names = {"./keys.json", "./mouse_info_n6.json", "./mouse_info_w612.json",
+                                                 "./newKeyInfos.json"};
   return names;
 }
 

@@ -3,19 +3,13 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "device/mouse_protocol.h"
+
 namespace kt::device {
 
 namespace asio = boost::asio;
 
 namespace {
-constexpr std::uint8_t kStatuReport = 250;
-constexpr std::uint8_t kStatuExcluded = 208;  // an A0 = 250 report that is not a stage/rate change
-constexpr std::uint8_t kBatteryReport = 48;
-constexpr std::uint8_t kStatusReport = 240;
-constexpr std::uint8_t kStatusMarker = 237;
-constexpr std::uint8_t kMatchReport = 19;
-constexpr std::uint8_t kMatchMarker = 226;
-
 int at(const Bytes& report, std::size_t k) { return k < report.size() ? report[k] : 0; }
 }  // namespace
 
@@ -34,13 +28,16 @@ nlohmann::ordered_json payloadToJson(const NotificationPayload& payload) {
 std::optional<std::pair<std::string, NotificationPayload>> decodeNotification(const Bytes& report) {
   if (report.empty()) return std::nullopt;
   const int a0 = report[0];
-  if (a0 == kStatuReport && at(report, 8) != kStatuExcluded)
-    return std::pair<std::string, NotificationPayload>{"statu", StatuReport{at(report, 8) - 1, at(report, 9) - 1}};
-  if (a0 == kBatteryReport)
-    return std::pair<std::string, NotificationPayload>{"battery", BatteryReport{at(report, 7), at(report, 8)}};
-  if (a0 == kStatusReport && at(report, 1) == kStatusMarker)
-    return std::pair<std::string, NotificationPayload>{"mouse_status", MouseStatusReport{at(report, 8)}};
-  if (a0 == kMatchReport && at(report, 1) == kMatchMarker)
+  namespace B = OwnReportByte;
+  if (a0 == OwnReport::Stage && at(report, B::Stage) != OwnReport::StageExcluded)
+    return std::pair<std::string, NotificationPayload>{
+        "statu", StatuReport{at(report, B::Stage) - 1, at(report, B::ReportRate) - 1}};
+  if (a0 == OwnReport::Battery)
+    return std::pair<std::string, NotificationPayload>{
+        "battery", BatteryReport{at(report, B::BatteryLevel), at(report, B::BatteryCharging)}};
+  if (a0 == OwnReport::Status && at(report, B::Marker) == OwnReport::StatusMarker)
+    return std::pair<std::string, NotificationPayload>{"mouse_status", MouseStatusReport{at(report, B::Status)}};
+  if (a0 == OwnReport::Match && at(report, B::Marker) == OwnReport::MatchMarker)
     return std::pair<std::string, NotificationPayload>{"match", MatchReport{}};
   return std::nullopt;
 }

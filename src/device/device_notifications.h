@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 
 namespace kt::device {
 

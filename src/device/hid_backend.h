@@ -10,13 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 
 namespace kt::device {
 
-// Any failure of the platform HID layer (open, write, feature report, enumeration).
+// What kind of failure a HidError is, as far as the platform can tell.
+enum class HidFailure {
+  Other,
+  AccessDenied,  // the node exists but this user may not open it
+  Gone,          // the device was unplugged or never opened
+};
+
+// Any failure of the platform HID layer (open, write, feature report, enumeration). `node`
+// names the platform's device node (a hidraw path) when the failure concerns one.
 struct HidError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit HidError(const std::string& what, HidFailure kind = HidFailure::Other, std::string node = {})
+      : std::runtime_error(what), kind(kind), node(std::move(node)) {}
+  HidFailure kind;
+  std::string node;
 };
 
 struct HidCollectionInfo {

@@ -5,7 +5,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 

@@ -4,7 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 
@@ -181,7 +181,7 @@ asio::awaitable<std::vector<HidDevicePtr>> HidService::requestDevice(std::vector
 }
 
 asio::awaitable<void> HidService::open(HidDevicePtr device) {
-  if (!device->connected_) throw HidError("the device is no longer connected");
+  if (!device->connected_) throw HidError("the device is no longer connected", HidFailure::Gone);
   if (device->connection_) co_return;
   auto key = std::find_if(devices_.begin(), devices_.end(), [&](auto& e) { return e.second == device; });
   if (key == devices_.end()) throw HidError("the device is not known to the HID service");
@@ -194,8 +194,8 @@ asio::awaitable<void> HidService::open(HidDevicePtr device) {
 
 namespace {
 HidConnection& connectionOf(const HidDevicePtr& device, HidConnection* connection) {
-  if (!device || !device->connected()) throw HidError("the device is no longer connected");
-  if (!connection) throw HidError("the device is not open");
+  if (!device || !device->connected()) throw HidError("the device is no longer connected", HidFailure::Gone);
+  if (!connection) throw HidError("the device is not open", HidFailure::Gone);
   return *connection;
 }
 }  // namespace

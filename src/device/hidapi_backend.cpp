@@ -20,7 +20,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::device {
 
@@ -122,8 +122,17 @@ class HidapiConnection : public HidConnection {
   void write(std::uint8_t reportId, std::span<const std::uint8_t> data) override {
     auto buffer = withReportId(reportId, data);
     auto lock = lockForCall();
-    if (hid_write(device_, buffer.data(), buffer.size()) < 0)
-      throw HidError(describe("output report", reportId) + hidapiText(hid_error(device_)));
+    const int written = hid_write(device_, buffer.data(), buffer.size());
+    if (written < 0) {
+      const bool gone = errno == ENODEV || errno == ENXIO;
+      throw HidError(describe("output report", reportId) + hidapiText(hid_error(device_)),
+                     gone ? HidFailure::Gone : HidFailure::Other, path_);
+    }
+    // The mouse takes whole frames only; a part of one is a failed write.
+    if (static_cast<std::size_t>(written) < buffer.size())
+      throw HidError(describe("output report", reportId) + "only " + std::to_string(written) + " of " +
+                         std::to_string(buffer.size()) + " bytes were written",
+                     HidFailure::Other, path_);
   }
 
   void sendFeatureReport(std::uint8_t reportId, std::span<const std::uint8_t> data) override {
@@ -392,7 +401,13 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
 std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& connectionKey, HidInputCallback onInput) {
   const std::string key = connectionKey.substr(0, connectionKey.find('#'));
   hid_device* device = hid_open_path(key.c_str());
-  if (!device) throw HidError("cannot open " + key + ": " + hidapiText(hid_error(nullptr)));
+  if (!device) {
+    const int error = errno;
+    const auto kind = (error == EACCES || error == EPERM) ? HidFailure::AccessDenied
+                      : (error == ENOENT || error == ENODEV) ? HidFailure::Gone
+                                                             : HidFailure::Other;
+    throw HidError("cannot open " + key + ": " + hidapiText(hid_error(nullptr)), kind, key);
+  }
   bool usesReportIds = false;
   if (auto descriptor = readReportDescriptor(key))
     topLevelCollections(*descriptor, &usesReportIds);

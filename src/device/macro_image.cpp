@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "device/command_channel.h"
-#include "device/mouse_frames.h"
+#include "device/mouse_protocol.h"
 #include "keys/key_codes.h"
 
 namespace kt::device {
@@ -16,9 +15,12 @@ constexpr std::int64_t kDefaultDelay = 10;
 // An event without a pause still gets a short one on the wire.
 constexpr std::int64_t kMinimalPause = 2;
 
-constexpr std::uint8_t kMacroCommand = 13;
-constexpr std::uint8_t kMacroReadCommand = 12;
-constexpr std::uint8_t kMacroEraseCommand = 15;
+template <std::size_t N>
+Bytes frameWith(const std::array<std::uint8_t, N>& header, std::size_t size = kCommandFrameSize) {
+  Bytes frame(size, 0);
+  std::copy(header.begin(), header.end(), frame.begin());
+  return frame;
+}
 
 bool isMouseAction(const MacroAction& action) {
   return action.action == std::optional<std::string>("mousedown") || action.action == std::optional<std::string>("mouseup");
@@ -133,55 +135,37 @@ std::uint8_t pieceChecksum(const Bytes& body) {
 }
 
 Bytes macroWritePieceFrame(std::size_t address, const std::uint8_t* bytes, std::size_t count, bool withChecksum) {
-  // Body (n, address low, address high, 0, the bytes) from F4 on; the checksum covers it.
-  constexpr std::size_t kBodyStart = 4;
-  constexpr std::size_t kBytesStart = 8;
-  Bytes frame(std::max(kCommandFrameSize, kBytesStart + count), 0);
-  frame[0] = kMouseReportId;
-  frame[1] = kMacroCommand;
-  frame[kBodyStart] = static_cast<std::uint8_t>(count);
-  frame[kBodyStart + 1] = static_cast<std::uint8_t>(address & 0xFF);
-  frame[kBodyStart + 2] = static_cast<std::uint8_t>((address >> 8) & 0xFF);
-  std::copy_n(bytes, count, frame.begin() + kBytesStart);
+  namespace W = MacroWriteByte;
+  auto frame = frameWith(CommandHeader::MacroWrite, std::max(kCommandFrameSize, W::Data + count));
+  frame[W::Length] = static_cast<std::uint8_t>(count);
+  frame[W::AddressLow] = static_cast<std::uint8_t>(address & 0xFF);
+  frame[W::AddressHigh] = static_cast<std::uint8_t>((address >> 8) & 0xFF);
+  std::copy_n(bytes, count, frame.begin() + W::Data);
   if (withChecksum) {
-    const Bytes body(frame.begin() + kBodyStart, frame.begin() + static_cast<std::ptrdiff_t>(kBytesStart + count));
-    frame[3] = pieceChecksum(body);
+    // The body (n, address, spare byte, the bytes) is what the checksum covers.
+    const Bytes body(frame.begin() + W::Length, frame.begin() + static_cast<std::ptrdiff_t>(W::Data + count));
+    frame[W::Checksum] = pieceChecksum(body);
   }
   return frame;
 }
 
-Bytes macroCommitFrame() {
-  Bytes frame(kCommandFrameSize, 0);
-  frame[0] = kMouseReportId;
-  frame[1] = 16;
-  frame[2] = 165;
-  frame[3] = 34;
-  frame[7] = 5;
-  return frame;
-}
+Bytes macroCommitFrame() { return frameWith(CommandHeader::MacroCommit); }
 
 Bytes macroReadPieceFrame(std::size_t address, std::size_t count) {
-  Bytes frame(kCommandFrameSize, 0);
-  frame[0] = kMacroReadReportId;
-  frame[1] = kMacroReadCommand;
-  frame[2] = static_cast<std::uint8_t>(count);
-  frame[3] = static_cast<std::uint8_t>(address & 0xFF);
-  frame[4] = static_cast<std::uint8_t>((address >> 8) & 0xFF);
+  namespace R = MacroReadByte;
+  auto frame = frameWith(CommandHeader::MacroRead);
+  frame[R::Length] = static_cast<std::uint8_t>(count);
+  frame[R::AddressLow] = static_cast<std::uint8_t>(address & 0xFF);
+  frame[R::AddressHigh] = static_cast<std::uint8_t>((address >> 8) & 0xFF);
   return frame;
 }
 
-Bytes macroEraseFrame() {
-  Bytes frame(kCommandFrameSize, 0);
-  frame[0] = kMacroReadReportId;
-  frame[1] = kMacroEraseCommand;
-  frame[2] = 4;
-  return frame;
-}
+Bytes macroEraseFrame() { return frameWith(CommandHeader::MacroErase); }
 
-std::vector<MacroPiece> macroReadPieces() {
+std::vector<MacroPiece> macroReadPieces(std::size_t address, std::size_t length) {
   std::vector<MacroPiece> pieces;
-  for (std::size_t t = 0; t < kMacroMemorySize; t += kMacroPieceSize)
-    pieces.push_back({t, std::min(kMacroPieceSize, kMacroMemorySize - t)});
+  for (std::size_t t = 0; t < length; t += kMacroPieceSize)
+    pieces.push_back({address + t, std::min(kMacroPieceSize, length - t)});
   return pieces;
 }
 

@@ -17,20 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 #include "device/macro_records.h"
+#include "device/mouse_protocol.h"
 
 namespace kt::device {
 
 inline constexpr std::size_t kMacroMemorySize = 4096;
 inline constexpr std::size_t kMacroSlotSize = 2048;
-inline constexpr std::size_t kMacroPieceSize = 56;
 inline constexpr std::size_t kMacroTableSize = 64;
 inline constexpr std::size_t kMacroEventSize = 4;
 inline constexpr std::size_t kMacroFirstEventOffset = kMacroTableSize + kMacroEventSize;
 inline constexpr std::size_t kMacroTableEntries = 32;
-
-inline constexpr std::uint8_t kMacroReadReportId = 6;
 
 namespace MacroEventFlag {
 inline constexpr std::uint8_t Modifier = 1;
@@ -89,14 +87,16 @@ struct MacroPiece {
   bool operator==(const MacroPiece&) const = default;
 };
 
-// The whole memory as read back. Bytes of pieces without an answer are 0 and listed.
+// A range of the memory as read back (the whole memory for getMacroData). Bytes of pieces
+// without an answer are 0 and listed.
 struct MacroMemoryRead {
-  Bytes data;  // always 4096 bytes
+  Bytes data;  // as many bytes as were asked for
   std::vector<MacroPiece> missing;
   bool complete() const { return missing.empty(); }
 };
 
-// Every piece address of the whole memory (0, 56, ... 4088) with its length.
-std::vector<MacroPiece> macroReadPieces();
+// The pieces a read of `length` bytes from `address` on is made of (56 bytes each, the last
+// may be shorter); by default the whole memory: 0, 56, ... 4088.
+std::vector<MacroPiece> macroReadPieces(std::size_t address = 0, std::size_t length = kMacroMemorySize);
 
 }  // namespace kt::device

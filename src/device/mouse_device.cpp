@@ -2,7 +2,7 @@
 
 #include <boost/asio/this_coro.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "device/mouse_frames.h"
 
 namespace kt::device {
@@ -46,29 +46,36 @@ std::int64_t MouseDevice::validateDpiValue(std::optional<double> value) { return
 
 std::string MouseDevice::getConnectMode() { return connectModeOf(api.getVendorIdId(), api.getProductId(), productName); }
 
+asio::awaitable<CommandResult> MouseDevice::exchange(const char* operation, Bytes frame) {
+  auto result = co_await api.request(std::move(frame));
+  if (!result && onLinkError) onLinkError(operation, result.error());
+  co_return result;
+}
+
 asio::awaitable<VersionInfo> MouseDevice::getVersionInfo() {
-  auto frame = versionFrame();
-  auto answer = co_await api.sendDeviceData(std::move(frame));
-  co_return VersionInfo{parseVersion(answer)};
+  auto answer = co_await exchange("getVersionInfo", versionFrame());
+  co_return VersionInfo{parseVersion(answer.value_or(Bytes{}))};
 }
 
 asio::awaitable<std::optional<BatteryInfo>> MouseDevice::getBatteryInfo() {
   auto wait = notifications_->waitOnce(co_await asio::this_coro::executor, "battery");
-  auto frame = batteryFrame();
-  Bytes answer;
-  try {
-    answer = co_await api.sendDeviceData(std::move(frame));
-  } catch (...) {
+  auto result = co_await api.request(batteryFrame());
+  if (!result && result.error().kind != LinkFailure::Timeout) {
+    // Nothing went out, so no battery report is coming.
     wait->cancel();
-    throw;
+    if (onLinkError) onLinkError("getBatteryInfo", result.error());
+    co_return std::nullopt;
   }
   // The report is normally the answer itself and has been dispatched by now. Otherwise wait
   // until 1000 ms have passed since the command went out: after an empty answer the channel
   // has already waited its 500 ms; after a foreign answer the frame has only just gone out.
-  const auto rest = answer.empty() ? kBatteryReportLimit - kReadTimeout : kBatteryReportLimit;
+  const auto rest = result ? kBatteryReportLimit : kBatteryReportLimit - kReadTimeout;
   auto payload = co_await wait->wait(rest);
   if (!payload) {
     logWarn("[getBatteryInfo] no battery report within " + std::to_string(kBatteryReportLimit.count()) + " ms");
+    LinkError timeout;
+    timeout.detail = "no battery report within " + std::to_string(kBatteryReportLimit.count()) + " ms";
+    if (onLinkError) onLinkError("getBatteryInfo", timeout);
     co_return std::nullopt;
   }
   const auto& report = std::get<BatteryReport>(*payload);
@@ -77,39 +84,34 @@ asio::awaitable<std::optional<BatteryInfo>> MouseDevice::getBatteryInfo() {
 }
 
 asio::awaitable<std::optional<std::vector<MouseKey>>> MouseDevice::getMouseKeys() {
-  auto frame = readBindingsFrame();
-  auto answer = co_await api.sendDeviceData(std::move(frame));
-  co_return parseMouseKeys(answer);
+  auto answer = co_await exchange("getMouseKeys", readBindingsFrame());
+  co_return parseMouseKeys(answer.value_or(Bytes{}));
 }
 
 asio::awaitable<void> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
   auto frame = writeBindingsFrame(keys);
   logInfo("setMouseKeys " + keysJson(keys).dump());
   logInfo("key_data " + hexPairs(frame));
-  co_await api.sendDeviceData(std::move(frame));
+  co_await exchange("setMouseKeys", std::move(frame));
 }
 
 asio::awaitable<void> MouseDevice::resetAllMouseKeys() {
-  auto frame = factoryBindingsFrame();
-  co_await api.sendDeviceData(std::move(frame));
+  co_await exchange("resetAllMouseKeys", factoryBindingsFrame());
 }
 
 asio::awaitable<void> MouseDevice::setLightMode(int mode) {
-  auto frame = lightModeFrame(static_cast<std::uint8_t>(mode & 0xFF));
-  co_await api.sendDeviceData(std::move(frame));
+  co_await exchange("setLightMode", lightModeFrame(static_cast<std::uint8_t>(mode & 0xFF)));
 }
 
 asio::awaitable<std::optional<MouseConfig>> MouseDevice::getMouseConfigInfo() {
-  auto frame = readSettingsFrame();
-  auto answer = co_await api.sendDeviceData(std::move(frame));
-  co_return parseMouseConfig(answer);
+  auto answer = co_await exchange("getMouseConfigInfo", readSettingsFrame());
+  co_return parseMouseConfig(answer.value_or(Bytes{}));
 }
 
 asio::awaitable<void> MouseDevice::setMouseConfigData(MouseConfig config) {
   nlohmann::ordered_json record = config;
   logInfo("setMouseConfigData " + record.dump());
-  auto frame = writeSettingsFrame(config);
-  co_await api.sendDeviceData(std::move(frame));
+  co_await exchange("setMouseConfigData", writeSettingsFrame(config));
 }
 
 }  // namespace kt::device

@@ -30,6 +30,16 @@ struct BatteryInfo {
   int charge_flag = 0;
 };
 
+// What an upload of macro memory came to. The upload goes on past pieces without an answer
+// (the mouse does not confirm pieces), so every one is listed.
+struct MacroUploadResult {
+  std::size_t imageSize = 0;
+  std::size_t pieceCount = 0;
+  std::vector<std::pair<MacroPiece, LinkError>> failedPieces;
+  std::optional<LinkError> commitFailure;
+  bool allAnswered() const { return failedPieces.empty() && !commitFailure; }
+};
+
 // How long `getBatteryInfo` waits for the battery report before it gives up.
 inline constexpr std::chrono::milliseconds kBatteryReportLimit{1000};
 
@@ -52,6 +62,11 @@ class MouseDevice {
   // Filled by the DPI view: (stage position, report-rate index) after every stage/rate report.
   std::function<void(int, int)>& onChangeDpiAndReportRate() { return notifications_->onChangeDpiAndReportRate; }
   DeviceNotifications& notifications() { return *notifications_; }
+
+  // Told of every command of this object that got no answer, with the operation's name
+  // ("getVersionInfo", "getBatteryInfo", ...): the operations themselves complete with what
+  // they have, as callers that do not ask expect. Runs on the core loop.
+  std::function<void(const std::string& operation, const LinkError& error)> onLinkError;
 
   // "有线连接" or "2.4G连接".
   std::string getConnectMode();
@@ -82,16 +97,23 @@ class MouseDevice {
   // 2048 x slot and commits; throws MacroImageTooLarge before sending anything when the
   // image does not fit. Completes after the commit's answer.
   asio::awaitable<void> setMacro(std::vector<Macro> macros, int slot = 0);
+  // `setMacro` telling which pieces (and whether the commit) got no answer.
+  asio::awaitable<MacroUploadResult> uploadMacros(std::vector<Macro> macros, int slot = 0);
   // Reads the whole memory, 74 reads queued at once. Every piece stays at its address; pieces
   // without an answer are listed in the result.
   asio::awaitable<MacroMemoryRead> getMacroData();
+  // Reads `length` bytes from `address` on, in pieces of at most 56 queued at once; the
+  // result's data holds `length` bytes. Throws MacroImageTooLarge past the memory's end.
+  asio::awaitable<MacroMemoryRead> readMacroMemory(std::size_t address, std::size_t length);
   // Writes raw bytes from address 0 on (no checksum) and commits. Throws MacroImageTooLarge
   // for more than 4096 bytes, before sending anything.
   asio::awaitable<void> setMacroData(Bytes bytes);
   asio::awaitable<void> resetMacroData();
 
  private:
-  asio::awaitable<void> writePieces(const Bytes& image, std::size_t baseAddress, bool withChecksum);
+  asio::awaitable<MacroUploadResult> writePieces(const Bytes& image, std::size_t baseAddress, bool withChecksum);
+  // Sends one command through the channel; an answer that did not come is told to onLinkError.
+  asio::awaitable<CommandResult> exchange(const char* operation, Bytes frame);
 
   std::shared_ptr<DeviceNotifications> notifications_;
 };

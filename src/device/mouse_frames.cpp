@@ -1,23 +1,25 @@
 #include "device/mouse_frames.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
-#include "device/command_channel.h"
 
 namespace kt::device {
 
 namespace {
 
-Bytes frameWith(std::initializer_list<std::uint8_t> leading) {
+template <std::size_t N>
+Bytes frameWith(const std::array<std::uint8_t, N>& header) {
+  static_assert(N <= kCommandFrameSize);
   Bytes frame(kCommandFrameSize, 0);
-  std::size_t i = 0;
-  for (auto b : leading) frame[i++] = b;
+  std::copy(header.begin(), header.end(), frame.begin());
   return frame;
 }
 
 void putBinding(Bytes& frame, int slot, std::uint8_t type, std::uint8_t c1, std::uint8_t c2, std::uint8_t c3) {
-  const auto at = static_cast<std::size_t>(kFirstBindingByte + 4 * slot);
+  const auto at = kFirstBindingByte + 4 * static_cast<std::size_t>(slot);
   frame[at] = type;
   frame[at + 1] = c1;
   frame[at + 2] = c2;
@@ -34,63 +36,68 @@ struct ByteField {
   IntField MouseConfig::*member;
   std::size_t answerByte;
 };
+namespace S = SettingsAnswerByte;
 constexpr ByteField kPlainBytes[] = {
-    {&MouseConfig::dpi_count, 10},   {&MouseConfig::scroll_flag, 47}, {&MouseConfig::lod_value, 48},
-    {&MouseConfig::sensor_flag, 49}, {&MouseConfig::key_respond, 50}, {&MouseConfig::sleep_light, 51},
-    {&MouseConfig::highspeed_mode, 52},
+    {&MouseConfig::dpi_count, S::DpiCount},     {&MouseConfig::scroll_flag, S::ScrollFlag},
+    {&MouseConfig::lod_value, S::LodValue},     {&MouseConfig::sensor_flag, S::SensorFlag},
+    {&MouseConfig::key_respond, S::KeyRespond}, {&MouseConfig::sleep_light, S::SleepLight},
+    {&MouseConfig::highspeed_mode, S::HighspeedMode},
 };
-constexpr std::size_t kReportRateByte = 9;
-constexpr std::size_t kDpiIndexByte = 11;
-constexpr std::size_t kFirstDpiByte = 12;  // stage s: A(12+2s) low, A(13+2s) high
-constexpr std::size_t kWakeMoveByte = 53;
+
+// The fixed slots 5-7 of a written binding list: DPI loop, wheel one step up and down.
+constexpr std::array<std::array<std::uint8_t, 4>, 3> kFixedSlots = {{{33, 85, 0, 0}, {33, 56, 1, 0}, {33, 56, 255, 0}}};
+// The factory bindings of the five buttons: left, right, middle, backward, forward.
+constexpr std::uint8_t kMouseButtonType = 32;
+constexpr std::array<std::uint8_t, kButtonCount> kFactoryButtons = {1, 2, 4, 8, 16};
 
 }  // namespace
 
-Bytes versionFrame() { return frameWith({kMouseReportId, MouseCommand::Version}); }
-Bytes batteryFrame() { return frameWith({kMouseReportId, MouseCommand::Battery, 165, 11, 46, 1, 1, 1}); }
-Bytes readBindingsFrame() { return frameWith({kMouseReportId, MouseCommand::ReadBindings, 165, 11, 44}); }
-Bytes readSettingsFrame() { return frameWith({kMouseReportId, MouseCommand::ReadSettings, 165, 11, 46, 1, 1, 1}); }
+Bytes versionFrame() { return frameWith(CommandHeader::Version); }
+Bytes batteryFrame() { return frameWith(CommandHeader::Battery); }
+Bytes readBindingsFrame() { return frameWith(CommandHeader::ReadBindings); }
+Bytes readSettingsFrame() { return frameWith(CommandHeader::ReadSettings); }
 
 Bytes writeBindingsFrame(const std::vector<MouseKey>& keys) {
   if (keys.size() < static_cast<std::size_t>(kButtonCount))
     throw std::invalid_argument("the mouse needs five bindings, but only " + std::to_string(keys.size()) + " were given");
-  auto frame = frameWith({kMouseReportId, MouseCommand::WriteBindings, 165, 34, 44});
+  auto frame = frameWith(CommandHeader::WriteBindings);
   for (int s = 0; s < kButtonCount; ++s) {
     const auto& k = keys[static_cast<std::size_t>(s)];
     putBinding(frame, s, wireByte(k.type), wireByte(k.code1), wireByte(k.code2), wireByte(k.code3));
   }
-  putBinding(frame, 5, 33, 85, 0, 0);
-  putBinding(frame, 6, 33, 56, 1, 0);
-  putBinding(frame, 7, 33, 56, 255, 0);
+  for (std::size_t i = 0; i < kFixedSlots.size(); ++i) {
+    const auto& b = kFixedSlots[i];
+    putBinding(frame, kButtonCount + static_cast<int>(i), b[0], b[1], b[2], b[3]);
+  }
   return frame;
 }
 
 Bytes factoryBindingsFrame() {
-  auto frame = frameWith({kMouseReportId, MouseCommand::WriteBindings, 165, 34, 44});
-  const std::uint8_t buttons[kButtonCount] = {1, 2, 4, 8, 16};
-  for (int s = 0; s < kButtonCount; ++s) putBinding(frame, s, 32, buttons[s], 0, 0);
+  auto frame = frameWith(CommandHeader::WriteBindings);
+  for (int s = 0; s < kButtonCount; ++s)
+    putBinding(frame, s, kMouseButtonType, kFactoryButtons[static_cast<std::size_t>(s)], 0, 0);
   return frame;
 }
 
 Bytes lightModeFrame(std::uint8_t mode) {
-  auto frame = frameWith({kMouseReportId, MouseCommand::LightMode, 0, 0, 3});
-  frame[10] = mode;
+  auto frame = frameWith(CommandHeader::LightMode);
+  frame[kLightModeByte] = mode;
   return frame;
 }
 
 Bytes writeSettingsFrame(const MouseConfig& c) {
-  auto frame = frameWith({kMouseReportId, MouseCommand::WriteSettings, 174, 10, 47, 1, 1, 1});
+  auto frame = frameWith(CommandHeader::WriteSettings);
   // Frame byte F(k+1) carries what the read gives in A(k).
   auto plusOne = [](const IntField& v) { return v ? IntField(*v + 1) : IntField(); };
-  frame[kReportRateByte + 1] = wireByte(plusOne(c.report_rate));
-  frame[kDpiIndexByte + 1] = wireByte(plusOne(c.dpi_index));
+  frame[S::ReportRate + 1] = wireByte(plusOne(c.report_rate));
+  frame[S::DpiIndex + 1] = wireByte(plusOne(c.dpi_index));
   for (const auto& f : kPlainBytes) frame[f.answerByte + 1] = wireByte(c.*f.member);
-  for (int s = 0; s < 6; ++s) {
+  for (int s = 0; s < kDpiStages; ++s) {
     const auto value = static_cast<std::uint64_t>(c.dpiValue(s).value_or(0));
-    frame[kFirstDpiByte + 2 * s + 1] = static_cast<std::uint8_t>(value & 0xFF);
-    frame[kFirstDpiByte + 2 * s + 2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    frame[S::FirstDpi + 2 * s + 1] = static_cast<std::uint8_t>(value & 0xFF);
+    frame[S::FirstDpi + 2 * s + 2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
   }
-  frame[kWakeMoveByte + 1] =
+  frame[S::WakeupAndMoveLight + 1] =
       static_cast<std::uint8_t>(((wireByte(c.wakeup_flag) & 0x0F) << 4) | (wireByte(c.move_light_flag) & 0x0F));
   return frame;
 }
@@ -98,7 +105,7 @@ Bytes writeSettingsFrame(const MouseConfig& c) {
 std::string parseVersion(const Bytes& answer) {
   if (answer.empty()) return "0.0.0";
   std::string version;
-  for (std::size_t k = 22; k <= 24; ++k) {
+  for (std::size_t k = VersionAnswerByte::Major; k <= VersionAnswerByte::Patch; ++k) {
     const auto b = a(answer, k);
     if (!version.empty()) version += '.';
     version += (b >= '0' && b <= '9') ? static_cast<char>(b) : '0';
@@ -110,7 +117,7 @@ std::optional<std::vector<MouseKey>> parseMouseKeys(const Bytes& answer) {
   if (answer.empty() || answer[0] != MouseCommand::ReadBindings) return std::nullopt;
   std::vector<MouseKey> keys;
   for (int i = 0; i < kButtonCount; ++i) {
-    const auto at = static_cast<std::size_t>(7 + 4 * i);
+    const auto at = kFirstBindingAnswerByte + 4 * static_cast<std::size_t>(i);
     keys.push_back(MouseKey::make(i, a(answer, at), a(answer, at + 1), a(answer, at + 2), a(answer, at + 3)));
   }
   return keys;
@@ -118,20 +125,24 @@ std::optional<std::vector<MouseKey>> parseMouseKeys(const Bytes& answer) {
 
 std::optional<MouseConfig> parseMouseConfig(const Bytes& answer) {
   if (answer.empty() || answer[0] != MouseCommand::ReadSettings) return std::nullopt;
-  const auto b13 = a(answer, 13), b14 = a(answer, 14), b15 = a(answer, 15);
-  if ((b13 == 0 && b14 == 0 && b15 == 0) || (b13 == 255 && b14 == 255 && b15 == 255)) return builtinMouseConfig();
+  bool allZero = true, allFull = true;
+  for (auto k = S::FirstBlankMarker; k <= S::LastBlankMarker; ++k) {
+    allZero = allZero && a(answer, k) == 0;
+    allFull = allFull && a(answer, k) == 255;
+  }
+  if (allZero || allFull) return builtinMouseConfig();
   MouseConfig c;
-  c.light_mode = a(answer, 8);
-  c.report_rate = std::int64_t(a(answer, kReportRateByte)) - 1;
+  c.light_mode = a(answer, S::LightMode);
+  c.report_rate = std::int64_t(a(answer, S::ReportRate)) - 1;
   for (const auto& f : kPlainBytes) c.*f.member = a(answer, f.answerByte);
-  c.dpi_flag = a(answer, 10);
-  const std::int64_t stage = std::int64_t(a(answer, kDpiIndexByte)) - 1;
+  c.dpi_flag = a(answer, S::DpiCount);
+  const std::int64_t stage = std::int64_t(a(answer, S::DpiIndex)) - 1;
   c.dpi_index = stage < 1 ? 0 : stage;
-  for (int s = 0; s < 6; ++s) {
-    const auto low = a(answer, kFirstDpiByte + 2 * s), high = a(answer, kFirstDpiByte + 2 * s + 1);
+  for (int s = 0; s < kDpiStages; ++s) {
+    const auto low = a(answer, S::FirstDpi + 2 * s), high = a(answer, S::FirstDpi + 2 * s + 1);
     c.dpiValue(s) = validateDpiValue(std::int64_t(low | (high << 8)));
   }
-  const auto wakeMove = a(answer, kWakeMoveByte);
+  const auto wakeMove = a(answer, S::WakeupAndMoveLight);
   c.wakeup_flag = (wakeMove >> 4) & 0x0F;
   c.move_light_flag = wakeMove & 0x0F;
   return c;

@@ -11,28 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
+#include "device/mouse_protocol.h"
 #include "device/mouse_records.h"
 
 namespace kt::device {
-
-inline constexpr std::uint8_t kMouseReportId = 0xF0;
-
-// First data byte of each command; the answer repeats it in A0.
-namespace MouseCommand {
-inline constexpr std::uint8_t Version = 3;
-inline constexpr std::uint8_t ReadBindings = 8;
-inline constexpr std::uint8_t WriteBindings = 9;
-inline constexpr std::uint8_t ReadSettings = 14;
-inline constexpr std::uint8_t WriteSettings = 15;
-inline constexpr std::uint8_t LightMode = 33;
-inline constexpr std::uint8_t Battery = 48;
-}  // namespace MouseCommand
-
-// The mouse takes eight binding slots; five are the buttons.
-inline constexpr int kButtonCount = 5;
-inline constexpr int kBindingSlots = 8;
-inline constexpr int kFirstBindingByte = 8;  // slot s is F(8+4s) .. F(11+4s)
 
 inline constexpr const char* kConnectModeWired = "有线连接";
 inline constexpr const char* kConnectModeReceiver = "2.4G连接";

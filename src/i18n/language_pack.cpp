@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/console.h"
 #include "embedded/embedded_files.h"
 
 namespace kt::i18n {
@@ -23,14 +24,22 @@ const std::string* LanguagePack::find(std::string_view key) const {
 }
 
 std::optional<LanguagePack> loadLanguagePack(std::string_view code) {
+  const std::string path = "/locales/" + std::string(code) + ".json";
   std::optional<std::string> document;
   try {
-    document = embedded::readFile("/locales/" + std::string(code) + ".json");
-  } catch (const embedded::EmbeddedFileError&) {
-    return std::nullopt;  // a damaged entry counts as a pack that failed to load
+    document = embedded::readFile(path);
+  } catch (const embedded::EmbeddedFileError& e) {
+    // A damaged entry counts as a pack that failed to load; the texts fall back.
+    logWarn("language pack " + path + " is damaged: " + e.what());
+    return std::nullopt;
   }
-  if (!document) return std::nullopt;
-  return LanguagePack::fromJson(*document);
+  if (!document) {
+    logInfo("language pack " + path + " is not shipped");
+    return std::nullopt;
+  }
+  auto pack = LanguagePack::fromJson(*document);
+  if (!pack) logWarn("language pack " + path + " is not a flat table of texts");
+  return pack;
 }
 
 }  // namespace kt::i18n

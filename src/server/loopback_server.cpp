@@ -16,7 +16,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "embedded/embedded_files.h"
 #include "server/access_guard.h"
 #include "server/path_resolver.h"

@@ -1,6 +1,6 @@
 #include "server/rpc_router.h"
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::server {
 

@@ -1,4 +1,4 @@
-#include "device/console.h"
+#include "base/console.h"
 #include "server/rpc_methods.h"
 
 namespace kt::server {

@@ -1,6 +1,6 @@
 #include "shell/app_core.h"
 
-#include "device/console.h"
+#include "base/console.h"
 #include "device/hidapi_backend.h"
 
 namespace kt::shell {

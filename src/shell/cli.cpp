@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "shell/app_core.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::shell {
 
@@ -38,6 +38,14 @@ asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core)
   device::HidService::UserAction action(*core.hid);
   std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
   co_return co_await core.link->registry.devices(true, std::move(filters));
+}
+
+std::string linkFailureLine(const device::LinkError& error) {
+  auto line = device::describeLinkError(error);
+  if (error.kind == device::LinkFailure::AccessDenied)
+    line += "; packaging/70-kt508wx.rules grants access to the mouse (copy it to /etc/udev/rules.d/, then unplug "
+            "and replug the mouse)";
+  return line;
 }
 
 namespace {
@@ -93,8 +101,14 @@ int runSendCommand(AppCore& core, const std::vector<std::string>& hexArgs) {
       co_return kExitFailure;
     }
     device::CommandChannel channel(*core.link, entries.front().address);
-    auto answer = co_await channel.getDeviceData(command);
-    std::cout << toHex(answer) << "\n";
+    auto answer = co_await channel.request(command);
+    // No answer is an answer of its own for a raw command (many writes get none); a frame
+    // that never went out is a failure.
+    if (!answer && answer.error().kind != device::LinkFailure::Timeout) {
+      std::cerr << "kt508wx send: " << linkFailureLine(answer.error()) << "\n";
+      co_return kExitFailure;
+    }
+    std::cout << toHex(answer.value_or(Bytes{})) << "\n";
     co_return kExitOk;
   }());
 }

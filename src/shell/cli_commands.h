@@ -27,6 +27,10 @@ int runOnCore(AppCore& core, boost::asio::awaitable<int> command);
 // every matching device it finds counts as chosen. Lists the configurable mice.
 boost::asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core);
 
+// The one line that tells the user why a command could not reach the mouse; for a node the
+// user may not open, it names the udev rule that grants access.
+std::string linkFailureLine(const device::LinkError& error);
+
 int runDevicesCommand(AppCore& core, const CliCommandOptions& options);
 int runSendCommand(AppCore& core, const std::vector<std::string>& hexArgs);
 

@@ -1,5 +1,6 @@
 #include "shell/cli_device_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -113,6 +114,20 @@ std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::str
   return library;
 }
 
+std::string addressList(const std::vector<device::MacroPiece>& pieces) {
+  std::string out;
+  for (const auto& piece : pieces) out += (out.empty() ? "" : " ") + std::to_string(piece.address);
+  return out;
+}
+
+// The first failure that is not a missing answer: nothing reached the mouse then.
+template <class Failures, class Get>
+const device::LinkError* firstWriteFailure(const Failures& failures, Get get) {
+  for (const auto& f : failures)
+    if (get(f).kind != device::LinkFailure::Timeout) return &get(f);
+  return nullptr;
+}
+
 }  // namespace
 
 int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
@@ -128,11 +143,24 @@ int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
     for (const auto& key : ctx->damagedStoreKeys)
       std::cerr << "kt508wx info: the stored value under \"" << key << "\" was damaged; it was kept under \"" << key
                 << ".corrupt\" and a fresh one is used\n";
+    const auto failures = ctx->linkFailures;
+    if (auto* cause = firstWriteFailure(failures, [](const auto& f) -> const device::LinkError& { return f.second; })) {
+      // Nothing was read: printing the model's defaults would pass them off as the mouse's.
+      std::cerr << "kt508wx info: " << linkFailureLine(*cause) << "\n";
+      co_return kExitFailure;
+    }
     const auto info = infoJson(*ctx, translator);
     if (options.json)
       std::cout << info.dump(2) << "\n";
     else
       printInfoText(info);
+    if (!failures.empty()) {
+      std::string reads;
+      for (const auto& [operation, error] : failures) reads += (reads.empty() ? "" : ", ") + operation;
+      std::cerr << "kt508wx info: the mouse did not answer " << reads
+                << "; what is shown for those is the model's default or the last value\n";
+      co_return kExitFailure;
+    }
     co_return kExitOk;
   }());
 }
@@ -147,11 +175,40 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     auto mouse = co_await connectFirstMouse(core, "macro upload");
     if (!mouse) co_return kExitFailure;
-    const auto imageSize = device::buildMacroImage(macros).size();
-    co_await mouse->setMacro(macros);
-    const auto pieces = (imageSize + device::kMacroPieceSize - 1) / device::kMacroPieceSize;
-    std::cout << "Uploaded " << macros.size() << (macros.size() == 1 ? " macro" : " macros") << " (" << imageSize
-              << " bytes of macro memory in " << pieces << " pieces).\n";
+    const auto image = device::buildMacroImage(macros);
+    const auto upload = co_await mouse->uploadMacros(macros);
+    std::vector<device::LinkError> errors;
+    for (const auto& [piece, error] : upload.failedPieces) errors.push_back(error);
+    if (upload.commitFailure) errors.push_back(*upload.commitFailure);
+    if (auto* cause = firstWriteFailure(errors, [](const auto& e) -> const device::LinkError& { return e; })) {
+      std::cerr << "kt508wx macro upload: " << linkFailureLine(*cause) << "\n";
+      co_return kExitFailure;
+    }
+    if (!upload.allAnswered()) {
+      std::vector<device::MacroPiece> pieces;
+      for (const auto& [piece, error] : upload.failedPieces) pieces.push_back(piece);
+      std::cerr << "kt508wx macro upload: the mouse did not answer " << pieces.size() << " of " << upload.pieceCount
+                << " pieces" << (pieces.empty() ? "" : " (addresses " + addressList(pieces) + ")")
+                << (upload.commitFailure ? (pieces.empty() ? " but did not answer the commit" : " nor the commit") : "")
+                << "\n";
+      co_return kExitFailure;
+    }
+    // The mouse does not confirm what it stored; reading the range back is the only proof.
+    const auto readBack = co_await mouse->readMacroMemory(0, image.size());
+    if (!readBack.complete()) {
+      std::cerr << "kt508wx macro upload: the upload could not be verified: " << readBack.missing.size()
+                << " reads got no answer (addresses " << addressList(readBack.missing) << ")\n";
+      co_return kExitFailure;
+    }
+    const auto differs = std::mismatch(image.begin(), image.end(), readBack.data.begin());
+    if (differs.first != image.end()) {
+      const auto address = differs.first - image.begin();
+      std::cerr << "kt508wx macro upload: verification failed: at address " << address << " the mouse holds "
+                << toHex(Bytes{*differs.second}) << " where " << toHex(Bytes{*differs.first}) << " was written\n";
+      co_return kExitFailure;
+    }
+    std::cout << "Uploaded " << macros.size() << (macros.size() == 1 ? " macro" : " macros") << " (" << image.size()
+              << " bytes of macro memory in " << upload.pieceCount << " pieces), read back and verified.\n";
     co_return kExitOk;
   }());
 }

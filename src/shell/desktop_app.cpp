@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "context/kv_store.h"
-#include "device/console.h"
+#include "base/console.h"
 #include "shell/desktop_core_thread.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_tray.h"

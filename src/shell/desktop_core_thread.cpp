@@ -3,7 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <stdexcept>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "server/loopback_server.h"
 
 namespace kt::shell {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "embedded/embedded_files.h"
 
 namespace kt::shell {

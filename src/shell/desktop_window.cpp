@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_link_policy.h"
 

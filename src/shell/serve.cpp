@@ -3,7 +3,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "server/loopback_server.h"
 #include "shell/faces.h"
 

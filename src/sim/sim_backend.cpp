@@ -14,7 +14,8 @@ class SimConnection : public device::HidConnection {
   ~SimConnection() override { mouse_->setEmitter({}); }
 
   void write(std::uint8_t reportId, std::span<const std::uint8_t> data) override {
-    if (!mouse_->isOpen()) throw device::HidError("the simulated mouse was unplugged");
+    if (!mouse_->isOpen()) throw device::HidError("the simulated mouse was unplugged", device::HidFailure::Gone);
+    if (mouse_->writeFailure) throw device::HidError(*mouse_->writeFailure);
     mouse_->receiveOutputReport(reportId, data);
   }
   void sendFeatureReport(std::uint8_t, std::span<const std::uint8_t>) override {
@@ -56,7 +57,10 @@ std::vector<device::HidDeviceInfo> SimBackend::enumerate() {
 
 std::unique_ptr<device::HidConnection> SimBackend::open(const std::string& key, device::HidInputCallback onInput) {
   auto it = std::find_if(plugged_.begin(), plugged_.end(), [&](auto& p) { return p.key == key; });
-  if (it == plugged_.end()) throw device::HidError("the simulated mouse " + key + " is not plugged in");
+  if (it == plugged_.end())
+    throw device::HidError("the simulated mouse " + key + " is not plugged in", device::HidFailure::Gone, key);
+  if (it->mouse->accessDenied)
+    throw device::HidError("cannot open " + key + ": Permission denied", device::HidFailure::AccessDenied, key);
   return std::make_unique<SimConnection>(it->mouse, std::move(onInput));
 }
 

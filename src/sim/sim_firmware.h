@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 #include "device/mouse_records.h"
 
 namespace kt::sim {

@@ -4,7 +4,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <thread>
 
-#include "device/console.h"
+#include "base/console.h"
 
 namespace kt::sim {
 
@@ -36,7 +36,15 @@ void SimMouse::receiveOutputReport(std::uint8_t reportId, std::span<const std::u
   wireTimes_.push_back(nowMs());
   if (logFile_) *logFile_ << toHex(frame) << std::endl;
 
-  auto reply = answer(frame);
+  std::optional<Bytes> reply;
+  if (ignoreWhere_ && ignoreWhere_(frame)) {
+    // Answered as if acted on, from a copy of the firmware that is then thrown away.
+    auto firmware = firmware_;
+    bool changed = false;
+    reply = firmware.answer(frame, changed);
+  } else {
+    reply = answer(frame);
+  }
   if (!reply) return;
   if (dropAnswers_ > 0) {
     --dropAnswers_;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/bytes.h"
+#include "base/bytes.h"
 #include "device/hid_backend.h"
 #include "sim/sim_firmware.h"
 
@@ -54,6 +54,13 @@ class SimMouse {
   // Lose the answer of every frame (report id first) the predicate picks; empty clears it.
   void dropAnswersWhere(std::function<bool(const Bytes&)> match) { dropWhere_ = std::move(match); }
   void delayNextAnswer(std::chrono::milliseconds extra) { extraDelay_ = extra; }
+  // Answer every frame the predicate picks as usual but do not act on it (a mouse that loses
+  // what it was told); empty clears it.
+  void ignoreFramesWhere(std::function<bool(const Bytes&)> match) { ignoreWhere_ = std::move(match); }
+  // Writes fail with this text (a bus error, a short write) until it is cleared.
+  std::optional<std::string> writeFailure;
+  // Opening the device is refused as the platform refuses a node the user may not open.
+  bool accessDenied = false;
   void sendStrayReport(Bytes data);
 
   // What the mouse keeps; tests set it up directly (version, battery, bindings, settings,
@@ -106,6 +113,7 @@ class SimMouse {
   std::filesystem::path stateFile_;
   int dropAnswers_ = 0;
   std::function<bool(const Bytes&)> dropWhere_;
+  std::function<bool(const Bytes&)> ignoreWhere_;
   std::chrono::milliseconds extraDelay_{0};
   std::vector<Bytes> wireLog_;
   std::vector<std::int64_t> wireTimes_;

@@ -124,6 +124,50 @@ TEST(ConnectSequence, OldFirmwareAndAFlatBatteryAndAMouseThatStaysSilent) {
   EXPECT_FALSE(g.ctx->state().hasMacroType4);
   EXPECT_EQ(g.ctx->state().mouseKeys.at(1).keyName, "rightButton");
   EXPECT_FALSE(g.ctx->state().mouseConfigInfo);
+  // The reads that got no answer are there for callers that ask.
+  std::vector<std::string> silent;
+  for (const auto& [operation, error] : g.ctx->linkFailures) {
+    silent.push_back(operation);
+    EXPECT_EQ(error.kind, device::LinkFailure::Timeout) << operation;
+  }
+  EXPECT_EQ(silent, (std::vector<std::string>{"getVersionInfo", "getBatteryInfo", "getMouseKeys", "getMouseConfigInfo"}));
+  EXPECT_TRUE(f.ctx->linkFailures.empty());
+}
+
+// Stored lists that are valid JSON but unusual: the sequence connects, changes go to
+// position 0 (refused quietly by an empty list), and no profile is made active.
+TEST(ConnectSequence, ConnectsWithEmptyOrOddProfileLists) {
+  struct Case {
+    const char* name;
+    std::function<Json()> list;
+  };
+  auto inactive = [](Json active) {
+    Json profiles = builtinProfileList();
+    profiles.push_back(profiles[0]);
+    profiles[0]["active"] = active;
+    profiles[1]["active"] = false;
+    return profiles;
+  };
+  const std::vector<Case> cases = {
+      {"empty", [] { return Json::array(); }},
+      {"active is text", [&] { return inactive("yes"); }},
+      {"active is a number", [&] { return inactive(1); }},
+      {"active is null", [&] { return inactive(nullptr); }},
+      {"none active", [&] { return inactive(false); }},
+  };
+  for (const auto& c : cases) {
+    ContextFixture f;
+    const Json stored = c.list();
+    f.kv.set("kx_mouse_profiles_KT508WX", stored.dump());
+    f.mouse->firmware().setBinding(0, 32, 2, 0, 0);
+    ASSERT_TRUE(f.connect()) << c.name;
+    EXPECT_EQ(f.ctx->state().profileIndex, 0) << c.name;
+    auto after = Json::parse(f.kv.get("kx_mouse_profiles_KT508WX").value());
+    ASSERT_EQ(after.size(), stored.size()) << c.name;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+      EXPECT_EQ(after[i]["active"], stored[i]["active"]) << c.name << ": no profile may be made active";
+    if (!stored.empty()) EXPECT_EQ(after[0]["mouseKeys"][0]["code1"], 2) << c.name;
+  }
 }
 
 TEST(ConnectSequence, ProductNameRules) {
@@ -269,6 +313,40 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
 
   // A whole profile: bindings, then settings, in that order.
   EXPECT_EQ(sent(f.ctx->profile().profiles()[0]), (std::vector<int>{9, 15}));
+}
+
+}  // namespace
+}  // namespace kt::context
+
+namespace kt::context {
+namespace {
+
+// The field list is one table: every announced name is a key of toJson, and toJson has a key
+// for every listed name and nothing else.
+TEST(DeviceContextFields, OneListDrivesSettersAnnouncementsAndJson) {
+  ContextFixture f;
+  const auto& names = DeviceContext::fieldNames();
+  const std::set<std::string> listed(names.begin(), names.end());
+  EXPECT_EQ(listed.size(), names.size());
+  std::set<std::string> keys;
+  const Json all = f.ctx->toJson();
+  for (const auto& [key, value] : all.items()) keys.insert(key);
+  EXPECT_EQ(keys, listed);
+
+  std::set<std::string> announced;
+  f.ctx->setOnChanged([&](const std::set<std::string>& fields) { announced.insert(fields.begin(), fields.end()); });
+  f.ctx->setDeviceName("x");
+  f.ctx->setMouseDPIInfo(Json::object());
+  f.ctx->setSelKeyIndex(3);
+  f.ctx->setMacroProfiles(Json::array({1}));
+  f.settle();
+  EXPECT_EQ(announced, (std::set<std::string>{"deviceName", "mouseDPIInfo", "selKeyIndex", "macroProfiles"}));
+  const auto json = f.ctx->toJson(announced);
+  EXPECT_EQ(json["deviceName"], "x");
+  EXPECT_EQ(json["selKeyIndex"], 3);
+  EXPECT_EQ(json["macroProfiles"], Json::array({1}));
+  EXPECT_EQ(f.ctx->toJson({"mouseConfigInfo"})["mouseConfigInfo"], Json(nullptr));
+  EXPECT_EQ(DeviceState().mouseDPIInfo["max"], 12000);
 }
 
 }  // namespace

@@ -196,3 +196,37 @@ TEST_F(MacroStoreTest, DamagedLibraryIsKeptAsideAndAnEmptyOneUsed) {
 
 }  // namespace
 }  // namespace kt::context
+
+namespace kt::context {
+namespace {
+
+TEST(FactoryDefaults, TheBuiltinProfileListIsTheOneProductsStartFrom) {
+  const auto& list = builtinProfileList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["name"], "onboardConfig");
+  EXPECT_EQ(list[0]["active"], true);
+  const Json config = {{"report_rate", 3},    {"dpi_index", 2},      {"dpi_flag", 6},         {"dpi_count", 6},
+                       {"dpi1_value", 800},   {"dpi2_value", 1600},  {"dpi3_value", 2400},    {"dpi4_value", 3200},
+                       {"dpi5_value", 5000},  {"dpi6_value", 12000}, {"scroll_flag", 0},      {"lod_value", 1},
+                       {"sensor_flag", 53},   {"key_respond", 8},    {"sleep_light", 10},     {"highspeed_mode", 0}};
+  EXPECT_EQ(list[0]["defaultConfig"], config) << "no light_mode, wakeup_flag or move_light_flag";
+  struct Row {
+    const char *keyName, *lang;
+    int type, code1;
+  };
+  const Row rows[] = {{"leftButton", "102", 32, 1},          {"rightButton", "104", 32, 2},
+                      {"middleButton", "105", 32, 4},        {"backward", "107", 32, 8},
+                      {"forward", "106", 32, 16},            {"110_dpi", "110_dpi", 33, 85},
+                      {"108", "108", 33, 170},               {"109", "109", 33, 170},
+                      {"111_dpisubtract", "111_dpisubtract", 33, 170}, {"fireKey", "fireKey", 33, 97}};
+  const auto& keys = list[0]["mouseKeys"];
+  ASSERT_EQ(keys.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Json expected = {{"index", i},        {"keyValue", i},      {"keyName", rows[i].keyName}, {"lang", rows[i].lang},
+                           {"type", rows[i].type}, {"code1", rows[i].code1}, {"code2", 0},           {"code3", 0}};
+    EXPECT_EQ(keys[i], expected) << i;
+  }
+}
+
+}  // namespace
+}  // namespace kt::context

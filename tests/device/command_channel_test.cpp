@@ -171,14 +171,64 @@ TEST(CommandChannel, FailedWriteStillCompletesAndTheQueueGoesOn) {
   EXPECT_EQ(f.mouse->wireLog().size(), 1u);
 }
 
-TEST(CommandChannel, DemoChannelFailsItsReadsAndKeepsServing) {
+TEST(CommandChannel, DemoChannelCompletesWithGoneAndKeepsServing) {
   testing::SimFixture f;
   CommandChannel demo(f.link, "demo");
   EXPECT_TRUE(demo.test);
   EXPECT_EQ(demo.getVendorIdId(), -1);
-  EXPECT_THROW(testing::runCoroutine(f.io, demo.getDeviceData(cmd(3))), HidError);
-  EXPECT_THROW(testing::runCoroutine(f.io, demo.getDeviceData(cmd(3))), HidError);
+  EXPECT_TRUE(testing::runCoroutine(f.io, demo.getDeviceData(cmd(3))).empty());
+  auto result = testing::runCoroutine(f.io, demo.request(cmd(3)));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, LinkFailure::Gone);
   EXPECT_EQ(testing::runCoroutine(f.io, demo.webhid_send_command(cmd(3))), "success");
+}
+
+// A frame that cannot be written completes at once with the cause, and the queue goes on:
+// callers that only want the answer still get an empty one.
+TEST(CommandChannel, FailedWritesCompleteAtOnceWithTheirCause) {
+  struct Case {
+    const char* name;
+    std::function<void(ChannelFixture&)> breakIt;
+    LinkFailure expected;
+  };
+  const std::vector<Case> cases = {
+      {"write error", [](ChannelFixture& f) { f.mouse->writeFailure = "bus error"; }, LinkFailure::WriteFailed},
+      {"unplugged", [](ChannelFixture& f) { f.unplug(f.mouse); }, LinkFailure::Gone},
+  };
+  for (const auto& c : cases) {
+    ChannelFixture f;
+    CommandChannel channel(f.link, f.address);
+    ASSERT_TRUE(testing::runCoroutine(f.io, channel.request(cmd(1)))) << c.name;
+    c.breakIt(f);
+    const auto start = std::chrono::steady_clock::now();
+    auto failed = testing::runCoroutine(f.io, channel.request(cmd(2)));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(failed) << c.name;
+    EXPECT_EQ(failed.error().kind, c.expected) << c.name;
+    EXPECT_FALSE(failed.error().detail.empty()) << c.name;
+    EXPECT_LT(took, kReadTimeout) << c.name << ": the failure must not wait for an answer that cannot come";
+    EXPECT_TRUE(testing::runCoroutine(f.io, channel.getDeviceData(cmd(3))).empty()) << c.name;
+  }
+}
+
+TEST(CommandChannel, ADeniedNodeIsNamedAndAMissingAnswerIsATimeout) {
+  ChannelFixture f;
+  f.mouse->accessDenied = true;
+  CommandChannel channel(f.link, f.address);
+  auto denied = testing::runCoroutine(f.io, channel.request(cmd(1)));
+  ASSERT_FALSE(denied);
+  EXPECT_EQ(denied.error().kind, LinkFailure::AccessDenied);
+  EXPECT_EQ(denied.error().node.rfind("sim:", 0), 0u) << denied.error().node;
+  EXPECT_NE(describeLinkError(denied.error()).find(denied.error().node), std::string::npos);
+  EXPECT_TRUE(f.mouse->wireLog().empty());
+
+  ChannelFixture g;
+  CommandChannel answering(g.link, g.address);
+  g.mouse->dropNextAnswers(1);
+  auto silent = testing::runCoroutine(g.io, answering.request(cmd(1)));
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(silent.error().kind, LinkFailure::Timeout);
+  EXPECT_EQ(g.mouse->wireLog().size(), 1u);
 }
 
 }  // namespace

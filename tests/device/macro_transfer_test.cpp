@@ -111,12 +111,34 @@ TEST(MacroUpload, OversizedLibraryIsRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(f.wire().empty());
 }
 
-TEST(MacroUpload, UnansweredPieceDoesNotStopTheUpload) {
+TEST(MacroUpload, UnansweredPieceDoesNotStopTheUploadAndIsReported) {
   testing::MouseFixture f;
   f.mouse->dropNextAnswers(1);
-  f.run(f.device->setMacro({}));
+  auto result = f.run(f.device->uploadMacros({}));
   ASSERT_EQ(f.wire().size(), 3u);
   EXPECT_EQ(toHex(f.wire()[2]), toHex(kCommit));
+  EXPECT_EQ(result.pieceCount, 2u);
+  ASSERT_EQ(result.failedPieces.size(), 1u);
+  EXPECT_EQ(result.failedPieces[0].first, (MacroPiece{0, 56}));
+  EXPECT_EQ(result.failedPieces[0].second.kind, LinkFailure::Timeout);
+  EXPECT_FALSE(result.commitFailure);
+}
+
+TEST(MacroUpload, WritesThatFailGoOnWithoutWaitingAndNameTheirCause) {
+  testing::MouseFixture f;
+  f.mouse->writeFailure = "short write";
+  std::vector<std::string> told;
+  f.device->onLinkError = [&](const std::string& operation, const LinkError& e) {
+    told.push_back(operation + ": " + linkFailureName(e.kind));
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto result = f.run(f.device->uploadMacros({}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kReadTimeout) << "three failed writes must not cost 3 x 500 ms";
+  EXPECT_TRUE(f.wire().empty());
+  ASSERT_EQ(result.failedPieces.size(), 2u);
+  ASSERT_TRUE(result.commitFailure);
+  EXPECT_EQ(result.commitFailure->kind, LinkFailure::WriteFailed);
+  EXPECT_EQ(told, (std::vector<std::string>(3, "setMacro: write failed")));
 }
 
 TEST(MacroRawWrite, PiecesWithoutChecksumFromAddressZeroThenCommit) {
@@ -174,7 +196,35 @@ TEST(MacroRead, PieceWithoutAnswerKeepsTheOthersAtTheirAddresses) {
   EXPECT_EQ(Bytes(read.data.begin() + 112, read.data.begin() + 168), Bytes(56, 0));
 }
 
-TEST(MacroRead, ForeignReportTakenAsAnswerCountsAsMissing) {
+// A mouse whose read answers carry something else than the command in A0: the bytes from A8
+// on are the piece all the same.
+struct OddHeaderMouse : sim::SimMouse {
+  using sim::SimMouse::SimMouse;
+  std::optional<Bytes> answer(const Bytes& frame) override {
+    auto reply = sim::SimMouse::answer(frame);
+    if (reply && frame[0] == ReportId::MacroMemory) (*reply)[0] = 0x5A;
+    return reply;
+  }
+};
+
+TEST(MacroRead, AnswersAreJoinedFromA8WhateverTheirFirstByte) {
+  testing::SimFixture f;
+  auto mouse = std::make_shared<OddHeaderMouse>(f.io, sim::SimModel::Wired);
+  f.backend->plug(mouse);
+  auto& memory = mouse->firmware().state.macroMemory;
+  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i % 253);
+  MouseDevice device(CommandChannel(f.link, f.grantAll().at(0).address));
+  auto read = testing::runCoroutine(f.io, device.getMacroData());
+  EXPECT_TRUE(read.complete());
+  EXPECT_EQ(read.data, memory);
+
+  // A range read gives just that range, at its own offsets.
+  auto range = testing::runCoroutine(f.io, device.readMacroMemory(100, 70));
+  EXPECT_TRUE(range.complete());
+  EXPECT_EQ(range.data, Bytes(memory.begin() + 100, memory.begin() + 170));
+}
+
+TEST(MacroRead, ForeignReportTooShortForThePieceCountsAsMissing) {
   testing::MouseFixture f(0us);
   f.mouse->dropAnswersWhere([](const Bytes& frame) { return frame[0] == 6 && frame[3] == 0 && frame[4] == 0; });
   // A battery report arrives while the first read waits and is taken as its answer.

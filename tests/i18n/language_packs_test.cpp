@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "i18n/language_pack.h"
 
 namespace kt::i18n {
@@ -149,7 +150,15 @@ TEST(LanguagePacks, RejectDocumentsThatAreNotFlatTextTables) {
   for (const char* bad : {"", "not json", "[\"a\"]", R"({"a": 1})", R"({"a": {"b": "c"}})", R"({"a": null})"}) {
     EXPECT_FALSE(LanguagePack::fromJson(bad)) << bad;
   }
+}
+
+TEST(LanguagePacks, APackThatIsNotShippedIsNamedOnTheConsole) {
+  std::vector<std::string> lines;
+  setConsoleSink([&](LogLevel, std::string_view text) { lines.emplace_back(text); });
   EXPECT_FALSE(loadLanguagePack("de_DE"));
+  setConsoleSink({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("/locales/de_DE.json"), std::string::npos) << lines[0];
 }
 
 }  // namespace

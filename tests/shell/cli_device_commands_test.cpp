@@ -98,7 +98,11 @@ TEST_F(CliDevice, UploadedLibraryIsInTheMemoryOfTheNextRun) {
             R"({"id":"2","type":2,"action":"","delay":30},{"id":"3","type":1,"webCode":"KeyA","action":"keyup"}]}])");
   auto upload = run("macro upload " + (dir / "lib.json").string());
   ASSERT_EQ(upload.exitCode, 0) << upload.out;
-  EXPECT_EQ(wire().size(), 3u);
+  // Two pieces and the commit, then the two pieces read back.
+  const auto sent = wire();
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[3], frame("060c3800"));
+  EXPECT_EQ(sent[4], frame("060c143800"));
 
   auto dump = run("macro dump");
   ASSERT_EQ(dump.exitCode, 0) << dump.out;

@@ -1,4 +1,4 @@
-#include "device/bytes.h"
+#include "base/bytes.h"
 
 #include <cctype>
 #include <chrono>

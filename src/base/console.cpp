@@ -1,4 +1,4 @@
-#include "device/console.h"
+#include "base/console.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,5 @@
-// Byte lists and the small helpers every layer of the device link uses.
+// Byte lists and the small helpers the device link, the simulated mouse and the command line
+// share.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,120 @@
+// The device subcommands against a mouse that cannot be reached or does not keep what it is
+// told: no failure may end in a success message or exit code 0.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "shell/cli_commands.h"
+#include "shell/cli_device_commands.h"
+#include "temp_dir.h"
+
+namespace kt::shell {
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs one subcommand in this process on a fresh simulated mouse that `breakIt` damages first.
+Outcome runWith(const std::function<void(sim::SimMouse&)>& breakIt, const std::function<int(AppCore&)>& command) {
+  testing::TempDir dir;
+  CoreOptions options;
+  options.simulate = true;
+  options.realDevices = false;
+  options.dataDir = dir.path().string();
+  AppCore core(options);
+  breakIt(*core.simMouse);
+  Outcome result;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  result.exitCode = command(core);
+  result.out = ::testing::internal::GetCapturedStdout();
+  result.err = ::testing::internal::GetCapturedStderr();
+  return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string libraryFile(const testing::TempDir& dir) {
+  const auto file = (dir / "library.json").string();
+  std::ofstream(file) << R"([{"name":"m","type":0,"actions":[
+      {"id":"a","type":1,"webCode":"KeyA","action":"keydown"},
+      {"id":"b","type":1,"webCode":"KeyA","action":"keyup"}]}])";
+  return file;
+}
+
+const auto deny = [](sim::SimMouse& m) { m.accessDenied = true; };
+const auto failWrites = [](sim::SimMouse& m) { m.writeFailure = "short write"; };
+const auto silence = [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes&) { return true; }); };
+
+TEST(CliFailures, SendTellsAFrameThatNeverWentOutFromAnUnansweredOne) {
+  auto send = [](AppCore& core) { return runSendCommand(core, {"f003"}); };
+
+  auto denied = runWith(deny, send);
+  EXPECT_EQ(denied.exitCode, kExitFailure);
+  EXPECT_TRUE(denied.out.empty()) << denied.out;
+  EXPECT_TRUE(contains(denied.err, "kt508wx send: permission denied on sim:")) << denied.err;
+  EXPECT_TRUE(contains(denied.err, "packaging/70-kt508wx.rules")) << denied.err;
+
+  auto failed = runWith(failWrites, send);
+  EXPECT_EQ(failed.exitCode, kExitFailure);
+  EXPECT_TRUE(contains(failed.err, "kt508wx send: the command could not be written to the mouse (short write)"))
+      << failed.err;
+
+  // An empty answer is a valid outcome of a raw command.
+  auto unanswered = runWith(silence, send);
+  EXPECT_EQ(unanswered.exitCode, kExitOk);
+  EXPECT_EQ(unanswered.out, "\n");
+}
+
+TEST(CliFailures, InfoFailsWhenNothingWasReadAndNamesTheReadsWithoutAnswer) {
+  auto info = [](AppCore& core) { return runInfoCommand(core, CliCommandOptions{true, "en_US"}); };
+
+  auto denied = runWith(deny, info);
+  EXPECT_EQ(denied.exitCode, kExitFailure);
+  EXPECT_TRUE(denied.out.empty()) << "the model's defaults must not pass for the mouse's: " << denied.out;
+  EXPECT_TRUE(contains(denied.err, "kt508wx info: permission denied on sim:")) << denied.err;
+
+  auto silent = runWith([](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); }, info);
+  EXPECT_EQ(silent.exitCode, kExitFailure);
+  EXPECT_FALSE(silent.out.empty());
+  EXPECT_TRUE(contains(silent.err, "kt508wx info: the mouse did not answer getMouseConfigInfo")) << silent.err;
+}
+
+TEST(CliFailures, MacroUploadReportsUnreachableMiceSilentPiecesAndWhatDidNotStick) {
+  testing::TempDir files;
+  const auto library = libraryFile(files);
+  auto upload = [&](AppCore& core) { return runMacroUploadCommand(core, library); };
+
+  auto denied = runWith(deny, upload);
+  EXPECT_EQ(denied.exitCode, kExitFailure);
+  EXPECT_FALSE(contains(denied.out, "Uploaded")) << denied.out;
+  EXPECT_TRUE(contains(denied.err, "packaging/70-kt508wx.rules")) << denied.err;
+
+  auto failed = runWith(failWrites, upload);
+  EXPECT_EQ(failed.exitCode, kExitFailure);
+  EXPECT_FALSE(contains(failed.out, "Uploaded")) << failed.out;
+  EXPECT_TRUE(contains(failed.err, "could not be written")) << failed.err;
+
+  auto silentPiece = runWith([](sim::SimMouse& m) { m.dropNextAnswers(1); }, upload);
+  EXPECT_EQ(silentPiece.exitCode, kExitFailure);
+  EXPECT_TRUE(contains(silentPiece.err, "did not answer 1 of 2 pieces (addresses 0)")) << silentPiece.err;
+
+  // The mouse answers everything but keeps no commit: the read-back finds the difference.
+  auto forgetful = runWith(
+      [](sim::SimMouse& m) { m.ignoreFramesWhere([](const Bytes& f) { return f[0] == 240 && f[1] == 16; }); }, upload);
+  EXPECT_EQ(forgetful.exitCode, kExitFailure);
+  EXPECT_FALSE(contains(forgetful.out, "Uploaded")) << forgetful.out;
+  EXPECT_TRUE(contains(forgetful.err, "verification failed: at address 0 the mouse holds ff where 44 was written"))
+      << forgetful.err;
+
+  auto fine = runWith([](sim::SimMouse&) {}, upload);
+  EXPECT_EQ(fine.exitCode, kExitOk) << fine.err;
+  EXPECT_TRUE(contains(fine.out, "read back and verified")) << fine.out;
+}
+
+}  // namespace
+}  // namespace kt::shell
