@@ -1,0 +1,17 @@
+// The other-settings view: the factory reset.
+
+export interface SettingsState {
+  // True while the reset is being written to the mouse.
+  resetting: boolean;
+}
+
+export interface SettingsMethods {
+  "settings.state": { params: Record<string, never>; result: SettingsState };
+  // Resolves once the whole reset reached the mouse (the success notice is out then);
+  // rejects, without a notice, when it could not run.
+  "settings.restoreFactorySettings": { params: Record<string, never>; result: null };
+}
+
+export interface SettingsEvents {
+  "settings.changed": Partial<SettingsState>;
+}
