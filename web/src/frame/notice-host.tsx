@@ -1,4 +1,6 @@
-// Draws the core's notices, grouped by where they show.
+// Draws the core's notices, grouped by where they show. Each group is a manual popover, so it
+// sits in the top layer above an open modal dialog (a notice often reports what a dialog did).
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { closeNotice, notices, type ShownNotice } from "../lib/notices";
 
 function NoticeItem({ notice }: { notice: ShownNotice }) {
@@ -17,6 +19,25 @@ function NoticeItem({ notice }: { notice: ShownNotice }) {
   );
 }
 
+function NoticeGroup({ position, list }: { position: string; list: ShownNotice[] }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const newest = list[list.length - 1]?.id;
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element || typeof element.showPopover !== "function") return;
+    // Shown again on every new notice: that lifts it above a dialog opened since.
+    if (element.matches(":popover-open")) element.hidePopover();
+    element.showPopover();
+  }, [newest]);
+  return (
+    <div ref={ref} class={`notices notices-${position}`} popover="manual">
+      {list.map((notice) => (
+        <NoticeItem key={notice.id} notice={notice} />
+      ))}
+    </div>
+  );
+}
+
 export function NoticeHost() {
   const byPosition = new Map<string, ShownNotice[]>();
   for (const notice of notices.value) {
@@ -27,11 +48,7 @@ export function NoticeHost() {
   return (
     <>
       {[...byPosition].map(([position, list]) => (
-        <div class={`notices notices-${position}`} key={position}>
-          {list.map((notice) => (
-            <NoticeItem key={notice.id} notice={notice} />
-          ))}
-        </div>
+        <NoticeGroup key={position} position={position} list={list} />
       ))}
     </>
   );

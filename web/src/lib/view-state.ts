@@ -23,11 +23,12 @@ export function viewState<A extends Area>(area: A): Signal<AreaState<A> | null> 
   const created = signal<AreaState<A> | null>(null);
   copies.set(area, created as Signal<unknown>);
   const client = rpc();
-  const on = client.on as (event: string, listener: (data: unknown) => void) => () => void;
+  // Area names are only known as text here; the typed client is reached through plain names.
+  const on = client.on.bind(client) as (event: string, listener: (data: unknown) => void) => () => void;
   on(`${area}.changed`, (changes) => {
     created.value = mergeState(created.value as object | null, changes as object) as AreaState<A> | null;
   });
-  const call = client.call as (method: string, params: object) => Promise<unknown>;
+  const call = client.call.bind(client) as (method: string, params: object) => Promise<unknown>;
   call(`${area}.state`, {}).then(
     (snapshot) => (created.value = snapshot as AreaState<A>),
     (error: unknown) => console.error(`${area}: the state could not be read`, error),
