@@ -21,13 +21,20 @@ const tabIcons: Record<TabKey, () => preact.JSX.Element> = {
 
 let leaving = false;
 
+// One step back in the window's history; a page opened without one (its address typed or
+// given to the browser directly) goes to the home screen instead of staying put.
+function stepBack(): void {
+  if (history.length > 1) history.back();
+  else location.assign("/");
+}
+
 // The history step starts at once; the exits play while the home page loads in its place.
 export async function goBack(): Promise<void> {
   if (leaving) return;
   leaving = true;
   try {
     const live = entranceAnimator.getAvailableInstance().slice();
-    history.back();
+    stepBack();
     await Promise.all(
       live.map((entry) => {
         console.log("退场动画", entry);
@@ -36,7 +43,9 @@ export async function goBack(): Promise<void> {
     );
   } catch (error) {
     console.error("退场动画失败:", error);
-    history.back();
+    stepBack();
+  } finally {
+    leaving = false;
   }
 }
 

@@ -38,6 +38,9 @@ export function HomePage() {
   const busy = home?.busy ?? true;
   const devices = home?.devices ?? [];
   const addDevice = () => {
+    // Not disabled while busy: a disabled button would drop the focus, which the chooser
+    // gives back to it when it closes.
+    if (busy) return;
     rpc()
       .call("home.addDevice", {})
       .catch((error: unknown) => console.error("设备授权失败:", error));
@@ -51,7 +54,7 @@ export function HomePage() {
         <LanguageMenu />
       </header>
       <main class="home-main">
-        <button type="button" class="add-device" onClick={addDevice} disabled={busy} aria-busy={busy}>
+        <button type="button" class="add-device" onClick={addDevice} aria-disabled={busy} aria-busy={busy}>
           {busy ? <span class="spinner" aria-hidden="true" /> : <AddIcon />}
           <span>{busy ? t("operationing") : t("addDevice")}</span>
         </button>

@@ -41,7 +41,11 @@ export function startTexts(): void {
   started = true;
   const client = rpc();
   client.on("i18n.changed", apply);
-  client.call("i18n.state", {}).then(apply, (error: unknown) => console.error("i18n: the texts could not be read", error));
+  client.call("i18n.state", {}).then(apply, (error: unknown) => {
+    console.error("i18n: the texts could not be read", error);
+    // The page still draws, showing keys where texts are missing.
+    if (!state.value) apply({ lang: "zh_CN", texts: {} });
+  });
 }
 
 export function changeLanguage(code: string): Promise<unknown> {
