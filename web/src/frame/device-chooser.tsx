@@ -4,29 +4,32 @@ import { useEffect, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
-import type { DeviceEntry } from "../lib/rpc-types";
+import type { ChooserDevice } from "../lib/rpc-types";
 import { formatUsbId } from "../lib/usb-id";
 
 export function DeviceChooser() {
-  const [devices, setDevices] = useState<DeviceEntry[] | null>(null);
+  const [request, setRequest] = useState<{ requestId: number; devices: ChooserDevice[] } | null>(null);
   const [chosen, setChosen] = useState<string | null>(null);
+  const devices = request?.devices ?? null;
 
   useEffect(
     () =>
-      rpc().on("chooser.open", (request) => {
-        setDevices(request.devices);
-        setChosen(request.devices[0]?.address ?? null);
+      rpc().on("chooser.open", (next) => {
+        setRequest(next);
+        setChosen(next.devices[0]?.key ?? null);
       }),
     [],
   );
 
   const finish = (answer: Promise<unknown>) => {
-    setDevices(null);
+    setRequest(null);
     answer.catch((error: unknown) => console.error("chooser: the answer was not taken", error));
   };
-  const cancel = () => finish(rpc().call("chooser.cancel", {}));
+  const cancel = () => {
+    if (request) finish(rpc().call("chooser.cancel", { requestId: request.requestId }));
+  };
   const connect = () => {
-    if (chosen !== null) finish(rpc().call("chooser.choose", { address: chosen }));
+    if (request && chosen !== null) finish(rpc().call("chooser.choose", { requestId: request.requestId, keys: [chosen] }));
   };
   const dialogRef = useModalDialog(devices !== null, cancel);
 
@@ -51,10 +54,10 @@ export function DeviceChooser() {
                   <input
                     type="radio"
                     name="device"
-                    value={device.address}
-                    checked={device.address === chosen}
+                    value={device.key}
+                    checked={device.key === chosen}
                     autofocus={index === 0}
-                    onChange={() => setChosen(device.address)}
+                    onChange={() => setChosen(device.key)}
                   />
                   <span class="chooser-name">{device.productName || "未知设备"}</span>
                   <span class="chooser-ids">

@@ -3,6 +3,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { deviceContext, followDeviceContext, useCtx } from "../lib/device-context";
 import { rpc } from "../lib/rpc-client";
+import { seedViewState, useViewState } from "../lib/view-state";
 import { t } from "../lib/i18n";
 import { assetBasePath, queryParam } from "../platform/page-address";
 import { ConnectionModeBadge } from "../settings/connection-mode-badge";
@@ -64,13 +65,13 @@ function DevicePageHeader() {
 }
 
 function DeviceSidePanel() {
-  const ctx = useCtx();
+  const frame = useViewState("frame");
   const { elementRef } = useEntrance("sidebar");
   return (
     <aside ref={elementRef} class="side-panel" aria-label={t("myEquipment")}>
       <div class="device-name-row">
         <span class="online-dot" aria-hidden="true" />
-        <span class="display-name">{ctx?.displayName ?? "R4 A"}</span>
+        <span class="display-name">{frame?.displayName ?? "R4 A"}</span>
       </div>
       <hr class="side-divider" />
       <SidePanelSlot />
@@ -83,7 +84,7 @@ function selectTab(tab: TabKey): void {
   // Drawn at once; the core's copy follows and wins.
   if (ctx) deviceContext.value = { ...ctx, currentTab: tab };
   rpc()
-    .call("frame.selectTab", { tab })
+    .call("ctx.setCurrentTab", { tab })
     .catch((error: unknown) => console.error("frame: the tab could not be chosen", error));
 }
 
@@ -171,8 +172,12 @@ export function DevicePage() {
     setProductName(name);
     const client = rpc();
     const offLeave = client.on("frame.leave", () => void goBack());
-    client.call("frame.open", { productName: name }).then(followDeviceContext, (error: unknown) =>
-      console.error("frame: the device page could not open", error),
+    client.call("frame.open", { productName: name }).then(
+      ({ ctx, frame }) => {
+        seedViewState("frame", frame);
+        followDeviceContext(ctx);
+      },
+      (error: unknown) => console.error("frame: the device page could not open", error),
     );
     return offLeave;
   }, []);

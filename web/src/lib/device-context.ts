@@ -2,7 +2,7 @@
 // the fields of "ctx.changed" merged in.
 import { signal } from "@preact/signals";
 import { rpc } from "./rpc-client";
-import type { DeviceContextState } from "./awaited-core-surface";
+import type { DeviceContextState } from "./rpc-types";
 import { mergeState } from "./view-state";
 
 export const deviceContext = signal<DeviceContextState | null>(null);

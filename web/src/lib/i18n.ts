@@ -3,7 +3,7 @@
 // any page relabels this one at once.
 import { computed, signal } from "@preact/signals";
 import { rpc } from "./rpc-client";
-import type { LanguageState } from "./awaited-core-surface";
+import type { LanguageState } from "./rpc-types";
 
 const state = signal<LanguageState | null>(null);
 
@@ -31,7 +31,7 @@ export function t(key: string, values?: Record<string, string | number>): string
 
 function apply(next: LanguageState): void {
   state.value = next;
-  document.documentElement.lang = next.lang.startsWith("zh") ? "zh" : "en";
+  document.documentElement.lang = next.htmlLang;
 }
 
 let started = false;
@@ -44,7 +44,7 @@ export function startTexts(): void {
   client.call("i18n.state", {}).then(apply, (error: unknown) => {
     console.error("i18n: the texts could not be read", error);
     // The page still draws, showing keys where texts are missing.
-    if (!state.value) apply({ lang: "zh_CN", texts: {} });
+    if (!state.value) apply({ lang: "zh_CN", htmlLang: "zh", texts: {} });
   });
 }
 

@@ -1,7 +1,7 @@
 // Pop-up notices the core sends (event "notice"), each shown for its duration or until closed.
 import { signal } from "@preact/signals";
 import { rpc } from "./rpc-client";
-import type { Notice } from "./awaited-core-surface";
+import type { Notice } from "./rpc-types";
 
 export interface ShownNotice extends Notice {
   id: number;
@@ -17,7 +17,7 @@ export function closeNotice(id: number): void {
 export function showNotice(notice: Notice): void {
   const id = nextId++;
   notices.value = [...notices.value, { ...notice, id }];
-  if (notice.durationMs > 0) setTimeout(() => closeNotice(id), notice.durationMs);
+  if (notice.duration > 0) setTimeout(() => closeNotice(id), notice.duration);
 }
 
 let started = false;
