@@ -1,4 +1,6 @@
+import { installDeviceApi } from "../lib/device-api";
 import { mountPage } from "../platform/mount";
-import { DetailPage } from "./detail-page";
+import { DevicePage } from "./device-page";
 
-mountPage(DetailPage);
+installDeviceApi();
+mountPage(DevicePage);
