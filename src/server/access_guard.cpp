@@ -94,6 +94,35 @@ bool AccessGuard::queryHasToken(std::string_view query) const {
   });
 }
 
+std::string AccessGuard::addressWithoutToken(std::string_view host, std::string_view target) {
+  std::string kept;
+  auto query = targetQuery(target);
+  while (!query.empty()) {
+    auto end = query.find('&');
+    auto item = query.substr(0, end);
+    auto name = item.substr(0, item.find('='));
+    if (!item.empty() && trim(name) != "token") {
+      if (!kept.empty()) kept.push_back('&');
+      kept.append(item);
+    }
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  // Absolute, on the host already checked: a path such as "//elsewhere/" must not turn the
+  // redirect into one to another site.
+  auto path = targetPath(target);
+  std::string address = "http://" + std::string(host) + (path.empty() || path.front() != '/' ? "/" : std::string(path));
+  if (!kept.empty()) address += "?" + kept;
+  return address;
+}
+
+std::string AccessGuard::contentSecurityPolicy() const {
+  const auto port = std::to_string(port_);
+  return "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; font-src 'self'; "
+         "connect-src 'self' ws://127.0.0.1:" + port + " ws://localhost:" + port +
+         "; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+}
+
 bool AccessGuard::cookieValid(std::string_view cookieHeader) const {
   return anyPair(cookieHeader, ';', [&](std::string_view name, std::string_view value) {
     return name == cookieName_ && matchesToken(value);

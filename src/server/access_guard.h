@@ -30,8 +30,19 @@ class AccessGuard {
   bool originAllowed(std::string_view origin) const;
   // The request's query carries token=<the token>.
   bool queryHasToken(std::string_view query) const;
+  // The address to send a browser to once its token was accepted: the same path and query
+  // without any token, on the host it asked for, so that the token leaves the address bar
+  // and the history. `host` must have passed hostAllowed.
+  static std::string addressWithoutToken(std::string_view host, std::string_view target);
   // The Cookie header carries our cookie with the token.
   bool cookieValid(std::string_view cookieHeader) const;
+
+  // The Content-Security-Policy of every answer. Any page on another port of this machine
+  // counts as the same site, so the browser would send our cookie into its frames: no page
+  // may frame ours. The pages load only our own scripts, style sheets and pictures (data: and
+  // blob: for pictures made by script) and talk only to our own socket. Styles set by script
+  // through element.style are not inline styles and stay allowed.
+  std::string contentSecurityPolicy() const;
 
  private:
   bool matchesToken(std::string_view candidate) const;

@@ -11,6 +11,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <array>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <map>
@@ -38,7 +40,14 @@ namespace {
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
 constexpr std::size_t kMaxRequestBodyBytes = 64 * 1024;
+// Request line and header fields together. Generous: every other server on this machine's
+// loopback address may have left cookies that the browser sends along with ours.
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 constexpr auto kHttpIdleTimeout = std::chrono::seconds(30);
+constexpr auto kLingerTimeout = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 1024 * 1024;
+// The same name on every answer, the socket upgrade's included: nothing about the libraries.
+constexpr const char* kServerName = "kt508wx";
 
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
@@ -47,11 +56,14 @@ using WebSocket = websocket::stream<beast::tcp_stream>;
 // Everything the server's coroutines touch. They hold it by shared pointer, so it stays
 // valid for frames that the loop destroys only after the server object is gone.
 struct State {
-  State(asio::io_context& io, device::DeviceLink& link, context::KvStore& store) : context(io, link, store), acceptor(io) {}
+  State(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, std::size_t backlogLimit)
+      : context(io, link, store), acceptor(io), backlogLimit(backlogLimit) {}
   ServerContext context;
   RpcRouter router;
   tcp::acceptor acceptor;
   std::optional<AccessGuard> guard;
+  std::string contentSecurityPolicy;
+  std::size_t backlogLimit;
   unsigned short port = 0;
   bool stopped = false;
   std::uint64_t nextConnection = 1;
@@ -75,27 +87,55 @@ class CloserEntry {
   std::uint64_t id_;
 };
 
-Response bareResponse(const Request& request, http::status status) {
-  Response response(status, request.version());
-  response.set(http::field::server, "kt508wx");
+// Every answer, refusals included, carries the same protective headers.
+Response bareResponse(const State& state, unsigned version, http::status status, bool keepAlive) {
+  Response response(status, version);
+  response.set(http::field::server, kServerName);
   response.set(http::field::cache_control, "no-store");
-  // A refused client gets no connection to keep; an allowed one keeps what it asked for.
-  response.keep_alive(status == http::status::forbidden ? false : request.keep_alive());
+  response.set("Content-Security-Policy", state.contentSecurityPolicy);
+  // For browsers that predate frame-ancestors.
+  response.set("X-Frame-Options", "DENY");
+  response.set("X-Content-Type-Options", "nosniff");
+  // The first address carries the token; it must not travel on as a referrer.
+  response.set("Referrer-Policy", "no-referrer");
+  response.keep_alive(keepAlive);
   response.content_length(0);
   return response;
+}
+
+Response bareResponse(const State& state, const Request& request, http::status status) {
+  // A refused client gets no connection to keep; an allowed one keeps what it asked for.
+  bool refused = status == http::status::forbidden || status == http::status::bad_request;
+  return bareResponse(state, request.version(), status, refused ? false : request.keep_alive());
+}
+
+// HTTP allows exactly one Host; with two, what we judge might not be what the browser or a
+// proxy on the way uses. The same holds for the Origin of a socket upgrade.
+bool ambiguous(const Request& request) {
+  auto hosts = request.count(http::field::host);
+  if (hosts > 1 || (hosts == 0 && request.version() >= 11)) return true;
+  return websocket::is_upgrade(request) && request.count(http::field::origin) > 1;
 }
 
 // The whole decision about one plain HTTP request. A refused request learns nothing beyond
 // its status: no file and no hint.
 Response answerHttp(const State& state, const Request& request) {
   const auto& guard = *state.guard;
-  if (!guard.hostAllowed(request[http::field::host])) return bareResponse(request, http::status::forbidden);
+  if (ambiguous(request)) return bareResponse(state, request, http::status::bad_request);
+  if (!guard.hostAllowed(request[http::field::host])) return bareResponse(state, request, http::status::forbidden);
   bool hasCookie = guard.cookieValid(request[http::field::cookie]);
   bool hasToken = guard.queryHasToken(targetQuery(request.target()));
-  if (!hasCookie && !hasToken) return bareResponse(request, http::status::forbidden);
+  if (!hasCookie && !hasToken) return bareResponse(state, request, http::status::forbidden);
   if (request.method() != http::verb::get && request.method() != http::verb::head) {
-    auto response = bareResponse(request, http::status::method_not_allowed);
+    auto response = bareResponse(state, request, http::status::method_not_allowed);
     response.set(http::field::allow, "GET, HEAD");
+    return response;
+  }
+  if (hasToken) {
+    // The cookie admits the page from now on; the token leaves the address bar and history.
+    auto response = bareResponse(state, request, http::status::see_other);
+    response.set(http::field::location, AccessGuard::addressWithoutToken(request[http::field::host], request.target()));
+    response.set(http::field::set_cookie, guard.setCookieValue());
     return response;
   }
 
@@ -106,26 +146,28 @@ Response answerHttp(const State& state, const Request& request) {
       body = embedded::readFile(*key);
     } catch (const embedded::EmbeddedFileError& e) {
       logError("embedded file " + *key + " does not decode: " + e.what());
-      return bareResponse(request, http::status::internal_server_error);
+      return bareResponse(state, request, http::status::internal_server_error);
     }
   }
-  if (!body) return bareResponse(request, http::status::not_found);
+  if (!body) return bareResponse(state, request, http::status::not_found);
 
-  auto response = bareResponse(request, http::status::ok);
+  auto response = bareResponse(state, request, http::status::ok);
   response.set(http::field::content_type, contentTypeFor(*key));
-  response.set("X-Content-Type-Options", "nosniff");
-  // The first address carries the token; it must not travel on as a referrer.
-  response.set("Referrer-Policy", "no-referrer");
-  if (hasToken) response.set(http::field::set_cookie, guard.setCookieValue());
   response.content_length(body->size());
   if (request.method() == http::verb::get) response.body() = std::move(*body);
   return response;
 }
 
-bool upgradeAllowed(const State& state, const Request& request) {
+// OK, or why the upgrade is refused.
+http::status upgradeVerdict(const State& state, const Request& request) {
   const auto& guard = *state.guard;
-  return guard.hostAllowed(request[http::field::host]) && guard.originAllowed(request[http::field::origin]) &&
-         guard.cookieValid(request[http::field::cookie]);
+  if (ambiguous(request)) return http::status::bad_request;
+  if (!guard.hostAllowed(request[http::field::host]) || !guard.originAllowed(request[http::field::origin]) ||
+      !guard.cookieValid(request[http::field::cookie])) {
+    return http::status::forbidden;
+  }
+  if (targetPath(request.target()) != "/rpc") return http::status::not_found;
+  return http::status::ok;
 }
 
 // Logs what a connection's coroutine threw; nothing may escape into the loop.
@@ -141,13 +183,26 @@ void reportFailure(std::exception_ptr error) {
 }
 
 // Messages leave one at a time (a socket takes one write at a time); answers and events
-// queue here in order.
+// queue here in order. What waits here is bounded: a page that does not take its answers
+// holds up its own requests (the reader waits on `drained`), never the loop or other pages.
 struct Outbox {
-  explicit Outbox(std::shared_ptr<WebSocket> socket) : socket(std::move(socket)) {}
+  Outbox(std::shared_ptr<WebSocket> socket, std::size_t limit)
+      : socket(std::move(socket)), limit(limit), drained(this->socket->get_executor()) {}
   std::shared_ptr<WebSocket> socket;
   std::deque<std::string> queue;
+  std::size_t bytes = 0;  // queued, the message being written included
+  std::size_t limit;
+  asio::steady_timer drained;  // cancelled whenever the backlog falls to the limit
   bool writing = false;
   bool closed = false;
+
+  bool full() const { return bytes > limit && !closed; }
+  void close() {
+    closed = true;
+    drained.cancel();
+    beast::error_code ignored;
+    beast::get_lowest_layer(*socket).socket().close(ignored);
+  }
 };
 
 asio::awaitable<void> drainOutbox(std::shared_ptr<Outbox> outbox) {
@@ -155,15 +210,27 @@ asio::awaitable<void> drainOutbox(std::shared_ptr<Outbox> outbox) {
     outbox->socket->text(true);
     auto [ec, written] = co_await outbox->socket->async_write(asio::buffer(outbox->queue.front()), kTuple);
     (void)written;
+    outbox->bytes -= outbox->queue.front().size();
     outbox->queue.pop_front();
     if (ec) outbox->closed = true;
+    if (!outbox->full()) outbox->drained.cancel();
   }
   outbox->queue.clear();
+  outbox->bytes = 0;
   outbox->writing = false;
+  outbox->drained.cancel();
 }
 
 void post(const std::shared_ptr<Outbox>& outbox, std::string text) {
   if (outbox->closed) return;
+  // The reader stops at the limit, so only events can pile up this far: the page reads
+  // nothing at all.
+  if (outbox->bytes + text.size() > 4 * outbox->limit) {
+    logWarn("loopback server: a page took none of its last " + std::to_string(outbox->bytes) + " bytes; its socket is closed");
+    outbox->close();
+    return;
+  }
+  outbox->bytes += text.size();
   outbox->queue.push_back(std::move(text));
   if (outbox->writing) return;
   outbox->writing = true;
@@ -179,20 +246,27 @@ std::string tooLargeAnswer() {
 // while the session goes on, holding at most the limit in memory.
 asio::awaitable<void> runSocket(std::shared_ptr<State> state, std::shared_ptr<WebSocket> socket, Request upgrade) {
   socket->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  socket->set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+    response.set(http::field::server, kServerName);
+  }));
   socket->read_message_max(0);  // the limit is enforced below, per message
   auto [acceptError] = co_await socket->async_accept(upgrade, kTuple);
   if (acceptError) co_return;
 
-  auto outbox = std::make_shared<Outbox>(socket);
+  auto outbox = std::make_shared<Outbox>(socket, state->backlogLimit);
   Session session(state->context, [outbox](std::string text) { post(outbox, std::move(text)); });
-  CloserEntry closer(*state, [&session, socket] {
+  CloserEntry closer(*state, [&session, outbox] {
     session.detach();
-    beast::error_code ignored;
-    beast::get_lowest_layer(*socket).socket().close(ignored);
+    outbox->close();
   });
 
   beast::flat_buffer buffer;
-  while (!state->stopped) {
+  while (!state->stopped && !outbox->closed) {
+    while (outbox->full()) {
+      outbox->drained.expires_at(asio::steady_timer::time_point::max());
+      co_await outbox->drained.async_wait(kTuple);
+    }
+    if (state->stopped || outbox->closed) break;
     buffer.clear();
     bool tooLarge = false;
     bool failed = false;
@@ -222,6 +296,30 @@ asio::awaitable<void> runSocket(std::shared_ptr<State> state, std::shared_ptr<We
   outbox->closed = true;
 }
 
+// Answers a request that cannot be read and closes. The rest of it is still arriving:
+// closing at once would reset the connection and the client could lose the answer.
+asio::awaitable<void> refuseAndClose(beast::tcp_stream& stream, Response response) {
+  stream.expires_after(kLingerTimeout);
+  auto [writeError, written] = co_await http::async_write(stream, response, kTuple);
+  (void)written;
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  std::array<char, 16 * 1024> discard{};
+  std::size_t drained = 0;
+  while (!writeError && drained < kLingerBytes) {
+    auto [readError, n] = co_await stream.async_read_some(asio::buffer(discard), kTuple);
+    if (readError) break;
+    drained += n;
+  }
+  stream.socket().close(ignored);
+}
+
+// 414 when the request line alone does not fit the header limit, 431 when the fields do not.
+// The parser has filled in the target once it got past the request line.
+http::status headerLimitStatus(const http::request_parser<http::string_body>& parser) {
+  return parser.get().target().empty() ? http::status::uri_too_long : http::status::request_header_fields_too_large;
+}
+
 asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket socket) {
   auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
   CloserEntry closer(*state, [stream] {
@@ -231,16 +329,22 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket 
   beast::flat_buffer buffer;
   while (!state->stopped) {
     http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
     parser.body_limit(kMaxRequestBodyBytes);
     stream->expires_after(kHttpIdleTimeout);
     auto [readError, readBytes] = co_await http::async_read(*stream, buffer, parser, kTuple);
     (void)readBytes;
+    if (readError == http::error::header_limit) {
+      co_await refuseAndClose(*stream, bareResponse(*state, 11, headerLimitStatus(parser), false));
+      co_return;
+    }
     if (readError) break;
     Request request = parser.release();
 
     if (websocket::is_upgrade(request)) {
-      if (!upgradeAllowed(*state, request)) {
-        auto refusal = bareResponse(request, http::status::forbidden);
+      auto verdict = upgradeVerdict(*state, request);
+      if (verdict != http::status::ok) {
+        auto refusal = bareResponse(*state, request, verdict);
         refusal.keep_alive(false);
         co_await http::async_write(*stream, refusal, kTuple);
         break;
@@ -297,14 +401,22 @@ struct LoopbackServer::Impl {
   ServerOptions options;
   std::shared_ptr<State> state;
   bool started = false;
+  std::atomic<bool> stopped{false};  // a stop has been carried out
 };
 
 LoopbackServer::LoopbackServer(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, ServerOptions options)
-    : impl_(std::make_unique<Impl>(Impl{io, options, std::make_shared<State>(io, link, store), false})) {
+    : impl_(std::make_unique<Impl>(io, options, std::make_shared<State>(io, link, store, options.backlogLimit))) {
   addAllMethods(impl_->state->router);
 }
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer() {
+  auto& impl = *impl_;
+  if (impl.stopped) return;
+  if (impl.started && !impl.io.get_executor().running_in_this_thread() && !impl.io.stopped()) stop();
+  // Here the loop runs on this thread or on none (the owner's duty, as for every object of
+  // the loop): what is left is done in place.
+  if (!impl.stopped) stopNow(*impl.state);
+}
 
 void LoopbackServer::start() {
   auto& state = *impl_->state;
@@ -322,6 +434,7 @@ void LoopbackServer::start() {
   }
   state.port = state.acceptor.local_endpoint().port();
   state.guard.emplace(makeToken(), state.port);
+  state.contentSecurityPolicy = state.guard->contentSecurityPolicy();
   asio::co_spawn(impl_->io, acceptLoop(impl_->state), reportFailure);
   impl_->started = true;
 }
@@ -338,22 +451,26 @@ void LoopbackServer::setShellCommandHandler(ShellCommandHandler handler) {
   impl_->state->context.setShellCommandHandler(std::move(handler));
 }
 
-// The server's state belongs to the core loop: from another thread, the work is carried
-// over and waited for. A loop that is not being run cannot do it; it is done here then.
 void LoopbackServer::stop() {
-  auto state = impl_->state;
-  auto executor = impl_->io.get_executor();
-  if (!impl_->started || executor.running_in_this_thread() || impl_->io.stopped()) {
-    stopNow(*state);
+  auto& impl = *impl_;
+  if (impl.stopped) return;
+  if (!impl.started || impl.io.get_executor().running_in_this_thread()) {
+    stopNow(*impl.state);
+    impl.stopped = true;
     return;
   }
+  // Another thread: only the loop touches the state, however long it is busy.
   auto done = std::make_shared<std::promise<void>>();
   auto finished = done->get_future();
-  asio::post(impl_->io, [state, done] {
+  asio::post(impl.io, [state = impl.state, done] {
     stopNow(*state);
     done->set_value();
   });
-  if (finished.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) stopNow(*state);
+  while (finished.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+    // The posted stop stays queued for the loop's next run; the destructor finishes it otherwise.
+    if (impl.io.stopped()) return;
+  }
+  impl.stopped = true;
 }
 
 }  // namespace kt::server

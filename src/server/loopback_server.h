@@ -4,6 +4,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,10 @@ namespace kt::server {
 
 struct ServerOptions {
   std::optional<unsigned short> port;  // default: a random free port
+  // What one page's socket may have waiting to be sent. Past it the server reads no more of
+  // that page's requests until the page has taken its answers; past four times it (events
+  // pile up for a page that reads nothing) the socket is closed. Other pages are not held up.
+  std::size_t backlogLimit = 4 * 1024 * 1024;
 };
 
 // Commands of the native shell that the views may call (RPC method "shell.<name>"), for
@@ -36,7 +41,11 @@ class LoopbackServer {
   // "http://127.0.0.1:<port>/?token=<token>": the one URL that opens the views.
   std::string startUrl() const;
   void setShellCommandHandler(ShellCommandHandler handler);
-  // Closes the listener and every session.
+  // Closes the listener and every session. The server's state belongs to the core loop: on
+  // the core thread this is done at once; from another thread the work is handed to the loop
+  // and waited for (if the loop stops before it gets there, the stop waits for the loop's
+  // next run or for the destructor). Like every object of the loop, the server is destroyed
+  // on the core thread or once no thread runs the loop.
   void stop();
 
  private:

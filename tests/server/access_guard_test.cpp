@@ -64,5 +64,39 @@ TEST(AccessGuard, CookieIsHttpOnlyAndStrict) {
   EXPECT_NE(cookie.find("Path=/"), std::string::npos);
 }
 
+TEST(AccessGuard, AddressWithoutTokenKeepsPathAndOtherParameters) {
+  const char* host = "127.0.0.1:4567";
+  struct Case {
+    const char* target;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"/?token=abc", "http://127.0.0.1:4567/"},
+      {"/detail/?productName=KT508WX&token=abc", "http://127.0.0.1:4567/detail/?productName=KT508WX"},
+      {"/detail/?token=abc&productName=A%26B&x=1", "http://127.0.0.1:4567/detail/?productName=A%26B&x=1"},
+      {"/?token=a&token=b&tokens=c", "http://127.0.0.1:4567/?tokens=c"},
+      {"/?token", "http://127.0.0.1:4567/"},
+      {"/?&&token=abc&", "http://127.0.0.1:4567/"},
+      // Never another host, whatever the path looks like.
+      {"//evil.example/?token=abc", "http://127.0.0.1:4567//evil.example/"},
+      {"/\\evil.example/?token=abc", "http://127.0.0.1:4567/\\evil.example/"},
+      {"http://evil.example/?token=abc", "http://127.0.0.1:4567/"},
+      {"?token=abc", "http://127.0.0.1:4567/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AccessGuard::addressWithoutToken(host, c.target), c.address) << c.target;
+}
+
+TEST(AccessGuard, ContentPolicyAllowsOnlyOurOwnOriginAndNoFraming) {
+  auto policy = AccessGuard(kToken, 4567).contentSecurityPolicy();
+  for (const char* directive : {"default-src 'none'", "script-src 'self'", "style-src 'self'", "img-src 'self' data: blob:",
+                                "connect-src 'self' ws://127.0.0.1:4567 ws://localhost:4567", "frame-ancestors 'none'",
+                                "base-uri 'none'"}) {
+    EXPECT_NE(policy.find(directive), std::string::npos) << directive;
+  }
+  for (const char* loophole : {"unsafe-inline", "unsafe-eval", "*", "http:", "ws:;"}) {
+    EXPECT_EQ(policy.find(loophole), std::string::npos) << loophole;
+  }
+}
+
 }  // namespace
 }  // namespace kt::server

@@ -1,106 +1,13 @@
-// A live server on its own core thread, driven over loopback by a plain client as a browser
-// (or an intruder) would.
-#include "server/loopback_server.h"
+// The live server's ordinary work: who gets which file, the socket and its RPC, stopping.
+#include <future>
 
-#include <gtest/gtest.h>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <thread>
-
-#include "context/kv_store.h"
 #include "embedded/embedded_files.h"
-#include "sim_fixture.h"
-#include "temp_dir.h"
+#include "live_server.h"
 
 namespace kt::server {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using nlohmann::json;
-
-using Response = http::response<http::string_body>;
-using Socket = websocket::stream<tcp::socket>;
-
-struct LiveServer : ::testing::Test {
-  testing::SimFixture sim;
-  testing::TempDir dir;
-  context::KvStore store{dir / "store.sqlite3"};
-  LoopbackServer server{sim.io, sim.link, store, ServerOptions{}};
-  std::string token;
-  std::string cookie;
-  std::string host;
-  asio::io_context clientIo;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-  std::thread core;
-
-  LiveServer() {
-    sim.plug();
-    sim.grantAll();
-    server.start();
-    auto url = server.startUrl();
-    token = url.substr(url.find("token=") + 6);
-    host = "127.0.0.1:" + std::to_string(server.port());
-    cookie = "kt508wx_" + std::to_string(server.port()) + "=" + token;
-    work.emplace(sim.io.get_executor());
-    sim.io.restart();
-    core = std::thread([this] { sim.io.run(); });
-  }
-
-  ~LiveServer() override {
-    server.stop();  // from another thread than the core's, as the desktop shell may
-    work.reset();
-    sim.io.stop();
-    core.join();
-  }
-
-  tcp::socket connect() {
-    tcp::socket socket(clientIo);
-    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
-    return socket;
-  }
-
-  Response request(http::verb verb, const std::string& target, const std::string& hostHeader, const std::string& cookieHeader) {
-    auto socket = connect();
-    http::request<http::string_body> req(verb, target, 11);
-    if (!hostHeader.empty()) req.set(http::field::host, hostHeader);
-    if (!cookieHeader.empty()) req.set(http::field::cookie, cookieHeader);
-    req.keep_alive(false);
-    http::write(socket, req);
-    beast::flat_buffer buffer;
-    Response response;
-    http::read(socket, buffer, response);
-    return response;
-  }
-  Response get(const std::string& target, const std::string& cookieHeader) { return request(http::verb::get, target, host, cookieHeader); }
-
-  // Throws beast::system_error when the server refuses the upgrade.
-  std::unique_ptr<Socket> openSocket(const std::string& origin, const std::string& cookieHeader, const std::string& hostHeader) {
-    auto ws = std::make_unique<Socket>(connect());
-    ws->set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
-      if (!origin.empty()) req.set(http::field::origin, origin);
-      if (!cookieHeader.empty()) req.set(http::field::cookie, cookieHeader);
-    }));
-    ws->handshake(hostHeader, "/rpc");
-    return ws;
-  }
-  std::unique_ptr<Socket> openSocket() { return openSocket("http://" + host, cookie, host); }
-
-  static json exchange(Socket& ws, const std::string& text, bool binary = false) {
-    ws.binary(binary);
-    ws.write(asio::buffer(text));
-    beast::flat_buffer buffer;
-    ws.read(buffer);
-    return json::parse(beast::buffers_to_string(buffer.data()));
-  }
-};
 
 std::string embedded(const char* key) { return embedded::readFile(key).value(); }
 
@@ -121,9 +28,9 @@ TEST_F(LiveServer, HttpAccessRules) {
       {"/", host, wrongCookie, http::verb::get, 403, nullptr},
       {"/?token=" + token, "evil.example:" + std::to_string(server.port()), "", http::verb::get, 403, nullptr},
       {"/", "evil.example", cookie, http::verb::get, 403, nullptr},
-      {"/", "", cookie, http::verb::get, 403, nullptr},
+      {"/", "", cookie, http::verb::get, 400, nullptr},  // HTTP/1.1 requires a Host
       {"/", host, cookie, http::verb::post, 405, nullptr},
-      {"/?token=" + token, host, "", http::verb::get, 200, "/index.html"},
+      {"/?token=" + token, host, "", http::verb::get, 303, nullptr},
       {"/", "localhost:" + std::to_string(server.port()), cookie, http::verb::get, 200, "/index.html"},
       {"/detail/?productName=KT508WX", host, cookie, http::verb::get, 200, "/detail.html"},
       {"/nowhere/at/all", host, cookie, http::verb::get, 200, "/index.html"},
@@ -142,18 +49,41 @@ TEST_F(LiveServer, HttpAccessRules) {
   }
 }
 
-TEST_F(LiveServer, TokenRequestSetsTheCookieAndTypesFollowTheFile) {
-  auto first = get("/?token=" + token, "");
-  ASSERT_EQ(first.result_int(), 200u);
-  std::string setCookie(first[http::field::set_cookie]);
-  EXPECT_EQ(setCookie.rfind(cookie + ";", 0), 0u) << setCookie;
-  EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
-  EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
-  EXPECT_EQ(first[http::field::content_type], "text/html; charset=utf-8");
+TEST_F(LiveServer, TokenRequestSetsTheCookieAndRedirectsWithoutTheToken) {
+  const std::string localhost = "localhost:" + std::to_string(server.port());
+  struct Case {
+    std::string target;
+    std::string host;
+    std::string location;
+  };
+  const std::vector<Case> cases = {
+      {"/?token=" + token, host, "http://" + host + "/"},
+      {"/detail/?productName=KT508WX&token=" + token, host, "http://" + host + "/detail/?productName=KT508WX"},
+      {"/detail/?token=" + token + "&productName=USB%20DONGLE", localhost, "http://" + localhost + "/detail/?productName=USB%20DONGLE"},
+      // A path that reads as another host when relative stays on ours.
+      {"//evil.example/?token=" + token, host, "http://" + host + "//evil.example/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto first = request(http::verb::get, c.target, c.host, "");
+    ASSERT_EQ(first.result_int(), 303u);
+    EXPECT_EQ(first[http::field::location], c.location);
+    EXPECT_TRUE(first.body().empty());
+    std::string setCookie(first[http::field::set_cookie]);
+    EXPECT_EQ(setCookie.rfind(cookie + ";", 0), 0u) << setCookie;
+    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
+  }
+  // The address it sends to opens with the cookie alone.
+  auto home = get("/", cookie);
+  EXPECT_EQ(home.result_int(), 200u);
+  EXPECT_EQ(home.body(), embedded("/index.html"));
+  EXPECT_EQ(home[http::field::set_cookie], "");
+}
 
-  auto later = get("/assets/index.js", cookie);
-  EXPECT_EQ(later[http::field::set_cookie], "");
-  EXPECT_EQ(later[http::field::content_type], "text/javascript; charset=utf-8");
+TEST_F(LiveServer, ContentTypesFollowTheFile) {
+  EXPECT_EQ(get("/", cookie)[http::field::content_type], "text/html; charset=utf-8");
+  EXPECT_EQ(get("/assets/index.js", cookie)[http::field::content_type], "text/javascript; charset=utf-8");
   EXPECT_EQ(get("/assets/app.css", cookie)[http::field::content_type], "text/css; charset=utf-8");
 }
 
@@ -201,6 +131,24 @@ TEST_F(LiveServer, StopClosesOpenSessions) {
   beast::error_code ec;
   ws->read(buffer, ec);
   EXPECT_TRUE(ec) << "the socket should be closed by the server";
+  EXPECT_THROW(connect(), boost::system::system_error);
+}
+
+// Only the loop touches the server's state, however long the loop is busy: a stop from
+// another thread waits for it rather than closing things under a running handler.
+TEST_F(LiveServer, StopFromAnotherThreadWaitsForTheBusyLoop) {
+  std::promise<void> busy;
+  std::promise<void> release;
+  auto released = release.get_future();
+  asio::post(sim.io, [&] {
+    busy.set_value();
+    released.wait();
+  });
+  busy.get_future().wait();
+  auto stopping = std::async(std::launch::async, [&] { server.stop(); });
+  EXPECT_EQ(stopping.wait_for(std::chrono::seconds(3)), std::future_status::timeout) << "stop() acted off the core thread";
+  release.set_value();
+  stopping.get();
   EXPECT_THROW(connect(), boost::system::system_error);
 }
 

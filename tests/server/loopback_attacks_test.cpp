@@ -1,0 +1,212 @@
+// The live server tried as another program or page on the same machine would: framing,
+// ambiguous headers, stray upgrades, over-long requests and clients that never read.
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include "live_server.h"
+#include "server/access_guard.h"
+
+namespace kt::server {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string rawGet(const std::string& target, const std::vector<std::string>& fields) {
+  std::string text = "GET " + target + " HTTP/1.1\r\n";
+  for (const auto& field : fields) text += field + "\r\n";
+  return text + "Connection: close\r\n\r\n";
+}
+
+std::string rawUpgrade(const std::string& target, const std::vector<std::string>& fields) {
+  std::vector<std::string> all = fields;
+  all.insert(all.end(), {"Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
+                         "Sec-WebSocket-Version: 13"});
+  std::string text = "GET " + target + " HTTP/1.1\r\n";
+  for (const auto& field : all) text += field + "\r\n";
+  return text + "\r\n";
+}
+
+TEST_F(LiveServer, EveryAnswerForbidsFramingAndForeignContent) {
+  const std::string policy = AccessGuard(token, server.port()).contentSecurityPolicy();
+  const std::vector<std::pair<std::string, Response>> answers = {
+      {"page", get("/", cookie)},
+      {"detail page", get("/detail/?productName=KT508WX", cookie)},
+      {"script", get("/assets/index.js", cookie)},
+      {"token redirect", get("/?token=" + token, "")},
+      {"refused", get("/", "")},
+      {"wrong method", request(http::verb::post, "/", host, cookie)},
+      {"two hosts", rawRequest(rawGet("/", {"Host: " + host, "Host: " + host, "Cookie: " + cookie}))},
+  };
+  for (const auto& [what, response] : answers) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(response["Content-Security-Policy"], policy);
+    EXPECT_EQ(response["X-Frame-Options"], "DENY");
+    EXPECT_EQ(response["X-Content-Type-Options"], "nosniff");
+    EXPECT_EQ(response[http::field::server], "kt508wx");
+  }
+}
+
+TEST_F(LiveServer, AmbiguousHostOrOriginIsABadRequest) {
+  const std::string origin = "Origin: http://" + host;
+  struct Case {
+    const char* what;
+    std::string text;
+    unsigned status;
+  };
+  const std::vector<Case> cases = {
+      {"two equal hosts", rawGet("/", {"Host: " + host, "Host: " + host, "Cookie: " + cookie}), 400},
+      {"ours first", rawGet("/", {"Host: " + host, "Host: evil.example", "Cookie: " + cookie}), 400},
+      {"ours second", rawGet("/?token=" + token, {"Host: evil.example", "Host: " + host}), 400},
+      {"upgrade, two origins, ours first", rawUpgrade("/rpc", {"Host: " + host, origin, "Origin: http://evil.example", "Cookie: " + cookie}), 400},
+      {"upgrade, two origins, ours second", rawUpgrade("/rpc", {"Host: " + host, "Origin: http://evil.example", origin, "Cookie: " + cookie}), 400},
+      {"upgrade, two hosts", rawUpgrade("/rpc", {"Host: " + host, "Host: " + host, origin, "Cookie: " + cookie}), 400},
+      // The same requests with single fields are judged as usual.
+      {"one host", rawGet("/", {"Host: " + host, "Cookie: " + cookie}), 200},
+      {"upgrade, one origin", rawUpgrade("/rpc", {"Host: " + host, origin, "Cookie: " + cookie}), 101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto socket = connect();
+    asio::write(socket, asio::buffer(c.text));
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    http::read_header(socket, buffer, parser);
+    EXPECT_EQ(parser.get().result_int(), c.status);
+  }
+}
+
+TEST_F(LiveServer, UpgradesOnlyAtRpcWithOurServerName) {
+  const std::string origin = "http://" + host;
+  for (const char* target : {"/", "/index.html", "/rpc/", "/rpcx", "/assets/rpc"}) {
+    SCOPED_TRACE(target);
+    websocket::response_type answer;
+    EXPECT_THROW(openSocket(origin, cookie, host, target, &answer), beast::system_error);
+    EXPECT_EQ(answer.result_int(), 404u);
+    EXPECT_EQ(answer[http::field::server], "kt508wx");
+  }
+  websocket::response_type answer;
+  auto ws = openSocket(origin, cookie, host, "/rpc", &answer);
+  EXPECT_EQ(answer.result_int(), 101u);
+  EXPECT_EQ(answer[http::field::server], "kt508wx");
+  EXPECT_EQ(exchange(*ws, R"({"id":1,"method":"registry.devices"})")["id"], 1);
+}
+
+TEST_F(LiveServer, OverLongRequestLineOrHeaderBlockIsAnsweredBeforeClosing) {
+  const std::string cookieField = "Cookie: " + cookie;
+  std::vector<std::string> manyFields = {"Host: " + host, cookieField};
+  for (int i = 0; i < 40; ++i) manyFields.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(500, 'f'));
+  struct Case {
+    const char* what;
+    std::string text;
+    unsigned status;
+  };
+  const std::vector<Case> cases = {
+      {"long request line", rawGet("/?x=" + std::string(64 * 1024, 'a'), {"Host: " + host, cookieField}), 414},
+      {"long header block", rawGet("/", manyFields), 431},
+      {"one long field", rawGet("/", {"Host: " + host, cookieField, "X-Filler: " + std::string(64 * 1024, 'f')}), 431},
+      // Other local servers' cookies make long Cookie fields ordinary.
+      {"long but within the limit", rawGet("/", {"Host: " + host, cookieField + "; other=" + std::string(10 * 1024, 'c')}), 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto response = rawRequest(c.text);
+    EXPECT_EQ(response.result_int(), c.status);
+    EXPECT_FALSE(c.status != 200 && response.keep_alive());
+  }
+}
+
+// Sends requests on a socket, never reading, until the server stops taking them (or `most`
+// bytes went out, which means it never does).
+class Flood {
+ public:
+  Flood(Socket& ws, std::size_t idBytes) : ws_(ws), message_(R"({"id":")" + std::string(idBytes, 'x') + R"(","method":"no.such"})") {
+    writer_ = std::thread([this] {
+      try {
+        for (;;) {
+          ws_.write(asio::buffer(message_));
+          sent_ += message_.size();
+        }
+      } catch (const beast::system_error&) {
+        // the test ended the sending side
+      }
+    });
+  }
+  ~Flood() {
+    ::shutdown(beast::get_lowest_layer(ws_).native_handle(), SHUT_WR);
+    writer_.join();
+  }
+
+  std::size_t untilStalled(std::size_t most) {
+    std::size_t last = 0;
+    auto unchangedSince = std::chrono::steady_clock::now();
+    while (sent_ < most && std::chrono::steady_clock::now() - unchangedSince < 1500ms) {
+      std::this_thread::sleep_for(50ms);
+      if (sent_ != last) {
+        last = sent_;
+        unchangedSince = std::chrono::steady_clock::now();
+      }
+    }
+    return sent_;
+  }
+
+ private:
+  Socket& ws_;
+  std::string message_;
+  std::atomic<std::size_t> sent_{0};
+  std::thread writer_;
+};
+
+// A page that sends requests and never reads the answers (the id comes back in each answer):
+// the server stops reading it once its backlog is full, so the client's writes stall, and
+// other pages are served meanwhile.
+TEST_F(LiveServer, AClientThatNeverReadsIsHeldBackAlone) {
+  auto greedy = openSocket();
+  Flood flood(*greedy, 512 * 1024);
+  // Kernel buffers on both sides take some megabytes; an unbounded server takes everything.
+  const std::size_t unbounded = 96u * 1024 * 1024;
+  EXPECT_LT(flood.untilStalled(unbounded), unbounded) << "the server kept reading a client that takes no answers";
+
+  auto other = openSocket();
+  EXPECT_EQ(exchange(*other, R"({"id":7,"method":"registry.devices"})")["id"], 7);
+}
+
+struct SmallBacklog : LiveServer {
+  SmallBacklog() : LiveServer(ServerOptions{std::nullopt, 64 * 1024}) {}
+};
+
+// Reading less does not hold events back: once a page that reads nothing has its backlog
+// full, events that pile up past four times the limit close its socket.
+TEST_F(SmallBacklog, APageThatTakesNothingIsClosedWhenEventsPileUp) {
+  auto ws = openSocket();
+  {
+    Flood flood(*ws, 32 * 1024);
+    const std::size_t unbounded = 96u * 1024 * 1024;
+    ASSERT_LT(flood.untilStalled(unbounded), unbounded);
+  }
+  // Every plug and unplug is an event to every page.
+  const int cycles = 2000;
+  std::promise<void> plugged;
+  asio::post(sim.io, [&] {
+    for (int i = 0; i < cycles; ++i) sim.unplug(sim.plug());
+    plugged.set_value();
+  });
+  plugged.get_future().wait();
+
+  int events = 0;
+  beast::error_code ec;
+  while (events < 2 * cycles) {
+    beast::flat_buffer buffer;
+    ws->read(buffer, ec);
+    if (ec) break;
+    if (json::parse(beast::buffers_to_string(buffer.data())).contains("event")) ++events;
+  }
+  EXPECT_TRUE(ec) << "the page got all " << events << " events";
+  EXPECT_LT(events, 2 * cycles);
+}
+
+}  // namespace
+}  // namespace kt::server
