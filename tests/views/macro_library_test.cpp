@@ -148,6 +148,27 @@ TEST(MacroLibrary, SavingTwiceInOneCreateDialogAddsOneMacroAndUploadsBoth) {
   EXPECT_EQ(f.count(kCommit), 1u);
 }
 
+TEST(MacroLibrary, ASaveDuringAnUploadUploadsTheNewestLibraryAfterIt) {
+  LibraryFixture f;
+  f.createRecorded("one", 0);
+  f.library().save();
+  f.settle(std::chrono::milliseconds(3));  // the first upload is under way
+  ASSERT_TRUE(f.library().uploading());
+  f.editor().setType(2);
+  f.library().save();
+  f.finishUploads();
+
+  // Two whole uploads one after the other, never pieces of both interleaved.
+  std::vector<int> one = {kWritePiece, kWritePiece, kCommit};
+  one.insert(one.end(), 74, kReadPiece);
+  one.push_back(kWriteBindings);
+  std::vector<int> twice = one;
+  twice.insert(twice.end(), one.begin(), one.end());
+  EXPECT_EQ(f.commandBytes(), twice);
+  EXPECT_EQ(f.macros()[0]["type"], 2);
+  EXPECT_EQ(f.sink.titles(), (std::vector<std::string>{"Save successful", "Save successful"}));
+}
+
 TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
   LibraryFixture f;
   f.ctx().macro().setMacroList(Json::array({macroOf("a", 0), macroOf("b", 0, Json::array({keyAction("KeyB", "keydown")}))}));
