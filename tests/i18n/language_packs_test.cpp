@@ -65,7 +65,8 @@ const std::vector<std::string> kInventory = {
     "loopOtherKeysPressed", "loopOtherKeysPressedTip", "loopSameKeysPressed",
     "loopSameKeysPressedTip", "cyclicRepetition", "onceMacro", "save", "reset", "saveExit",
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
-    "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "resetMarco",
+    "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroMemoryUsage", "macroMemoryFull", "macroUploading",
+    "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "macroNameTaken", "resetMarco",
     "haveReset", "lessThan", "loading",
 };
 
@@ -86,7 +87,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 331u);
+  ASSERT_EQ(kInventory.size(), 339u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -1,0 +1,430 @@
+#include "views/macro_library.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <stdexcept>
+#include <utility>
+
+#include "device/console.h"
+#include "device/macro_image.h"
+#include "views/binding_rules.h"
+#include "views/button_assignment.h"
+#include "views/macro_upload.h"
+
+namespace kt::views {
+
+namespace {
+
+constexpr int kNoMode = -1;
+
+std::string memoryText(std::size_t bytes) { return std::to_string(bytes); }
+
+}  // namespace
+
+MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : ViewModel(page.io(), "macroLibrary"), page_(page) {
+  editor().setOnMacroChange([this] {
+    if (dialog_) changed("dialog");
+  });
+  editor().setOnRecord([this](bool) {
+    if (dialog_) changed("dialog");
+  });
+}
+
+MacroLibraryViewModel::~MacroLibraryViewModel() { *alive_ = false; }
+
+MacroEditorViewModel& MacroLibraryViewModel::editor() { return page_.view<MacroEditorViewModel>(); }
+const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_.view<MacroEditorViewModel>(); }
+
+std::set<std::string> MacroLibraryViewModel::fields() const {
+  return {"macros", "canCreate", "memory", "upload", "dialog"};
+}
+
+Json MacroLibraryViewModel::toJson(const std::set<std::string>& names) const {
+  Json out = Json::object();
+  const auto& list = page_.ctx().macro().macroList();
+  for (const auto& name : names) {
+    if (name == "macros") {
+      Json macros = Json::array();
+      for (const auto& m : list)
+        macros.push_back({{"name", m.is_object() ? m.value("name", std::string{}) : std::string{}},
+                          {"type", m.is_object() ? m.value("type", 0) : 0}});
+      out[name] = std::move(macros);
+    } else if (name == "canCreate") {
+      out[name] = list.size() < kMaxMacros;
+    } else if (name == "memory") {
+      auto used = macroMemoryNeeded(list);
+      out[name] = {{"used", used ? Json(*used) : Json(nullptr)}, {"total", device::kMacroMemorySize}};
+    } else if (name == "upload") {
+      out[name] = uploadRunning_ ? Json{{"phase", uploadPhase_}, {"bytes", uploadBytes_}} : Json(nullptr);
+    } else if (name == "dialog") {
+      out[name] = dialogJson();
+    }
+  }
+  return out;
+}
+
+void MacroLibraryViewModel::ctxChanged(const std::set<std::string>& names) {
+  if (names.count("macro")) {
+    changed("macros");
+    changed("canCreate");
+    changed("memory");
+    if (dialog_) changed("dialog");
+  }
+  if (names.count("hasMacroType4") && dialog_) changed("dialog");
+}
+
+// ---- the dialogs' state
+
+std::string MacroLibraryViewModel::workingName() const {
+  const auto& m = editor().macro();
+  auto it = m.find("name");
+  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+int MacroLibraryViewModel::workingType() const {
+  const auto& m = editor().macro();
+  auto it = m.find("type");
+  return it != m.end() && it->is_number_integer() ? it->get<int>() : kNoMode;
+}
+
+std::string MacroLibraryViewModel::step() const {
+  if (!dialog_ || dialog_->kind == DialogKind::Edit) return "editing";
+  if (workingName().empty()) return "naming";
+  if (workingType() == kNoMode) return "mode";
+  return "editing";
+}
+
+Json MacroLibraryViewModel::dialogJson() const {
+  if (!dialog_) return nullptr;
+  const auto needed = step() == "editing" ? macroMemoryNeeded(librarySaved()) : std::nullopt;
+  Json out = {{"kind", dialog_->kind == DialogKind::Create ? "create" : "edit"},
+              {"step", step()},
+              {"name", workingName()},
+              {"type", workingType()},
+              {"saved", dialog_->saved},
+              {"exitQuestion", dialog_->exitQuestion},
+              {"recording", editor().recording()},
+              {"nameTaken", dialog_->nameTaken},
+              {"memoryNeeded", needed ? Json(*needed) : Json(nullptr)}};
+  // The create dialog offers the modes in its second step.
+  out["modes"] = offeredModes(page_.ctx().state().hasMacroType4);
+  return out;
+}
+
+MacroLibraryViewModel::Dialog& MacroLibraryViewModel::requireDialog() {
+  if (!dialog_) throw std::logic_error("no macro dialog is open");
+  return *dialog_;
+}
+
+void MacroLibraryViewModel::requireNotRecording() {
+  requireDialog();
+  if (editor().recording()) throw std::logic_error("not possible while recording");
+}
+
+bool MacroLibraryViewModel::nameTakenElsewhere(const std::string& name) const {
+  const auto& list = page_.ctx().macro().macroList();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (dialog_ && dialog_->position && *dialog_->position == i) continue;  // the macro itself
+    if (list[i].is_object() && list[i].value("name", std::string{}) == name) return true;
+  }
+  return false;
+}
+
+void MacroLibraryViewModel::dialogNotice(const std::string& key, const std::string& status) {
+  Notice n;
+  n.status = status;
+  n.title = page_.translator().t(key);
+  n.durationMs = 2000;
+  n.position = "top";
+  page_.sink().notice(n);
+}
+
+void MacroLibraryViewModel::openCreate() {
+  if (dialog_) throw std::logic_error("a macro dialog is already open");
+  if (page_.ctx().macro().macroList().size() >= kMaxMacros)
+    throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
+  dialog_ = Dialog{DialogKind::Create};
+  editor().open({{"name", ""}, {"type", kNoMode}, {"actions", Json::array()}});
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::openEdit(std::size_t position) {
+  if (dialog_) throw std::logic_error("a macro dialog is already open");
+  const auto& list = page_.ctx().macro().macroList();
+  if (position >= list.size() || !list[position].is_object())
+    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  dialog_ = Dialog{DialogKind::Edit, position};
+  editor().open(list[position]);
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::nameMacro(const std::string& text) {
+  auto& d = requireDialog();
+  if (d.kind != DialogKind::Create || step() != "naming") throw std::logic_error("the macro is already named");
+  if (text.empty()) return;
+  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  d.nameTaken = nameTakenElsewhere(text);
+  editor().setName(text);
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::chooseMode(int mode) {
+  auto& d = requireDialog();
+  if (d.kind != DialogKind::Create || step() != "mode") throw std::logic_error("the mode is chosen in the editor now");
+  if (!isOfferedMode(mode, page_.ctx().state().hasMacroType4))
+    throw std::invalid_argument("play mode " + std::to_string(mode) + " is not offered");
+  editor().setModeFromDialog(mode);
+  changed("dialog");
+}
+
+bool MacroLibraryViewModel::checkName(const std::string& text) {
+  auto& d = requireDialog();
+  // The store's own check, as the name field asks it on every change.
+  const bool taken = page_.ctx().macro().checkName(text) && nameTakenElsewhere(text);
+  if (d.nameTaken != taken) {
+    d.nameTaken = taken;
+    changed("dialog");
+  }
+  return taken;
+}
+
+void MacroLibraryViewModel::rename(const std::string& text) {
+  requireNotRecording();
+  if (step() != "editing") throw std::logic_error("the macro is not named yet");
+  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  const std::string name = text.empty() ? kUnnamedMacro : text;
+  dialog_->nameTaken = nameTakenElsewhere(name);
+  editor().setName(name);
+  changed("dialog");
+}
+
+// ---- saving
+
+Json MacroLibraryViewModel::librarySaved() const {
+  Json list = page_.ctx().macro().macroList();
+  Json macro = editor().macro();
+  if (dialog_ && dialog_->position && *dialog_->position < list.size()) list[*dialog_->position] = std::move(macro);
+  else list.push_back(std::move(macro));
+  return list;
+}
+
+bool MacroLibraryViewModel::store() {
+  auto& d = *dialog_;
+  auto& macros = page_.ctx().macro();
+  const bool appends = !(d.position && *d.position < macros.macroList().size());
+  if (appends && macros.macroList().size() >= kMaxMacros)
+    throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
+
+  // Refused before anything is stored or sent: an image past the memory's end would be cut.
+  Json list = librarySaved();
+  const auto needed = macroMemoryNeeded(list);
+  if (!needed || *needed > device::kMacroMemorySize) {
+    Notice n;
+    n.status = "error";
+    n.title = page_.translator().t(
+        "macroMemoryFull", {{"needed", needed ? memoryText(*needed) : "?"}, {"total", memoryText(device::kMacroMemorySize)}});
+    n.durationMs = 6000;
+    n.position = "top";
+    n.closable = true;
+    page_.sink().notice(n);
+    return false;
+  }
+
+  if (appends) {
+    d.position = macros.macroList().size();
+    macros.setMacroList(std::move(list));
+  } else {
+    macros.changeMacro(*d.position, editor().macro());
+  }
+  if (page_.ctx().connectedMouse()) requestUpload(true);
+  return true;
+}
+
+bool MacroLibraryViewModel::save() {
+  requireNotRecording();
+  if (step() != "editing") throw std::logic_error("the macro needs a name and a mode before it is saved");
+  if (!store()) return false;
+  dialog_->saved = true;
+  dialogNotice("saveSuccess");
+  changed("dialog");
+  return true;
+}
+
+void MacroLibraryViewModel::resetEvents() {
+  requireNotRecording();
+  if (step() != "editing") throw std::logic_error("the macro has no events yet");
+  editor().clearEvents();
+  dialogNotice("haveReset");
+}
+
+void MacroLibraryViewModel::closeDialog() {
+  dialog_.reset();
+  editor().close();
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::exit() {
+  auto& d = requireDialog();
+  requireNotRecording();
+  if (d.saved) {
+    closeDialog();
+    return;
+  }
+  d.exitQuestion = true;
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::saveExit() {
+  auto& d = requireDialog();
+  requireNotRecording();
+  if (workingName().empty()) {
+    // Nothing to keep: the macro was never named. Said as the failure it is.
+    d.saved = true;
+    dialogNotice("saveFail", "error");
+    closeDialog();
+    return;
+  }
+  if (workingType() == kNoMode) {
+    // A macro without a mode cannot be played; ask for it rather than store an invalid one.
+    d.exitQuestion = false;
+    dialogNotice("selectMacroType", "warning");
+    changed("dialog");
+    return;
+  }
+  if (!store()) {
+    // Too large: the dialog stays, so that nothing the user made is lost.
+    d.exitQuestion = false;
+    changed("dialog");
+    return;
+  }
+  d.saved = true;
+  dialogNotice("saveSuccess");
+  closeDialog();
+}
+
+void MacroLibraryViewModel::directExit() {
+  requireDialog();
+  requireNotRecording();
+  closeDialog();
+}
+
+void MacroLibraryViewModel::cancelExit() {
+  auto& d = requireDialog();
+  d.exitQuestion = false;
+  changed("dialog");
+}
+
+// ---- the list
+
+boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position) {
+  auto& ctx = page_.ctx();
+  const auto& list = ctx.macro().macroList();
+  if (position >= list.size() || !list[position].is_object())
+    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  const int target = ctx.state().selKeyIndex;
+  if (target < 0) throw std::invalid_argument("no button is selected");
+  if (target == 0) {
+    page_.sink().notice(assignmentNotice(page_.translator().t("leftBtnNoChange")));
+    co_return false;
+  }
+  const auto& macro = list[position];
+  auto keys = withBinding(ctx.state().mouseKeys, target, macro.value("name", std::string{}), BindingType::Macro,
+                          static_cast<int>(position), 0, macro.value("type", 0));
+  storeBindings(ctx, keys);
+  if (auto mouse = ctx.connectedMouse()) co_await mouse->setMouseKeys(std::move(keys));
+  co_return true;
+}
+
+boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t position) {
+  if (dialog_) throw std::logic_error("a macro dialog is open");
+  auto& ctx = page_.ctx();
+  if (position >= ctx.macro().macroList().size())
+    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  const auto& translator = page_.translator();
+  auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
+                                        [&translator](std::string_view key) { return translator.t(key); });
+  storeBindings(ctx, keys);
+  auto mouse = ctx.connectedMouse();
+  auto alive = alive_;
+  if (mouse) co_await mouse->setMouseKeys(std::move(keys));
+  if (!*alive) co_return;
+  ctx.macro().deleteMacro(position);
+  if (mouse) requestUpload(false);
+}
+
+// ---- uploads: one at a time; a request while one runs uploads the newest library after it
+
+void MacroLibraryViewModel::requestUpload(bool rewriteModes) {
+  rewriteModes_ = rewriteModes_ || rewriteModes;
+  if (uploadRunning_) {
+    uploadAgain_ = true;
+    return;
+  }
+  uploadRunning_ = true;
+  boost::asio::co_spawn(page_.io(), runUploads(), [](std::exception_ptr error) {
+    if (!error) return;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      logError(std::string("uploading the macros failed: ") + e.what());
+    }
+  });
+}
+
+boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
+  // The page may close while the mouse is busy: nothing of it is touched after that.
+  auto alive = alive_;
+  do {
+    uploadAgain_ = false;
+    const bool rewrite = std::exchange(rewriteModes_, false);
+    auto mouse = page_.ctx().connectedMouse();
+    if (!mouse) break;
+    const Json list = page_.ctx().macro().macroList();
+    std::vector<device::Macro> macros;
+    try {
+      macros = device::macroLibraryFromJson(list);
+    } catch (const std::exception& e) {
+      logError(std::string("the macro library cannot be uploaded: ") + e.what());
+      break;
+    }
+    uploadBytes_ = device::buildMacroImage(macros).size();
+    // A named local: g++ 12 destroys a lambda made inside a co_await expression twice.
+    std::function<void(std::string_view)> onPhase = [this, alive](std::string_view phase) {
+      if (!*alive) return;
+      uploadPhase_ = phase;
+      changed("upload");
+    };
+    auto result = co_await uploadMacroLibrary(mouse, std::move(macros), std::move(onPhase));
+    if (!*alive) co_return;
+    if (!result.ok()) {
+      Notice n;
+      n.status = "error";
+      n.durationMs = 0;
+      n.position = "top";
+      n.closable = true;
+      const auto& t = page_.translator();
+      switch (result.status) {
+        case MacroUploadResult::Status::NoAnswer:
+          n.title = t.t("macroUploadNoAnswer");
+          break;
+        case MacroUploadResult::Status::Differs:
+          n.title = t.t("macroUploadDiffers", {{"address", std::to_string(result.address)}});
+          break;
+        default:
+          n.title = t.t("macroUploadError", {{"reason", result.message}});
+      }
+      page_.sink().notice(n);
+    }
+    if (rewrite) {
+      // The play mode reaches the mouse only in the bindings that name the macro.
+      auto keys = bindingsWithMacroModes(page_.ctx().state().mouseKeys, page_.ctx().macro().macroList());
+      storeBindings(page_.ctx(), keys);
+      if (auto m = page_.ctx().connectedMouse()) co_await m->setMouseKeys(std::move(keys));
+      if (!*alive) co_return;
+    }
+  } while (uploadAgain_);
+  uploadRunning_ = false;
+  uploadPhase_.clear();
+  changed("upload");
+}
+
+}  // namespace kt::views
