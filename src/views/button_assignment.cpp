@@ -4,7 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <stdexcept>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "keys/key_tables.h"
 
 namespace kt::views {

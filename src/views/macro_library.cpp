@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "device/console.h"
+#include "base/console.h"
 #include "device/macro_image.h"
 #include "views/binding_rules.h"
 #include "views/button_assignment.h"
