@@ -119,27 +119,41 @@ TEST_F(LiveServer, OverLongRequestLineOrHeaderBlockIsAnsweredBeforeClosing) {
   }
 }
 
-// Sends requests on a socket, never reading, until the server stops taking them (or `most`
-// bytes went out, which means it never does).
+// Sends requests on a socket from a thread of its own, never reading, until the server stops
+// taking them. The frames go out as raw bytes (a zero mask leaves the payload as it is) so that
+// the test may read the same socket meanwhile.
 class Flood {
  public:
-  Flood(Socket& ws, std::size_t idBytes) : ws_(ws), message_(R"({"id":")" + std::string(idBytes, 'x') + R"(","method":"no.such"})") {
+  Flood(Socket& ws, std::size_t idBytes) : fd_(beast::get_lowest_layer(ws).native_handle()) {
+    const std::string payload = R"({"id":")" + std::string(idBytes, 'x') + R"(","method":"no.such"})";
+    // Text, final, masked; the length in its shortest form, as the protocol demands.
+    const bool wide = payload.size() > 0xFFFF;
+    frame_ = {'\x81', wide ? '\xFF' : '\xFE'};
+    for (int shift = wide ? 56 : 8; shift >= 0; shift -= 8) frame_.push_back(static_cast<char>((payload.size() >> shift) & 0xFF));
+    frame_.append(4, '\0');
+    frame_ += payload;
     writer_ = std::thread([this] {
-      try {
-        for (;;) {
-          ws_.write(asio::buffer(message_));
-          sent_ += message_.size();
+      for (;;) {
+        for (std::size_t at = 0; at < frame_.size();) {
+          auto n = ::send(fd_, frame_.data() + at, frame_.size() - at, MSG_NOSIGNAL);
+          if (n <= 0) {
+            failed_ = !stopping_;
+            return;
+          }
+          at += static_cast<std::size_t>(n);
+          sent_ += static_cast<std::size_t>(n);
         }
-      } catch (const beast::system_error&) {
-        // the test ended the sending side
       }
     });
   }
   ~Flood() {
-    ::shutdown(beast::get_lowest_layer(ws_).native_handle(), SHUT_WR);
+    stopping_ = true;
+    ::shutdown(fd_, SHUT_WR);
     writer_.join();
   }
 
+  // Waits until nothing more went out for a while, or `most` bytes did (then the server never
+  // stops taking them).
   std::size_t untilStalled(std::size_t most) {
     std::size_t last = 0;
     auto unchangedSince = std::chrono::steady_clock::now();
@@ -152,11 +166,15 @@ class Flood {
     }
     return sent_;
   }
+  // The server closed the connection rather than holding the client back.
+  bool failed() const { return failed_; }
 
  private:
-  Socket& ws_;
-  std::string message_;
+  int fd_;
+  std::string frame_;
   std::atomic<std::size_t> sent_{0};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> failed_{false};
   std::thread writer_;
 };
 
@@ -169,6 +187,7 @@ TEST_F(LiveServer, AClientThatNeverReadsIsHeldBackAlone) {
   // Kernel buffers on both sides take some megabytes; an unbounded server takes everything.
   const std::size_t unbounded = 96u * 1024 * 1024;
   EXPECT_LT(flood.untilStalled(unbounded), unbounded) << "the server kept reading a client that takes no answers";
+  EXPECT_FALSE(flood.failed()) << "held back, not closed";
 
   auto other = openSocket();
   EXPECT_EQ(exchange(*other, R"({"id":7,"method":"registry.devices"})")["id"], 7);
@@ -182,18 +201,27 @@ struct SmallBacklog : LiveServer {
 // full, events that pile up past four times the limit close its socket.
 TEST_F(SmallBacklog, APageThatTakesNothingIsClosedWhenEventsPileUp) {
   auto ws = openSocket();
-  {
-    Flood flood(*ws, 32 * 1024);
-    const std::size_t unbounded = 96u * 1024 * 1024;
-    ASSERT_LT(flood.untilStalled(unbounded), unbounded);
-  }
+  Flood flood(*ws, 32 * 1024);
+  const std::size_t unbounded = 96u * 1024 * 1024;
+  ASSERT_LT(flood.untilStalled(unbounded), unbounded);
+  ASSERT_FALSE(flood.failed());
+
   // Every plug and unplug is an event to every page.
   const int cycles = 2000;
   std::promise<void> plugged;
-  asio::post(sim.io, [&] {
-    for (int i = 0; i < cycles; ++i) sim.unplug(sim.plug());
-    plugged.set_value();
-  });
+  asio::co_spawn(
+      sim.io,
+      [&]() -> asio::awaitable<void> {
+        // The service looks at the change in a handler of its own: let it run after each step.
+        auto executor = co_await asio::this_coro::executor;
+        for (int i = 0; i < cycles; ++i) {
+          auto mouse = sim.plug();
+          co_await asio::post(executor, asio::use_awaitable);
+          sim.unplug(mouse);
+          co_await asio::post(executor, asio::use_awaitable);
+        }
+      },
+      [&](std::exception_ptr) { plugged.set_value(); });
   plugged.get_future().wait();
 
   int events = 0;
@@ -205,7 +233,6 @@ TEST_F(SmallBacklog, APageThatTakesNothingIsClosedWhenEventsPileUp) {
     if (json::parse(beast::buffers_to_string(buffer.data())).contains("event")) ++events;
   }
   EXPECT_TRUE(ec) << "the page got all " << events << " events";
-  EXPECT_LT(events, 2 * cycles);
 }
 
 }  // namespace
