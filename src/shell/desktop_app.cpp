@@ -104,6 +104,12 @@ void setUpTray(DesktopShell* shell) {
   const auto runtimeDir = std::filesystem::path(g_get_user_runtime_dir()) / "kt508wx";
   const auto picture = prepareTrayPicture(appIconBytes(), runtimeDir);
   shell->tray = std::make_unique<Tray>(
+      [shell] {
+        // Brought back from the tray the window comes forward, also from minimised.
+        if (!shell->window) return;
+        gtk_widget_show(shell->window);
+        gtk_window_present(GTK_WINDOW(shell->window));
+      },
       [shell] { g_action_group_activate_action(G_ACTION_GROUP(shell->app), "quit", nullptr); }, picture);
 }
 

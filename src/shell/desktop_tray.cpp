@@ -3,17 +3,27 @@
 namespace kt::shell {
 
 namespace {
+constexpr const char* kShowId = "show";
 constexpr const char* kQuitId = "quit";
 constexpr const char* kQuitDefault = "退出";
 constexpr const char* kProductName = "KT508WX";
+
+GtkWidget* addItem(GtkWidget* menu, const char* id, const std::string& text, gpointer tray, GCallback handler) {
+  GtkWidget* item = gtk_menu_item_new_with_label(text.c_str());
+  // The item's id; the handler acts on it and on nothing else.
+  gtk_widget_set_name(item, id);
+  g_signal_connect(item, "activate", handler, tray);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  return item;
+}
 }  // namespace
 
 std::string trayQuitLabel(std::string_view lang) {
   return lang == "en_US" || lang == "en" ? "Quit" : kQuitDefault;
 }
 
-Tray::Tray(std::function<void()> onQuit, const std::optional<std::filesystem::path>& picture)
-    : onQuit_(std::move(onQuit)) {
+Tray::Tray(std::function<void()> onShow, std::function<void()> onQuit, const std::optional<std::filesystem::path>& picture)
+    : onShow_(std::move(onShow)), onQuit_(std::move(onQuit)) {
   // The indicator's id becomes part of a D-Bus object path, so it is plain lower case.
   const std::string icon = picture ? picture->string() : std::string();
   indicator_ = app_indicator_new("kt508wx", icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
@@ -33,22 +43,24 @@ Tray::~Tray() {
 
 void Tray::updateLanguage(std::string_view lang) { installMenu(trayQuitLabel(lang)); }
 
-void Tray::installMenu(const std::string& text) {
+void Tray::installMenu(const std::string& quitText) {
   GtkWidget* menu = gtk_menu_new();
-  GtkWidget* item = gtk_menu_item_new_with_label(text.c_str());
-  // The item's id; the handler acts on it and on nothing else.
-  gtk_widget_set_name(item, kQuitId);
-  g_signal_connect(item, "activate", G_CALLBACK(&Tray::onItemActivated), this);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  GtkWidget* show = addItem(menu, kShowId, kProductName, this, G_CALLBACK(&Tray::onItemActivated));
+  GtkWidget* quit = addItem(menu, kQuitId, quitText, this, G_CALLBACK(&Tray::onItemActivated));
   gtk_widget_show_all(menu);
   // The indicator takes its own reference and drops the one of the menu it replaces.
   app_indicator_set_menu(indicator_, GTK_MENU(menu));
-  quitItem_ = item;
+  // The host's secondary activation (a middle click) activates this item.
+  app_indicator_set_secondary_activate_target(indicator_, show);
+  showItem_ = show;
+  quitItem_ = quit;
 }
 
 void Tray::onItemActivated(GtkMenuItem* item, gpointer self) {
   auto* tray = static_cast<Tray*>(self);
-  if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(item)), kQuitId) == 0 && tray->onQuit_) tray->onQuit_();
+  const char* id = gtk_widget_get_name(GTK_WIDGET(item));
+  if (g_strcmp0(id, kShowId) == 0 && tray->onShow_) tray->onShow_();
+  else if (g_strcmp0(id, kQuitId) == 0 && tray->onQuit_) tray->onQuit_();
 }
 
 }  // namespace kt::shell

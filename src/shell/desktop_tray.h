@@ -1,5 +1,7 @@
-// The tray icon: an application indicator with the one menu item `quit`, whose text follows
-// the language the views report.
+// The tray icon: an application indicator whose menu has two items, `show` (labelled with the
+// application's title; brings the window back) and `quit` (whose text follows the language the
+// views report). Indicators have no left click: the menu's first item and the indicator's
+// secondary activation (a middle click on most hosts) show the window instead.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -18,26 +20,29 @@ std::string trayQuitLabel(std::string_view lang);
 
 class Tray {
  public:
-  // `onQuit` runs on the GTK thread when the user chooses the item `quit`. Without a
+  // `onShow` and `onQuit` run on the GTK thread when the user chooses their item. Without a
   // picture the indicator shows no icon but works otherwise.
-  Tray(std::function<void()> onQuit, const std::optional<std::filesystem::path>& picture);
+  Tray(std::function<void()> onShow, std::function<void()> onQuit, const std::optional<std::filesystem::path>& picture);
   ~Tray();
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
-  // Replaces the menu by a fresh one whose item text suits `lang`.
+  // Replaces the menu by a fresh one whose quit item's text suits `lang`.
   void updateLanguage(std::string_view lang);
 
   AppIndicator* indicator() const { return indicator_; }
-  // The item of the current menu (for tests and diagnostics).
+  // The items of the current menu (for tests and diagnostics).
+  GtkWidget* showItem() const { return showItem_; }
   GtkWidget* quitItem() const { return quitItem_; }
 
  private:
   static void onItemActivated(GtkMenuItem* item, gpointer self);
-  void installMenu(const std::string& text);
+  void installMenu(const std::string& quitText);
 
+  std::function<void()> onShow_;
   std::function<void()> onQuit_;
   AppIndicator* indicator_ = nullptr;
+  GtkWidget* showItem_ = nullptr;
   GtkWidget* quitItem_ = nullptr;
 };
 

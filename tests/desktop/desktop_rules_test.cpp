@@ -149,15 +149,15 @@ TEST_F(DesktopWithDisplay, UndecodablePictureWarnsOnceAndLeavesTheTrayWithout) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "kt508wx-tray.png"));
 
   int quits = 0;
-  Tray tray([&] { ++quits; }, std::nullopt);
+  Tray tray([] {}, [&] { ++quits; }, std::nullopt);
   ASSERT_NE(tray.quitItem(), nullptr);
   gtk_menu_item_activate(GTK_MENU_ITEM(tray.quitItem()));
   EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DesktopWithDisplay, TrayMenuHasTheOneQuitItemAndFollowsTheLanguage) {
-  int quits = 0;
-  Tray tray([&] { ++quits; }, std::nullopt);
+TEST_F(DesktopWithDisplay, TrayMenuShowsTheWindowFirstAndQuitFollowsTheLanguage) {
+  int shows = 0, quits = 0;
+  Tray tray([&] { ++shows; }, [&] { ++quits; }, std::nullopt);
   auto itemsOfMenu = [&] {
     GList* children = gtk_container_get_children(GTK_CONTAINER(app_indicator_get_menu(tray.indicator())));
     std::vector<std::pair<std::string, std::string>> items;
@@ -168,19 +168,26 @@ TEST_F(DesktopWithDisplay, TrayMenuHasTheOneQuitItemAndFollowsTheLanguage) {
     return items;
   };
   using Items = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(itemsOfMenu(), (Items{{"quit", "退出"}}));
+  EXPECT_EQ(itemsOfMenu(), (Items{{"show", "KT508WX"}, {"quit", "退出"}}));
   EXPECT_STREQ(app_indicator_get_title(tray.indicator()), "KT508WX");
+  EXPECT_EQ(app_indicator_get_secondary_activate_target(tray.indicator()), tray.showItem());
 
   tray.updateLanguage("en_US");
-  EXPECT_EQ(itemsOfMenu(), (Items{{"quit", "Quit"}}));
+  EXPECT_EQ(itemsOfMenu(), (Items{{"show", "KT508WX"}, {"quit", "Quit"}}));
   tray.updateLanguage("zh_CN");
-  EXPECT_EQ(itemsOfMenu(), (Items{{"quit", "退出"}}));
+  EXPECT_EQ(itemsOfMenu(), (Items{{"show", "KT508WX"}, {"quit", "退出"}}));
   tray.updateLanguage("en");
-  EXPECT_EQ(itemsOfMenu(), (Items{{"quit", "Quit"}}));
+  EXPECT_EQ(itemsOfMenu(), (Items{{"show", "KT508WX"}, {"quit", "Quit"}}));
+  // The replacing menu's show item is the secondary activation's target again.
+  EXPECT_EQ(app_indicator_get_secondary_activate_target(tray.indicator()), tray.showItem());
 
-  // The replacing menu's item still quits; the handler acts only on the id `quit`.
+  // Each item runs its own action, on the replacing menu too; the handler acts only on the ids.
+  gtk_menu_item_activate(GTK_MENU_ITEM(tray.showItem()));
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(quits, 0);
   gtk_menu_item_activate(GTK_MENU_ITEM(tray.quitItem()));
   EXPECT_EQ(quits, 1);
+  EXPECT_EQ(shows, 1);
   gtk_widget_set_name(tray.quitItem(), "other");
   gtk_menu_item_activate(GTK_MENU_ITEM(tray.quitItem()));
   EXPECT_EQ(quits, 1);

@@ -94,7 +94,7 @@ def main():
             if not os.path.isfile(icon) or open(icon, "rb").read() != expected.read():
                 fail(f"the tray picture {icon!r} is not the application icon")
         entries = host.menu_items(item)
-        if [label for _id, label in entries] != ["退出"]:
+        if [label for _id, label in entries] != [TITLE, "退出"]:
             fail(f"tray menu: {entries!r}")
         print(f"tray item {item} with menu {entries}")
 
@@ -113,6 +113,17 @@ def main():
             fail("the tray menu changed after closing the window")
         print("closed: window hidden, program still running")
 
+        # The tray's first item brings the hidden window back; so does the secondary activation.
+        host.click_menu_item(item, entries[0][0])
+        wait_until("the tray's show item to bring the window back", lambda: x_windows.map_state(window) == "IsViewable")
+        x_windows.request_close(window)
+        wait_until("the window to go from the screen again", lambda: x_windows.map_state(window) != "IsViewable")
+        host.secondary_activate(item)
+        wait_until("the secondary activation to bring the window back", lambda: x_windows.map_state(window) == "IsViewable")
+        print("tray: show item and secondary activation bring the window back")
+        x_windows.request_close(window)
+        wait_until("the window to go from the screen once more", lambda: x_windows.map_state(window) != "IsViewable")
+
         # A second start hands over to the first copy and ends with 0; the first shows its window.
         second = subprocess.run(command, env=env, capture_output=True, text=True, timeout=WAIT)
         if second.returncode != 0:
@@ -123,7 +134,7 @@ def main():
         print("second start: exit 0, first window shown again")
 
         # The tray's quit ends the program with 0.
-        host.click_menu_item(item, entries[0][0])
+        host.click_menu_item(item, entries[1][0])
         code = wait_until("the program to end after the tray's quit", lambda: first.poll() is not None and [first.returncode])
         if code[0] != 0:
             fail(f"exit code after the tray's quit: {code[0]}")

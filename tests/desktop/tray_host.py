@@ -100,3 +100,8 @@ class TrayHost:
         menu_path = self.item_properties(item)["Menu"]
         self.call(bus_name, menu_path, "com.canonical.dbusmenu", "Event",
                   GLib.Variant("(isvu)", (item_id, "clicked", GLib.Variant("s", ""), 0)), "()")
+
+    def secondary_activate(self, item):
+        """What a panel does on a middle click on the icon."""
+        bus_name, path = item
+        self.call(bus_name, path, "org.kde.StatusNotifierItem", "SecondaryActivate", GLib.Variant("(ii)", (0, 0)), "()")
