@@ -4,7 +4,7 @@ import { rpc } from "../lib/rpc-client";
 export function ConnectionNotice() {
   if (rpc().connection.value !== "closed") return null;
   return (
-    <p class="status error" role="alert">
+    <p class="connection-lost" role="alert">
       The connection to the configurator was lost. Reload the page.
     </p>
   );

@@ -1,4 +1,4 @@
 import { mountPage } from "../platform/mount";
-import { DetailPage } from "./detail-page";
+import { DevicePage } from "./device-page";
 
-mountPage(DetailPage);
+mountPage(DevicePage);

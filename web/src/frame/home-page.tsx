@@ -1,67 +1,74 @@
-// The home screen (placeholder): the granted mice, each leading to its device page.
-import { useEffect, useMemo } from "preact/hooks";
-import { remoteValue } from "../lib/remote-value";
+// The home screen: the granted mice as cards over the particle field, the add-device button
+// with its chooser, and the language switch. The core owns the list and the busy flag.
+import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
 import type { DeviceEntry } from "../lib/rpc-types";
-import { formatUsbId } from "../lib/usb-id";
-import { detailPageHref } from "../platform/page-address";
-import { ConnectionNotice } from "./connection-notice";
+import { useViewState } from "../lib/view-state";
+import { assetBasePath, detailPageHref } from "../platform/page-address";
+import { DeviceChooser } from "./device-chooser";
+import { LanguageMenu } from "./language-menu";
+import { ParticleBackground } from "./particle-background";
 
-function DeviceItem({ device }: { device: DeviceEntry }) {
+function openDevicePage(device: DeviceEntry): void {
+  if (!device.productName) return;
+  location.assign(detailPageHref(device.productName));
+}
+
+export function DeviceCard({ device }: { device: DeviceEntry }) {
+  const name = device.productName || "未知设备";
   return (
-    <li class="device">
-      <a class="device-link" href={detailPageHref(device.productName)}>
-        <span class="device-name">{device.productName}</span>
-        <span class="device-ids">
-          <span class="device-id" data-field="vendorId">
-            Vendor ID <code>{formatUsbId(device.vendorId)}</code>
-          </span>
-          <span class="device-id" data-field="productId">
-            Product ID <code>{formatUsbId(device.productId)}</code>
-          </span>
-        </span>
-      </a>
-    </li>
+    <button type="button" class="device-card" title={name} onClick={() => openDevicePage(device)} aria-disabled={!device.productName}>
+      <span class="device-card-name">{name}</span>
+      <img src={`${assetBasePath()}/products/mouse_n6.png`} alt="设备图片" width={160} height={160} />
+    </button>
+  );
+}
+
+function AddIcon() {
+  return (
+    <svg width="20" height="20" viewBox="0 0 20 20" fill="none" stroke="currentColor" stroke-width="1.6" stroke-linecap="round" aria-hidden="true">
+      <rect x="2.5" y="2.5" width="15" height="15" rx="3.5" />
+      <path d="M10 6.5v7M6.5 10h7" />
+    </svg>
   );
 }
 
 export function HomePage() {
-  const client = rpc();
-  const devices = useMemo(() => remoteValue(() => client.call("registry.devices", {})), [client]);
-  // Plugging or unplugging a granted mouse changes the list.
-  useEffect(() => {
-    const offConnect = client.on("hid.connect", devices.reload);
-    const offDisconnect = client.on("hid.disconnect", devices.reload);
-    return () => {
-      offConnect();
-      offDisconnect();
-    };
-  }, [client, devices]);
+  const home = useViewState("home");
+  const busy = home?.busy ?? true;
+  const devices = home?.devices ?? [];
+  const addDevice = () => {
+    // Not disabled while busy: a disabled button would drop the focus, which the chooser
+    // gives back to it when it closes.
+    if (busy) return;
+    rpc()
+      .call("home.addDevice", {})
+      .catch((error: unknown) => console.error("设备授权失败:", error));
+  };
 
-  const state = devices.state.value;
   return (
-    <main class="page home">
-      <header class="page-header">
-        <h1>KT508WX</h1>
-        <p class="subtitle">Connected devices</p>
+    <div class="home">
+      <ParticleBackground />
+      <header class="home-header">
+        <img class="logo" src={`${assetBasePath()}/logo.png`} alt="logo" />
+        <LanguageMenu />
       </header>
-      <ConnectionNotice />
-      {state.status === "pending" && (
-        <p class="status" aria-busy="true">
-          Looking for devices…
+      <main class="home-main">
+        <button type="button" class="add-device" onClick={addDevice} aria-disabled={busy} aria-busy={busy}>
+          {busy ? <span class="spinner" aria-hidden="true" /> : <AddIcon />}
+          <span>{busy ? t("operationing") : t("addDevice")}</span>
+        </button>
+        <p class="home-status" role="status">
+          {busy ? t("loading") : t("findDevice", { count: devices.length })}
         </p>
-      )}
-      {state.status === "failed" && <p class="status error">The device list could not be read: {state.error.message}</p>}
-      {state.status === "ready" &&
-        (state.value.length === 0 ? (
-          <p class="status empty">No device found. Connect the mouse or its receiver.</p>
-        ) : (
-          <ul class="device-list" aria-label="Devices">
-            {state.value.map((device) => (
-              <DeviceItem key={device.address} device={device} />
-            ))}
-          </ul>
-        ))}
-    </main>
+        <div class="device-cards">
+          {devices.map((device, index) => (
+            <DeviceCard key={device.address || String(index)} device={device} />
+          ))}
+        </div>
+        <p class="home-tip">{t("13_tip")}</p>
+      </main>
+      <DeviceChooser />
+    </div>
   );
 }

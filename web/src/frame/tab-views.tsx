@@ -1,0 +1,14 @@
+// Which view each tab shows. The tabs of later work replace one import line each.
+import type { ComponentType } from "preact";
+import { OtherSettingsView } from "../settings/other-settings-view";
+import { KeySettingView } from "./tab-placeholder";
+import { DpiView } from "./tab-placeholder";
+import { PerformanceView } from "./tab-placeholder";
+import type { TabKey } from "./tabs";
+
+export const tabViews: Record<TabKey, ComponentType> = {
+  mousekey: KeySettingView,
+  mousedpi: DpiView,
+  mouseconfig: PerformanceView,
+  mousesetting: OtherSettingsView,
+};

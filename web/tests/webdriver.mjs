@@ -1,0 +1,89 @@
+// A small WebDriver client for WebKitWebDriver driving Debian's MiniBrowser, the same engine
+// as the desktop window. Only what the flows need: navigate, find, click, text, run a script,
+// screenshot.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { createServer } from "node:net";
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+export const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/lib/webkit2gtk-4.1/MiniBrowser"].find(
+  (path) => existsSync(path),
+);
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+export async function startWebKit({ width = 1550, height = 810 } = {}) {
+  assert.ok(miniBrowser, "MiniBrowser of libwebkit2gtk-4.1-0 not found");
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
+  const base = `http://127.0.0.1:${port}`;
+
+  async function call(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  // The driver takes a moment to listen.
+  let session;
+  for (let attempt = 0; ; attempt++) {
+    try {
+      session = await call("POST", "/session", {
+        capabilities: {
+          alwaysMatch: {
+            browserName: "MiniBrowser",
+            "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation", `--geometry=${width}x${height}`] },
+          },
+        },
+      });
+      break;
+    } catch (error) {
+      if (attempt > 50) {
+        driver.kill();
+        throw error;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+  const prefix = `/session/${session.sessionId}`;
+  await call("POST", `${prefix}/window/rect`, { width, height }).catch(() => undefined);
+
+  const browser = {
+    navigate: (url) => call("POST", `${prefix}/url`, { url }),
+    url: () => call("GET", `${prefix}/url`),
+    run: (script, ...args) => call("POST", `${prefix}/execute/sync`, { script, args }),
+    async find(css) {
+      const found = await call("POST", `${prefix}/element`, { using: "css selector", value: css });
+      return found[ELEMENT];
+    },
+    async count(css) {
+      return (await call("POST", `${prefix}/elements`, { using: "css selector", value: css })).length;
+    },
+    click: async (css) => call("POST", `${prefix}/element/${await browser.find(css)}/click`, {}),
+    text: async (css) => call("GET", `${prefix}/element/${await browser.find(css)}/text`),
+    async screenshot() {
+      return Buffer.from(await call("GET", `${prefix}/screenshot`), "base64");
+    },
+    async close() {
+      await call("DELETE", prefix).catch(() => undefined);
+      driver.kill();
+    },
+  };
+  return browser;
+}
