@@ -14,12 +14,14 @@ export interface HidDeviceInfo {
   productName: string;
 }
 
-export interface RpcMethods {
+import type { DpiEvents, DpiMethods, PerfEvents, PerfMethods, ProfileEvents, ProfileMethods } from "./rpc-types-settings";
+
+export interface RpcMethods extends DpiMethods, PerfMethods, ProfileMethods {
   "registry.devices": { params: Record<string, never>; result: DeviceEntry[] };
   "shell.update_tray_language": { params: { lang: string }; result: null };
 }
 
-export interface RpcEvents {
+export interface RpcEvents extends DpiEvents, PerfEvents, ProfileEvents {
   "hid.connect": HidDeviceInfo;
   "hid.disconnect": HidDeviceInfo;
 }
