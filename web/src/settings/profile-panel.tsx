@@ -7,30 +7,15 @@ import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
 import type { ProfileRow } from "../lib/rpc-types-settings";
 import { useViewState } from "../lib/view-state";
+import { textParts } from "./text-parts";
 import "./profile-panel.css";
 
 const MAX_NAME = 20;
 // The core reads at most this much of a chosen file.
 const MAX_FILE_BYTES = 1024 * 1024;
-// UTF-16 units per message: even written as escapes a part stays well under the socket's limit.
-const PART_UNITS = 128 * 1024;
 
 function report(what: string) {
   return (error: unknown) => console.error(`profile: ${what} failed`, error);
-}
-
-// Splits text into parts that never cut a surrogate pair in two.
-export function textParts(text: string, size = PART_UNITS): string[] {
-  const parts: string[] = [];
-  let start = 0;
-  while (start < text.length) {
-    let end = Math.min(start + size, text.length);
-    const last = text.charCodeAt(end - 1);
-    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
-    parts.push(text.slice(start, end));
-    start = end;
-  }
-  return parts.length ? parts : [""];
 }
 
 async function importFile(file: File): Promise<void> {
