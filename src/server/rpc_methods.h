@@ -1,4 +1,5 @@
-// Fills the method table. Each area of the core brings one register function; the server
+// Fills the method table. Each area of the core brings one register function that adds its
+// methods ("<area>.<operation>") and declares its events ("<area>.changed" ...); the server
 // calls them all at start.
 #pragma once
 
@@ -6,14 +7,30 @@
 
 namespace kt::server {
 
-// "registry.devices"
 void addRegistryMethods(RpcRouter& router);
-// "shell.update_tray_language"
 void addShellMethods(RpcRouter& router);
+void addHomeMethods(RpcRouter& router);
+void addChooserMethods(RpcRouter& router);
+void addFrameMethods(RpcRouter& router);
+void addCtxMethods(RpcRouter& router);
+void addSettingsMethods(RpcRouter& router);
+void addI18nMethods(RpcRouter& router);
+void addApiMethods(RpcRouter& router);
+
+// Runs a command of the native shell; never fails (nothing happens without a shell).
+void runShellCommand(ServerContext& server, const std::string& name, const nlohmann::json& args);
 
 inline void addAllMethods(RpcRouter& router) {
+  addSessionEvents(router);
   addRegistryMethods(router);
   addShellMethods(router);
+  addHomeMethods(router);
+  addChooserMethods(router);
+  addFrameMethods(router);
+  addCtxMethods(router);
+  addSettingsMethods(router);
+  addI18nMethods(router);
+  addApiMethods(router);
 }
 
 }  // namespace kt::server

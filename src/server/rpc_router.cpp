@@ -67,6 +67,16 @@ void RpcRouter::add(std::string name, RpcMethod method) { methods_[std::move(nam
 
 bool RpcRouter::has(std::string_view name) const { return methods_.find(name) != methods_.end(); }
 
+void RpcRouter::addEvent(std::string name) { events_.insert(std::move(name)); }
+
+std::vector<std::string> RpcRouter::methodNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, method] : methods_) names.push_back(name);
+  return names;
+}
+
+std::vector<std::string> RpcRouter::eventNames() const { return {events_.begin(), events_.end()}; }
+
 std::string RpcRouter::errorAnswer(const nlohmann::json& id, int code, std::string_view message) {
   nlohmann::json answer = {{"id", id}, {"error", {{"code", code}, {"message", message}}}};
   return toWire(answer);
@@ -83,6 +93,10 @@ boost::asio::awaitable<std::string> RpcRouter::dispatch(Session& session, std::s
     co_return resultAnswer(request.id, std::move(result));
   } catch (const RpcError& e) {
     code = e.code;
+    error = e.what();
+  } catch (const std::invalid_argument& e) {
+    // What the core's own rules refuse about a request's values.
+    code = RpcErrorCode::InvalidParams;
     error = e.what();
   } catch (const nlohmann::json::exception& e) {
     // Methods read their params with the JSON library's checked accessors.

@@ -1,12 +1,15 @@
 // What every session of the loopback server reaches: the process-wide core (loop, device
-// link, store) and the native shell's commands.
+// link, store), the native shell's commands and the sessions open now.
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "server/loopback_server.h"
 
 namespace kt::server {
+
+class Session;
 
 class ServerContext {
  public:
@@ -27,9 +30,16 @@ class ServerContext {
     return shellCommands_;
   }
 
+  // Every open session, in order of opening (core loop only): what concerns all pages at
+  // once, such as a language switch, reaches them through this list.
+  const std::vector<Session*>& sessions() const { return sessions_; }
+  void addSession(Session* session) { sessions_.push_back(session); }
+  void removeSession(Session* session) { std::erase(sessions_, session); }
+
  private:
   mutable std::mutex shellMutex_;
   ShellCommandHandler shellCommands_;
+  std::vector<Session*> sessions_;
 };
 
 }  // namespace kt::server

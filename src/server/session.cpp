@@ -1,14 +1,26 @@
 #include "server/session.h"
 
+#include "context/language_setting.h"
 #include "device/console.h"
+#include "server/rpc_router.h"
 
 namespace kt::server {
 
 namespace {
 std::uint64_t nextSessionId = 1;
 
-nlohmann::json describeDevice(const device::HidDevicePtr& device) {
+nlohmann::ordered_json describeDevice(const device::HidDevicePtr& device) {
   return {{"vendorId", device->vendorId()}, {"productId", device->productId()}, {"productName", device->productName()}};
+}
+
+// The stored choice; a store that cannot be read leaves the page in the default language.
+std::string storedLanguage(context::KvStore& store) {
+  try {
+    return context::loadLanguage(store);
+  } catch (const std::exception& e) {
+    logWarn(std::string("the language choice could not be read: ") + e.what());
+    return "zh_CN";
+  }
 }
 }  // namespace
 
@@ -16,7 +28,24 @@ std::string toWire(const nlohmann::json& message) {
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Session::Session(ServerContext& server, Sender send) : server_(server), send_(std::move(send)), id_(nextSessionId++) {
+std::string toWire(const nlohmann::ordered_json& message) {
+  return message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void addSessionEvents(RpcRouter& router) {
+  router.addEvent("notice");
+  router.addEvent("console");
+  router.addEvent("hid.connect");
+  router.addEvent("hid.disconnect");
+}
+
+Session::Session(ServerContext& server, Sender send)
+    : server_(server),
+      send_(std::move(send)),
+      id_(nextSessionId++),
+      translator_(storedLanguage(server.store)),
+      chooser_(server.io, server.link.registry.service(), *this) {
+  server_.addSession(this);
   watchDevices();
 }
 
@@ -25,8 +54,12 @@ Session::~Session() { detach(); }
 void Session::detach() {
   if (detached_) return;
   detached_ = true;
+  server_.removeSession(this);
+  chooser_.close();
   for (int id : hidCallbacks_) server_.link.registry.service().removeEventCallback(id);
   hidCallbacks_.clear();
+  page_.reset();
+  home_.reset();
   send_ = nullptr;
 }
 
@@ -37,8 +70,38 @@ void Session::watchDevices() {
   hidCallbacks_.push_back(service.onDisconnect([this](device::HidDevicePtr device) { sendEvent("hid.disconnect", describeDevice(device)); }));
 }
 
-void Session::sendEvent(std::string_view name, const nlohmann::json& data) {
-  nlohmann::json message = {{"event", name}, {"data", data}};
+views::HomeViewModel& Session::openHome() {
+  if (home_) return *home_;
+  if (detached_) throw std::logic_error("the session is closed");
+  page_.reset();
+  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser());
+  hook(*home_);
+  home_->open();
+  return *home_;
+}
+
+views::DevicePage& Session::openDevicePage() {
+  if (detached_) throw std::logic_error("the session is closed");
+  home_.reset();
+  page_.reset();
+  page_ = std::make_unique<views::DevicePage>(server_.io, server_.link, server_.store, translator_, *this);
+  auto* page = page_.get();
+  page->watchCtx([this, page](const std::set<std::string>& names) { sendEvent("ctx.changed", page->ctx().toJson(names)); });
+  page->setOnViewMade([this](views::ViewModel& model) { hook(model); });
+  return *page;
+}
+
+void Session::hook(views::ViewModel& model) {
+  model.setOnChanged([this, &model](const std::set<std::string>& names) { sendEvent(model.area() + ".changed", model.toJson(names)); });
+}
+
+void Session::notice(const views::Notice& notice) { sendEvent("notice", views::toJson(notice)); }
+
+void Session::event(std::string_view name, const nlohmann::ordered_json& data) { sendEvent(name, data); }
+
+void Session::sendEvent(std::string_view name, const nlohmann::ordered_json& data) {
+  if (!send_) return;
+  nlohmann::ordered_json message = {{"event", name}, {"data", data}};
   sendText(toWire(message));
 }
 

@@ -1,25 +1,33 @@
 // One page's session: made when the page opens its socket, dropped when the socket closes.
-// It owns what belongs to that page alone; the device layer below is shared by all sessions.
+// It owns what belongs to that page alone: its translator, its device chooser and at most
+// one page state, the home screen's view model or a device page. The device layer below is
+// shared by all sessions.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "i18n/translator.h"
 #include "server/server_context.h"
+#include "views/device_chooser.h"
+#include "views/device_page.h"
+#include "views/home_view_model.h"
+#include "views/page_sink.h"
 
 namespace kt::server {
 
-class Session {
+class Session : public views::PageSink {
  public:
   // `send` delivers one text message to the page; it drops messages once the socket is gone.
   using Sender = std::function<void(std::string text)>;
 
   Session(ServerContext& server, Sender send);
-  ~Session();
+  ~Session() override;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -27,25 +35,54 @@ class Session {
   std::uint64_t id() const { return id_; }
 
   // {"event": name, "data": data}
-  void sendEvent(std::string_view name, const nlohmann::json& data);
+  void sendEvent(std::string_view name, const nlohmann::ordered_json& data);
   void sendText(std::string text);
 
-  // Lets go of everything that points into the core, for a server that stops while the
-  // session's coroutine may still be parked on the loop.
+  // PageSink: what view models send besides their state.
+  void notice(const views::Notice& notice) override;
+  void event(std::string_view name, const nlohmann::ordered_json& data) override;
+
+  // The page's language: started from the stored choice, switched by `i18n.changeLanguage`.
+  i18n::Translator& translator() { return translator_; }
+  views::DeviceChooser& chooser() { return chooser_; }
+
+  // The page state. Opening one drops the other: a page is either the home screen or a
+  // device page. Both are gone once the session is detached.
+  views::HomeViewModel& openHome();
+  views::HomeViewModel* home() { return home_.get(); }
+  // A fresh device page (dropping any earlier one); its context's changes go out as
+  // "ctx.changed" and each view model it makes sends "<area>.changed".
+  views::DevicePage& openDevicePage();
+  views::DevicePage* devicePage() { return page_.get(); }
+
+  // Lets go of everything that points into the core: the socket closed, or the server stops
+  // while the session's coroutine may still be parked on the loop. An open device request is
+  // refused.
   void detach();
+  bool detached() const { return detached_; }
 
  private:
   void watchDevices();
+  void hook(views::ViewModel& model);
 
   ServerContext& server_;
   Sender send_;
   std::uint64_t id_;
+  i18n::Translator translator_;
+  views::DeviceChooser chooser_;
   std::vector<int> hidCallbacks_;
+  std::unique_ptr<views::HomeViewModel> home_;
+  std::unique_ptr<views::DevicePage> page_;
   bool detached_ = false;
 };
 
 // Serialises for the wire: device names may carry bytes that are not UTF-8, which must not
 // make a whole answer fail.
 std::string toWire(const nlohmann::json& message);
+std::string toWire(const nlohmann::ordered_json& message);
+
+class RpcRouter;
+// Events the session sends of its own: "notice", "console", "hid.connect", "hid.disconnect".
+void addSessionEvents(RpcRouter& router);
 
 }  // namespace kt::server

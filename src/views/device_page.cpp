@@ -9,12 +9,30 @@ DevicePage::DevicePage(boost::asio::io_context& io, device::DeviceLink& link, co
       store_(store),
       translator_(translator),
       sink_(sink),
-      ctx_(context::DeviceContext::create(link, store, translator)) {}
+      ctx_(context::DeviceContext::create(link, store, translator)),
+      monitor_(&link.registry.service()) {
+  ctx_->setOnChanged([this](const std::set<std::string>& names) {
+    // A watcher may register or leave while being called: walk a copy.
+    auto watchers = ctxWatchers_;
+    for (auto& [id, watcher] : watchers)
+      if (ctxWatchers_.count(id)) watcher(names);
+  });
+}
 
-// View models go first: they may hold on to the context.
+// View models go first: they may hold on to the context and to the watcher list.
 DevicePage::~DevicePage() {
   views_.clear();
+  ctxWatchers_.clear();
   ctx_->setOnChanged(nullptr);
+  monitor_.stopMonitoring();
 }
+
+int DevicePage::watchCtx(CtxWatcher watcher) {
+  int id = nextWatcherId_++;
+  ctxWatchers_.emplace(id, std::move(watcher));
+  return id;
+}
+
+void DevicePage::unwatchCtx(int id) { ctxWatchers_.erase(id); }
 
 }  // namespace kt::views

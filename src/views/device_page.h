@@ -6,12 +6,15 @@
 #include <boost/asio/io_context.hpp>
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <memory>
 #include <typeindex>
 
 #include "context/device_context.h"
 #include "context/kv_store.h"
 #include "device/command_channel.h"
+#include "device/hid_connection_monitor.h"
 #include "i18n/translator.h"
 #include "views/page_sink.h"
 #include "views/view_model.h"
@@ -35,6 +38,17 @@ class DevicePage {
   context::KvStore& store() { return store_; }
   const i18n::Translator& translator() const { return translator_; }
   PageSink& sink() { return sink_; }
+
+  // The page's own hot-plug monitor. Each page has its own, so that one page leaving (and
+  // stopping its monitor) never silences the page opened after it.
+  device::HidConnectionMonitor& monitor() { return monitor_; }
+
+  // Everyone who follows the context's changes (the session, view models that derive state
+  // from it) registers here: the context itself has one slot, which the page keeps. The
+  // callback receives the names changed during one loop turn. Returns an id for `unwatchCtx`.
+  using CtxWatcher = std::function<void(const std::set<std::string>&)>;
+  int watchCtx(CtxWatcher watcher);
+  void unwatchCtx(int id);
 
   // The page's view model of type T (a ViewModel constructible as T(DevicePage&)), made on
   // first use. Each new model is handed to the callback of `setOnViewMade` so that the
@@ -61,6 +75,9 @@ class DevicePage {
   const i18n::Translator& translator_;
   PageSink& sink_;
   std::shared_ptr<context::DeviceContext> ctx_;
+  device::HidConnectionMonitor monitor_;
+  std::map<int, CtxWatcher> ctxWatchers_;
+  int nextWatcherId_ = 1;
   std::map<std::type_index, std::unique_ptr<ViewModel>> views_;
   std::function<void(ViewModel&)> onViewMade_;
 };

@@ -27,6 +27,12 @@ class PageSink {
   virtual void notice(const Notice& notice) = 0;
   // Any other event of the page's own: {"event": name, "data": data}.
   virtual void event(std::string_view name, const nlohmann::ordered_json& data) = 0;
+
+  // A diagnostic line of the page's own: to stderr like every console line (when verbose),
+  // and to the page as event "console" {"level", "text"}, where the web engine's console
+  // shows it.
+  void console(std::string_view text);
+  void consoleError(std::string_view text);
 };
 
 }  // namespace kt::views

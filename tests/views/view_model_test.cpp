@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "context/kv_store.h"
-#include "sim_fixture.h"
 #include "views/device_page.h"
+#include "views_fixture.h"
 
 namespace kt::views {
 namespace {
@@ -23,32 +22,9 @@ class Counter : public ViewModel {
   int a = 0, b = 0;
 };
 
-struct RecordingSink : PageSink {
-  std::vector<Json> sent;
-  void notice(const Notice& n) override { sent.push_back(toJson(n)); }
-  void event(std::string_view name, const nlohmann::ordered_json& data) override {
-    sent.push_back({{"event", name}, {"data", data}});
-  }
-};
-
-struct PageFixture : testing::SimFixture {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("views-" + std::to_string(::getpid()));
-  std::unique_ptr<context::KvStore> store;
-  i18n::Translator translator;
-  RecordingSink sink;
-  PageFixture() {
-    std::filesystem::create_directories(dir);
-    store = std::make_unique<context::KvStore>(dir / "store.sqlite3");
-  }
-  ~PageFixture() {
-    store.reset();
-    std::filesystem::remove_all(dir);
-  }
-};
-
 TEST(ViewModel, ChangesOfOneTurnAreAnnouncedOnceOnTheNext) {
   PageFixture f;
-  DevicePage page(f.io, f.link, *f.store, f.translator, f.sink);
+  DevicePage page(f.io, f.link, f.store, f.translator, f.sink);
   std::vector<std::set<std::string>> announced;
   int made = 0;
   page.setOnViewMade([&](ViewModel& model) {
@@ -74,7 +50,7 @@ TEST(ViewModel, AFlushPostedBeforeThePageIsDroppedDoesNothing) {
   PageFixture f;
   int calls = 0;
   {
-    DevicePage page(f.io, f.link, *f.store, f.translator, f.sink);
+    DevicePage page(f.io, f.link, f.store, f.translator, f.sink);
     auto& counter = page.view<Counter>();
     counter.setOnChanged([&](const std::set<std::string>&) { ++calls; });
     counter.setA(5);

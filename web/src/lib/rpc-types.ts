@@ -1,5 +1,28 @@
 // The RPC surface of the core as the views see it: every method with its params and result,
-// every event with its data. Names are the core's "area.operation" names.
+// every event with its data. Names are the core's "area.operation" names. Each area keeps its
+// own file rpc-types-<area>.ts and is listed below (one line each); a test of the core fails
+// when a method or event exists on one side only.
+import type { ApiEvents, ApiMethods } from "./rpc-types-api";
+import type { ChooserEvents, ChooserMethods } from "./rpc-types-chooser";
+import type { CtxEvents, CtxMethods } from "./rpc-types-ctx";
+import type { DpiEvents, DpiMethods } from "./rpc-types-dpi";
+import type { FrameEvents, FrameMethods } from "./rpc-types-frame";
+import type { HomeEvents, HomeMethods } from "./rpc-types-home";
+import type { I18nEvents, I18nMethods } from "./rpc-types-i18n";
+import type { PerfEvents, PerfMethods } from "./rpc-types-perf";
+import type { ProfileEvents, ProfileMethods } from "./rpc-types-profile";
+import type { SettingsEvents, SettingsMethods } from "./rpc-types-settings";
+
+export type * from "./rpc-types-api";
+export type * from "./rpc-types-chooser";
+export type * from "./rpc-types-ctx";
+export type * from "./rpc-types-dpi";
+export type * from "./rpc-types-frame";
+export type * from "./rpc-types-home";
+export type * from "./rpc-types-i18n";
+export type * from "./rpc-types-perf";
+export type * from "./rpc-types-profile";
+export type * from "./rpc-types-settings";
 
 export interface DeviceEntry {
   vendorId: number;
@@ -14,17 +37,55 @@ export interface HidDeviceInfo {
   productName: string;
 }
 
-import type { DpiEvents, DpiMethods, PerfEvents, PerfMethods, ProfileEvents, ProfileMethods } from "./rpc-types-settings";
+// Texts arrive resolved in the page's language.
+export interface Notice {
+  status: "success" | "error" | "warning" | "info";
+  title: string;
+  description: string;
+  // Milliseconds; 0 stays until closed.
+  duration: number;
+  position: string;
+  closable: boolean;
+}
 
-export interface RpcMethods extends DpiMethods, PerfMethods, ProfileMethods {
+export interface CoreMethods {
   "registry.devices": { params: Record<string, never>; result: DeviceEntry[] };
   "shell.update_tray_language": { params: { lang: string }; result: null };
 }
 
-export interface RpcEvents extends DpiEvents, PerfEvents, ProfileEvents {
+export interface CoreEvents {
   "hid.connect": HidDeviceInfo;
   "hid.disconnect": HidDeviceInfo;
+  notice: Notice;
+  // The page's diagnostic lines, for the web engine's console.
+  console: { level: "info" | "error"; text: string };
 }
+
+export interface RpcMethods
+  extends CoreMethods,
+    ApiMethods,
+    ChooserMethods,
+    CtxMethods,
+    FrameMethods,
+    HomeMethods,
+    I18nMethods,
+    SettingsMethods,
+    DpiMethods,
+    PerfMethods,
+    ProfileMethods {}
+
+export interface RpcEvents
+  extends CoreEvents,
+    ApiEvents,
+    ChooserEvents,
+    CtxEvents,
+    FrameEvents,
+    HomeEvents,
+    I18nEvents,
+    SettingsEvents,
+    DpiEvents,
+    PerfEvents,
+    ProfileEvents {}
 
 export type MethodName = keyof RpcMethods;
 export type EventName = keyof RpcEvents;

@@ -1,0 +1,189 @@
+// The connected device object's operations for code outside the views (`window.API` of the
+// device page): "api.<operation>" on the page's current device object.
+#include "server/rpc_methods.h"
+#include "server/rpc_page.h"
+
+namespace kt::server {
+
+namespace {
+
+using device::MouseDevice;
+using OJson = nlohmann::ordered_json;
+using Method = boost::asio::awaitable<nlohmann::json>;
+
+constexpr std::size_t kMacroMemoryBytes = 4096;
+
+// The records' own parsers decide what a record is; their refusals are the caller's fault.
+template <class Parse>
+auto parseRecord(const char* what, Parse parse) {
+  try {
+    return parse();
+  } catch (const device::RecordFormatError& e) {
+    badParams(std::string(what) + ": " + e.what());
+  } catch (const nlohmann::json::exception& e) {
+    badParams(std::string(what) + ": " + e.what());
+  }
+}
+
+void checkByte(const device::IntField& value, const char* field) {
+  if (value && (*value < 0 || *value > 255)) badParams(std::string("\"") + field + "\" must be from 0 to 255");
+}
+
+std::vector<device::MouseKey> keysParam(const nlohmann::json& params) {
+  const auto& value = requiredParam(params, "keys");
+  auto keys = parseRecord("keys", [&] { return device::mouseKeysFromJson(OJson(value)); });
+  if (keys.size() < 5) badParams("\"keys\" must hold the five buttons' bindings");
+  for (const auto& key : keys) {
+    checkByte(key.type, "type");
+    checkByte(key.code1, "code1");
+    checkByte(key.code2, "code2");
+    checkByte(key.code3, "code3");
+  }
+  return keys;
+}
+
+Method getConnectMode(Session& session, nlohmann::json params) {
+  noParams(params);
+  co_return connectedMouse(session)->getConnectMode();
+}
+
+Method getVersionInfo(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  auto info = co_await mouse->getVersionInfo();
+  nlohmann::json out = {{"version", info.version}};
+  co_return out;
+}
+
+Method getBatteryInfo(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  auto info = co_await mouse->getBatteryInfo();
+  if (!info) co_return nlohmann::json();
+  nlohmann::json out = {{"battery_value", info->battery_value}, {"charge_flag", info->charge_flag}};
+  co_return out;
+}
+
+Method getMouseKeys(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  auto keys = co_await mouse->getMouseKeys();
+  if (!keys) co_return nlohmann::json();
+  co_return nlohmann::json(OJson(*keys));
+}
+
+Method setMouseKeys(Session& session, nlohmann::json params) {
+  auto keys = keysParam(params);
+  auto mouse = connectedMouse(session);
+  co_await mouse->setMouseKeys(std::move(keys));
+  co_return nlohmann::json();
+}
+
+Method resetAllMouseKeys(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  co_await mouse->resetAllMouseKeys();
+  co_return nlohmann::json();
+}
+
+Method setLightMode(Session& session, nlohmann::json params) {
+  auto mode = static_cast<int>(intParam(params, "mode", 0, 255));
+  auto mouse = connectedMouse(session);
+  co_await mouse->setLightMode(mode);
+  co_return nlohmann::json();
+}
+
+Method getMouseConfigInfo(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  auto config = co_await mouse->getMouseConfigInfo();
+  if (!config) co_return nlohmann::json();
+  co_return nlohmann::json(OJson(*config));
+}
+
+Method setMouseConfigData(Session& session, nlohmann::json params) {
+  const auto& value = requiredParam(params, "config");
+  if (!value.is_object()) badParams("\"config\" must be a settings record");
+  auto config = parseRecord("config", [&] { return OJson(value).get<device::MouseConfig>(); });
+  auto mouse = connectedMouse(session);
+  co_await mouse->setMouseConfigData(std::move(config));
+  co_return nlohmann::json();
+}
+
+Method loadDefaultConfig(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto defaults = connectedMouse(session)->loadDefaultConfig();
+  if (!defaults) co_return nlohmann::json();
+  OJson out = {{"keysLayout", defaults->keysLayout},
+               {"keys", OJson(defaults->keys)},
+               {"config", OJson(defaults->config)},
+               {"dpi", defaults->dpi},
+               {"dpiConfig", defaults->dpiConfig}};
+  co_return nlohmann::json(out);
+}
+
+Method setMacro(Session& session, nlohmann::json params) {
+  const auto& value = requiredParam(params, "macros");
+  auto macros = parseRecord("macros", [&] { return device::macroLibraryFromJson(OJson(value)); });
+  int slot = paramsObject(params).contains("slot") ? static_cast<int>(intParam(params, "slot", 0, 1)) : 0;
+  auto mouse = connectedMouse(session);
+  try {
+    co_await mouse->setMacro(std::move(macros), slot);
+  } catch (const device::MacroImageTooLarge& e) {
+    badParams(e.what());
+  }
+  co_return nlohmann::json();
+}
+
+Method getMacroData(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  auto read = co_await mouse->getMacroData();
+  auto missing = nlohmann::json::array();
+  for (const auto& piece : read.missing) missing.push_back({{"address", piece.address}, {"length", piece.length}});
+  nlohmann::json out = {{"data", read.data}, {"missing", std::move(missing)}};
+  co_return out;
+}
+
+Method setMacroData(Session& session, nlohmann::json params) {
+  const auto& value = requiredParam(params, "bytes");
+  if (!value.is_array() || value.size() > kMacroMemoryBytes) badParams("\"bytes\" must be a list of at most 4096 bytes");
+  Bytes bytes;
+  for (const auto& b : value) {
+    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
+      badParams("\"bytes\" must hold numbers from 0 to 255");
+    bytes.push_back(static_cast<std::uint8_t>(b.get<int>()));
+  }
+  auto mouse = connectedMouse(session);
+  co_await mouse->setMacroData(std::move(bytes));
+  co_return nlohmann::json();
+}
+
+Method resetMacroData(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto mouse = connectedMouse(session);
+  co_await mouse->resetMacroData();
+  co_return nlohmann::json();
+}
+
+}  // namespace
+
+// `window.API.<operation>` maps onto "api.<operation>" one to one.
+void addApiMethods(RpcRouter& router) {
+  router.add("api.getConnectMode", getConnectMode);
+  router.add("api.getVersionInfo", getVersionInfo);
+  router.add("api.getBatteryInfo", getBatteryInfo);
+  router.add("api.getMouseKeys", getMouseKeys);
+  router.add("api.setMouseKeys", setMouseKeys);
+  router.add("api.resetAllMouseKeys", resetAllMouseKeys);
+  router.add("api.setLightMode", setLightMode);
+  router.add("api.getMouseConfigInfo", getMouseConfigInfo);
+  router.add("api.setMouseConfigData", setMouseConfigData);
+  router.add("api.loadDefaultConfig", loadDefaultConfig);
+  router.add("api.setMacro", setMacro);
+  router.add("api.getMacroData", getMacroData);
+  router.add("api.setMacroData", setMacroData);
+  router.add("api.resetMacroData", resetMacroData);
+}
+
+}  // namespace kt::server

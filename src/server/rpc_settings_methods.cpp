@@ -1,0 +1,37 @@
+#include "server/rpc_methods.h"
+#include "server/rpc_page.h"
+#include "views/other_settings_view_model.h"
+
+namespace kt::server {
+
+namespace {
+
+boost::asio::awaitable<nlohmann::json> settingsState(Session& session, nlohmann::json params) {
+  noParams(params);
+  co_return nlohmann::json(devicePage(session).view<views::OtherSettingsViewModel>().snapshot());
+}
+
+// Answers once the whole reset has reached the mouse and the notice is out; a reset that
+// cannot run or fails answers with an error and shows no notice.
+boost::asio::awaitable<nlohmann::json> restoreFactorySettings(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto& view = devicePage(session).view<views::OtherSettingsViewModel>();
+  try {
+    co_await view.restoreFactorySettings();
+  } catch (const views::NoDeviceError& e) {
+    throw RpcError(RpcErrorCode::NotConnected, e.what());
+  } catch (const views::BusyError& e) {
+    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
+  }
+  co_return nlohmann::json();
+}
+
+}  // namespace
+
+void addSettingsMethods(RpcRouter& router) {
+  router.add("settings.state", settingsState);
+  router.add("settings.restoreFactorySettings", restoreFactorySettings);
+  router.addEvent("settings.changed");
+}
+
+}  // namespace kt::server

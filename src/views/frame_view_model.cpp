@@ -1,0 +1,141 @@
+#include "views/frame_view_model.h"
+
+#include <boost/asio/co_spawn.hpp>
+
+#include "device/device_catalog.h"
+#include "device/hid_registry.h"
+
+namespace kt::views {
+
+namespace {
+
+std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
+
+boost::asio::awaitable<bool> connectTask(std::shared_ptr<context::DeviceContext> ctx, std::string productName) {
+  auto filters = mouseFilter();
+  co_return co_await ctx->connectMouse(std::move(filters), std::move(productName));
+}
+
+}  // namespace
+
+bool isDeviceTab(std::string_view tab) {
+  for (const char* key : kDeviceTabs)
+    if (tab == key) return true;
+  return false;
+}
+
+Json batteryAndWired(const context::DeviceContext& ctx) {
+  const auto& s = ctx.state();
+  if (!s.deviceStatus || !ctx.connectedMouse()) return {{"battery", 100}, {"wired", 1}, {"charge", 0}, {"online", 0}};
+  return {{"battery", s.battery == 0 ? 100 : s.battery},
+          {"wired", s.connectMode == "有线连接" ? 1 : 0},
+          {"charge", s.chargeFlag != 0 ? 1 : 0},
+          {"online", s.mouseStatus}};
+}
+
+FrameViewModel::FrameViewModel(DevicePage& page) : ViewModel(page.io(), "frame"), page_(page) {
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { onCtxChanged(names); });
+}
+
+FrameViewModel::~FrameViewModel() {
+  *alive_ = false;
+  page_.unwatchCtx(ctxWatch_);
+  if (opened_) {
+    auto& monitor = page_.monitor();
+    monitor.off("remove", removal_);
+    monitor.off("connect", arrival_);
+    monitor.stopMonitoring();
+  }
+}
+
+std::set<std::string> FrameViewModel::fields() const { return {"productName", "connecting", "displayName"}; }
+
+Json FrameViewModel::toJson(const std::set<std::string>& names) const {
+  Json out = Json::object();
+  for (const auto& name : names) {
+    if (name == "productName") out[name] = productName_;
+    else if (name == "connecting") out[name] = connecting_;
+    else if (name == "displayName") out[name] = displayName_;
+  }
+  return out;
+}
+
+void FrameViewModel::open(std::string productName) {
+  if (opened_) return;
+  opened_ = true;
+  productName_ = std::move(productName);
+  changed("productName");
+
+  auto& ctx = page_.ctx();
+  if (!productName_.empty() && !ctx.state().deviceStatus && !connecting_) connect(productName_, true);
+  else if (productName_.empty() && !connecting_) connect({}, false);
+
+  auto& monitor = page_.monitor();
+  monitor.startMonitoring();
+  removal_ = device::makeMonitorCallback([this](const device::HidDevicePtr&) { onRemoved(); });
+  arrival_ = device::makeMonitorCallback([this](const device::HidDevicePtr&) { onArrived(); });
+  monitor.on("remove", removal_);
+  monitor.on("connect", arrival_);
+}
+
+void FrameViewModel::connect(std::string productName, bool guarded) {
+  if (guarded) {
+    connecting_ = true;
+    changed("connecting");
+  }
+  // The context outlives the page while its sequence runs; the frame may not.
+  boost::asio::co_spawn(page_.io(), connectTask(page_.ctxPtr(), std::move(productName)),
+                        [this, alive = alive_, guarded](std::exception_ptr error, bool) {
+                          if (!*alive) return;
+                          if (guarded) {
+                            connecting_ = false;
+                            changed("connecting");
+                          }
+                          if (!error) return;
+                          try {
+                            std::rethrow_exception(error);
+                          } catch (const std::exception& e) {
+                            page_.sink().consoleError(std::string("connectMouse failed: ") + e.what());
+                          }
+                        });
+}
+
+// Every granted device counts, not only the page's mouse: the page cannot tell which of a
+// mouse's interfaces or which receiver went.
+void FrameViewModel::onRemoved() {
+  auto& ctx = page_.ctx();
+  if (ctx.state().matchMode) return;
+  ctx.disconnectMouse();
+  page_.sink().event("frame.leave", Json::object());
+}
+
+void FrameViewModel::onArrived() {
+  page_.sink().console(std::string("handleUSBConnect ") + (page_.ctx().state().matchMode ? "true" : "false"));
+  connect({}, false);
+}
+
+void FrameViewModel::onCtxChanged(const std::set<std::string>& names) {
+  if (names.count("deviceName")) updateDisplayName();
+  if (!names.count("profile") && !names.count("deviceId")) return;
+  auto& ctx = page_.ctx();
+  const auto& deviceId = ctx.state().deviceId;
+  // Once per device id: a store that cannot be filled must not be asked again every turn.
+  if (deviceId.empty() || !ctx.profile().profiles().empty() || profilesInitFor_ == deviceId) return;
+  profilesInitFor_ = deviceId;
+  try {
+    ctx.profile().initProfiles(deviceId);
+  } catch (const std::exception& e) {
+    page_.sink().consoleError(std::string("initProfiles failed: ") + e.what());
+  }
+}
+
+void FrameViewModel::updateDisplayName() {
+  const auto& name = page_.ctx().state().deviceName;
+  std::string shown = device::findCatalogEntry(name).displayName;
+  if (shown.empty()) shown = device::normalizeProductName(name);
+  if (shown == displayName_) return;
+  displayName_ = std::move(shown);
+  changed("displayName");
+}
+
+}  // namespace kt::views

@@ -1,0 +1,58 @@
+// The device page's frame (area "frame"): connecting on open, leaving when the device goes,
+// connecting again when a device arrives, and the side panel's display name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "device/hid_connection_monitor.h"
+#include "views/device_page.h"
+#include "views/view_model.h"
+
+namespace kt::views {
+
+// The tabs of the device page, in order.
+inline constexpr const char* kDeviceTabs[] = {"mousekey", "mousedpi", "mouseconfig", "mousesetting"};
+bool isDeviceTab(std::string_view tab);
+
+// What `getBatteryAndWired` reports to code outside the views: {battery, wired, charge,
+// online}; the fixed record {100, 1, 0, 0} while no device object is connected.
+Json batteryAndWired(const context::DeviceContext& ctx);
+
+class FrameViewModel : public ViewModel {
+ public:
+  explicit FrameViewModel(DevicePage& page);
+  ~FrameViewModel() override;
+
+  std::set<std::string> fields() const override;
+  Json toJson(const std::set<std::string>& names) const override;
+
+  // Opens the frame for the page's product name (empty: any granted mouse): connects, and
+  // starts following removals and arrivals. Only the first call does anything.
+  void open(std::string productName);
+
+  const std::string& productName() const { return productName_; }
+  bool connecting() const { return connecting_; }
+  const std::string& displayName() const { return displayName_; }
+
+ private:
+  // Runs `connectMouse` without waiting; `guarded` sets and clears the connecting guard.
+  void connect(std::string productName, bool guarded);
+  void onRemoved();
+  void onArrived();
+  void onCtxChanged(const std::set<std::string>& names);
+  void updateDisplayName();
+
+  DevicePage& page_;
+  bool opened_ = false;
+  std::string productName_;
+  bool connecting_ = false;
+  std::string displayName_ = "R4 A";
+  std::string profilesInitFor_;
+  int ctxWatch_ = 0;
+  device::MonitorCallback removal_;
+  device::MonitorCallback arrival_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kt::views

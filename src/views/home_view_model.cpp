@@ -1,0 +1,155 @@
+#include "views/home_view_model.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "device/console.h"
+
+namespace kt::views {
+
+namespace asio = boost::asio;
+
+namespace {
+
+std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
+
+Json describe(const std::vector<device::HidDeviceEntry>& entries) {
+  Json list = Json::array();
+  for (const auto& entry : entries) list.push_back(device::toJson(entry));
+  return list;
+}
+
+// Nothing may escape a detached task into the loop.
+void logFailure(std::exception_ptr error) {
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    logError(std::string("home screen: ") + e.what());
+  }
+}
+
+}  // namespace
+
+HomeViewModel::HomeViewModel(asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser)
+    : ViewModel(io, "home"),
+      link_(link),
+      sink_(sink),
+      chooser_(std::move(chooser)),
+      monitor_(&link.registry.service()) {}
+
+HomeViewModel::~HomeViewModel() {
+  *alive_ = false;
+  auto& service = link_.registry.service();
+  for (int id : platformCallbacks_) service.removeEventCallback(id);
+  if (subscribed_) {
+    monitor_.off("connect", onMonitorEvent_);
+    monitor_.off("remove", onMonitorEvent_);
+    monitor_.stopMonitoring();
+  }
+  if (refreshTimer_) refreshTimer_->cancel();
+}
+
+std::set<std::string> HomeViewModel::fields() const { return {"devices", "busy"}; }
+
+Json HomeViewModel::toJson(const std::set<std::string>& names) const {
+  Json out = Json::object();
+  for (const auto& name : names) {
+    if (name == "devices") out[name] = describe(devices_);
+    else if (name == "busy") out[name] = busy_;
+  }
+  return out;
+}
+
+void HomeViewModel::open() {
+  if (subscribed_) return;
+  subscribed_ = true;
+  reload();
+  auto& service = link_.registry.service();
+  platformCallbacks_.push_back(service.onConnect([this](device::HidDevicePtr) { delayedRefresh(); }));
+  platformCallbacks_.push_back(service.onDisconnect([this](device::HidDevicePtr) { delayedRefresh(); }));
+  monitor_.startMonitoring();
+  onMonitorEvent_ = device::makeMonitorCallback([this](const device::HidDevicePtr&) { delayedRefresh(); });
+  monitor_.on("connect", onMonitorEvent_);
+  monitor_.on("remove", onMonitorEvent_);
+  // The page opening counts as a change of its (never connected) device context.
+  delayedRefresh();
+}
+
+void HomeViewModel::delayedRefresh() {
+  if (refreshTimer_) refreshTimer_->cancel();
+  refreshTimer_ = std::make_unique<asio::steady_timer>(io(), kRefreshDelay);
+  refreshTimer_->async_wait([this, alive = alive_, timer = refreshTimer_.get()](const boost::system::error_code& ec) {
+    // A cancelled timer, or one replaced by a newer refresh, does nothing.
+    if (ec || !*alive || refreshTimer_.get() != timer) return;
+    refreshTimer_.reset();
+    reload();
+  });
+}
+
+void HomeViewModel::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  changed("busy");
+}
+
+void HomeViewModel::reload() {
+  setBusy(true);
+  asio::co_spawn(io(), runReload(this, alive_), logFailure);
+}
+
+// Reloads may overlap: the one that completes last sets the list, and whichever finishes
+// first clears the busy flag.
+asio::awaitable<void> HomeViewModel::runReload(HomeViewModel* self, std::shared_ptr<bool> alive) {
+  std::vector<device::HidDeviceEntry> entries;
+  bool failed = false;
+  try {
+    auto& registry = self->link_.registry;
+    auto filters = mouseFilter();
+    entries = co_await registry.devices(false, std::move(filters));
+  } catch (const std::exception& e) {
+    failed = true;
+    if (*alive) self->sink_.consoleError(std::string("devices failed: ") + e.what());
+  }
+  if (!*alive) co_return;
+  if (!failed) self->sink_.console("devices " + describe(entries).dump());
+  self->devices_ = std::move(entries);
+  self->changed("devices");
+  self->sink_.console("deviceList " + describe(self->devices_).dump());
+  self->setBusy(false);
+}
+
+bool HomeViewModel::addDevice() {
+  if (requesting_) return false;
+  requesting_ = true;
+  setBusy(true);
+  asio::co_spawn(io(), runRequest(this, alive_), logFailure);
+  return true;
+}
+
+// Called directly on the HID service, not through the registry: the registry's own
+// request would register and sort; here the list is simply loaded again.
+asio::awaitable<void> HomeViewModel::runRequest(HomeViewModel* self, std::shared_ptr<bool> alive) {
+  auto& service = self->link_.registry.service();
+  std::vector<device::HidDevicePtr> granted;
+  bool failed = false;
+  std::string failure;
+  try {
+    device::HidService::UserAction action(service);
+    auto filters = mouseFilter();
+    granted = co_await service.requestDevice(std::move(filters), self->chooser_);
+  } catch (const std::exception& e) {
+    failed = true;
+    failure = e.what();
+  }
+  if (!*alive) co_return;
+  self->requesting_ = false;
+  if (failed) {
+    self->sink_.consoleError("设备授权失败: " + failure);
+  } else if (!granted.empty()) {
+    self->reload();
+  }
+  self->setBusy(false);
+}
+
+}  // namespace kt::views

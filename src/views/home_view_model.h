@@ -1,0 +1,67 @@
+// The home screen (area "home"): the granted mice in the registry's order, the busy flag,
+// reloading on hot-plug (one reload 300 ms after the last event of a burst), and the grant
+// request of the add-device button.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "device/command_channel.h"
+#include "device/hid_connection_monitor.h"
+#include "device/hid_registry.h"
+#include "views/page_sink.h"
+#include "views/view_model.h"
+
+namespace kt::views {
+
+class HomeViewModel : public ViewModel {
+ public:
+  static constexpr std::chrono::milliseconds kRefreshDelay{300};
+
+  // `chooser` is the page's device chooser; only `addDevice` uses it. Everything referenced
+  // must outlive the model.
+  HomeViewModel(boost::asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser);
+  ~HomeViewModel() override;
+
+  std::set<std::string> fields() const override;
+  Json toJson(const std::set<std::string>& names) const override;
+
+  // The page opened: the list loads at once, the hot-plug subscriptions are set up (once)
+  // and a delayed refresh follows.
+  void open();
+  // The user's click on the add-device button: asks the user to grant mice. Completes at once;
+  // the outcome shows as `busy`, the list and console lines. False (nothing started) while
+  // an earlier request still waits for the user.
+  bool addDevice();
+
+  // Cancels a pending delayed refresh and starts a new one.
+  void delayedRefresh();
+
+  const std::vector<device::HidDeviceEntry>& devices() const { return devices_; }
+  bool busy() const { return busy_; }
+  bool requestOpen() const { return requesting_; }
+
+ private:
+  void reload();
+  static boost::asio::awaitable<void> runReload(HomeViewModel* self, std::shared_ptr<bool> alive);
+  static boost::asio::awaitable<void> runRequest(HomeViewModel* self, std::shared_ptr<bool> alive);
+  void setBusy(bool busy);
+
+  device::DeviceLink& link_;
+  PageSink& sink_;
+  device::HidChooser chooser_;
+  std::vector<device::HidDeviceEntry> devices_;
+  bool busy_ = false;
+  bool requesting_ = false;
+  bool subscribed_ = false;
+  std::vector<int> platformCallbacks_;
+  device::HidConnectionMonitor monitor_;
+  device::MonitorCallback onMonitorEvent_;
+  std::unique_ptr<boost::asio::steady_timer> refreshTimer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kt::views

@@ -1,0 +1,47 @@
+// The other-settings view (area "settings"): the factory reset of the mouse.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include "views/device_page.h"
+#include "views/view_model.h"
+
+namespace kt::views {
+
+// The device page has no connected device object.
+struct NoDeviceError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The action is already running.
+struct BusyError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class OtherSettingsViewModel : public ViewModel {
+ public:
+  explicit OtherSettingsViewModel(DevicePage& page);
+  ~OtherSettingsViewModel() override;
+
+  std::set<std::string> fields() const override;
+  Json toJson(const std::set<std::string>& names) const override;
+
+  // Puts the factory settings and bindings back and completes once all of it reached the
+  // mouse; then the success notice goes to the page. Throws NoDeviceError without a device
+  // object and BusyError while a reset runs; a failing reset throws and shows no notice.
+  boost::asio::awaitable<void> restoreFactorySettings();
+
+  bool resetting() const { return resetting_; }
+
+ private:
+  static boost::asio::awaitable<void> runReset(OtherSettingsViewModel* self, std::shared_ptr<bool> alive,
+                                               std::shared_ptr<context::DeviceContext> ctx,
+                                               std::shared_ptr<device::MouseDevice> mouse);
+  void setResetting(bool resetting);
+
+  DevicePage& page_;
+  bool resetting_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kt::views

@@ -1,0 +1,176 @@
+// Sessions and the views' RPC methods against the simulated mouse, without sockets: what a
+// page receives after each call.
+#include "server/session.h"
+
+#include <gtest/gtest.h>
+
+#include "server/rpc_page.h"
+#include "session_fixture.h"
+
+namespace kt::server {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::SessionFixture;
+
+// A view model of a later area, as another engineer would add one.
+class Probe : public views::ViewModel {
+ public:
+  explicit Probe(views::DevicePage& page) : ViewModel(page.io(), "probe") {}
+  std::set<std::string> fields() const override { return {"value"}; }
+  views::Json toJson(const std::set<std::string>&) const override { return {{"value", value}}; }
+  void set(int v) {
+    value = v;
+    changed("value");
+  }
+  int value = 0;
+};
+
+TEST_F(SessionFixture, DevicePageMethodsNeedAnOpenPage) {
+  for (const char* method : {"ctx.state", "frame.state", "ctx.getBatteryAndWired", "settings.state"}) {
+    if (!router.has(method)) continue;
+    EXPECT_EQ(call(method)["error"]["code"], RpcErrorCode::NoDevicePage) << method;
+  }
+  EXPECT_EQ(call("ctx.setCurrentTab", {{"tab", "mousedpi"}})["error"]["code"], RpcErrorCode::NoDevicePage);
+}
+
+TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
+  sim.plug();
+  grantAll();
+  auto answer = call("frame.open", {{"productName", "KT508WX"}});
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  auto ctx = answer["result"]["ctx"];
+  i18n::Translator translator;
+  const json fresh = context::DeviceContext::create(sim.link, store, translator)->toJson();
+  ASSERT_EQ(ctx.size(), fresh.size()) << "every field of the context";
+  for (const auto& [name, value] : fresh.items()) EXPECT_TRUE(ctx.contains(name)) << name;
+  EXPECT_EQ(ctx["currentTab"], "home");
+  EXPECT_EQ(answer["result"]["frame"], (json{{"connecting", true}, {"displayName", "R4 A"}, {"productName", "KT508WX"}}));
+
+  sim.runFor(300ms);
+  bool sawConnected = false;
+  for (const auto& change : events("ctx.changed")) {
+    EXPECT_LT(change.size(), fresh.size()) << "changes are partial";
+    if (change.value("deviceStatus", false)) sawConnected = true;
+  }
+  EXPECT_TRUE(sawConnected);
+  auto frames = events("frame.changed");
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().value("connecting", true), false);
+  EXPECT_EQ(call("frame.state")["result"]["displayName"], "KT508WX");
+
+  sent.clear();
+  EXPECT_TRUE(answeredNull(call("ctx.setCurrentTab", {{"tab", "mousedpi"}})));
+  sim.runFor(1ms);
+  EXPECT_EQ(events("ctx.changed"), (std::vector<json>{{{"currentTab", "mousedpi"}}}));
+  EXPECT_EQ(call("ctx.state")["result"]["currentTab"], "mousedpi");
+}
+
+TEST_F(SessionFixture, CurrentTabTakesOnlyTheFourTabs) {
+  call("frame.open", {{"productName", ""}});
+  for (const json& params : {json{{"tab", "home"}}, json{{"tab", "MouseDpi"}}, json{{"tab", 3}}, json::object(),
+                             json::array({"mousedpi"}), json{{"tab", nullptr}}}) {
+    EXPECT_EQ(call("ctx.setCurrentTab", params)["error"]["code"], RpcErrorCode::InvalidParams) << params.dump();
+  }
+  EXPECT_EQ(call("ctx.state")["result"]["currentTab"], "home");
+  for (const json& params : {json{{"productName", 5}}, json::array({"KT508WX"})}) {
+    EXPECT_EQ(call("frame.open", params)["error"]["code"], RpcErrorCode::InvalidParams) << params.dump();
+  }
+}
+
+TEST_F(SessionFixture, ViewModelsOfThePageSendTheirChangesUnderTheirArea) {
+  call("frame.open", {{"productName", ""}});
+  auto& probe = devicePage(*session).view<Probe>();
+  sent.clear();
+  probe.set(7);
+  probe.set(8);
+  sim.runFor(1ms);
+  EXPECT_EQ(events("probe.changed"), (std::vector<json>{{{"value", 8}}}));
+}
+
+TEST_F(SessionFixture, ThePagesOwnConsoleLinesReachIt) {
+  connectedPage();
+  sent.clear();
+  auto answer = call("ctx.getBatteryAndWired");
+  EXPECT_EQ(answer["result"]["wired"], 1);
+  auto lines = events("console");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["level"], "info");
+  EXPECT_EQ(lines[0]["text"].get<std::string>().rfind("getBatteryAndWired {", 0), 0u);
+}
+
+TEST_F(SessionFixture, ARemovedDeviceSendsThePageBack) {
+  sim.plug();
+  grantAll();
+  call("frame.open", {{"productName", "KT508WX"}});
+  sim.runFor(300ms);
+  sent.clear();
+  // Any granted device going counts.
+  auto second = sim.plug(sim::SimModel::Receiver);
+  grantAll();
+  sim.runFor(300ms);
+  sim.unplug(second);
+  sim.runFor(20ms);
+  EXPECT_EQ(events("frame.leave").size(), 1u);
+  EXPECT_EQ(call("ctx.state")["result"]["deviceStatus"], false);
+}
+
+TEST_F(SessionFixture, HomeAndChooserOverRpc) {
+  sim.plug();
+  EXPECT_EQ(call("home.addDevice")["error"]["code"], RpcErrorCode::InvalidRequest) << "home.state opens the page first";
+  auto state = call("home.state");
+  EXPECT_EQ(state["result"]["devices"], json::array());
+  sim.runFor(400ms);
+  EXPECT_TRUE(events("chooser.open").empty());
+
+  EXPECT_TRUE(answeredNull(call("home.addDevice")));
+  sim.runFor(5ms);
+  auto offers = events("chooser.open");
+  ASSERT_EQ(offers.size(), 1u);
+  const int requestId = offers[0]["requestId"];
+  EXPECT_EQ(call("home.addDevice")["error"]["code"], RpcErrorCode::InvalidRequest) << "one request at a time";
+  for (const json& params : {json{{"requestId", requestId}}, json{{"requestId", requestId}, {"keys", "d1"}},
+                             json{{"requestId", requestId}, {"keys", {1}}}, json{{"requestId", "1"}, {"keys", {"d1"}}},
+                             json{{"requestId", requestId + 1}, {"keys", {"d1"}}},
+                             json{{"requestId", requestId}, {"keys", {"d9"}}}}) {
+    EXPECT_EQ(call("chooser.choose", params)["error"]["code"], RpcErrorCode::InvalidParams) << params.dump();
+  }
+  sent.clear();
+  EXPECT_TRUE(call("chooser.choose", {{"requestId", requestId}, {"keys", {"d1"}}}).contains("result"));
+  sim.runFor(20ms);
+  auto changes = events("home.changed");
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(call("home.state")["result"]["devices"].size(), 1u);
+  EXPECT_EQ(call("home.state")["result"]["busy"], false);
+}
+
+TEST_F(SessionFixture, AClosedSocketRefusesTheOpenRequestAndDropsThePage) {
+  sim.plug();
+  call("home.state");
+  call("home.addDevice");
+  sim.runFor(5ms);
+  ASSERT_EQ(events("chooser.open").size(), 1u);
+  session->detach();
+  EXPECT_EQ(session->home(), nullptr);
+  EXPECT_TRUE(context.sessions().empty());
+  sent.clear();
+  sim.runFor(400ms);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_FALSE(sim.hid.userActionUnderWay());
+  session.reset();
+  sim.runFor(5ms);
+}
+
+TEST_F(SessionFixture, OnePageStateAtATime) {
+  call("home.state");
+  ASSERT_NE(session->home(), nullptr);
+  call("frame.open", {{"productName", ""}});
+  EXPECT_EQ(session->home(), nullptr);
+  ASSERT_NE(session->devicePage(), nullptr);
+  call("home.state");
+  EXPECT_EQ(session->devicePage(), nullptr);
+}
+
+}  // namespace
+}  // namespace kt::server

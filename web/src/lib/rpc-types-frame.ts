@@ -1,0 +1,22 @@
+// The device page's frame: opening the page (which makes its DeviceContext) and leaving it.
+import type { DeviceContextState } from "./rpc-types-ctx";
+
+export interface FrameState {
+  // The page's `productName` parameter, decoded.
+  productName: string;
+  // The connecting guard: true while the first connect attempt runs.
+  connecting: boolean;
+  // The side panel's name of the device.
+  displayName: string;
+}
+
+export interface FrameMethods {
+  "frame.open": { params: { productName: string }; result: { ctx: DeviceContextState; frame: FrameState } };
+  "frame.state": { params: Record<string, never>; result: FrameState };
+}
+
+export interface FrameEvents {
+  "frame.changed": Partial<FrameState>;
+  // A device was removed (and `matchMode` is off): go back to the home screen.
+  "frame.leave": Record<string, never>;
+}
