@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
-import type { DpiState } from "../lib/rpc-types-settings";
+import type { DpiState } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";
@@ -73,7 +73,7 @@ function StageRow({ state, draft, setDraft }: { state: DpiState; draft: string |
                 max={state.range.max}
                 readOnly={!selected}
                 tabIndex={selected ? 0 : -1}
-                aria-label={`DPI ${position + 1}`}
+                aria-label={`DPI ${position + 1}: ${stage.dpiValue}`}
                 value={value}
                 onInput={(event) => selected && setDraft((event.target as HTMLInputElement).value)}
                 onKeyUp={(event) => {

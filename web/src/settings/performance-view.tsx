@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
-import type { PerfMethods } from "../lib/rpc-types-settings";
+import type { PerfMethods } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";

@@ -5,7 +5,7 @@ import { useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
-import type { ProfileRow } from "../lib/rpc-types-settings";
+import type { ProfileRow } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { textParts } from "./text-parts";
 import "./profile-panel.css";
