@@ -7,7 +7,7 @@ PSS of the program and its web engine processes and the time to the first frame 
 the runs). Then, for our settings, the CPU time over 10 s with the window shown and with it
 closed to the tray.
 
-    bench/desktop_memory.py build/src/kt508wx [runs per variant, default 3]
+    bench/desktop_memory.py build/src/kt508wx [runs per variant, default 3] [variant name part]
 
 Variants: our settings, and each with one of ours undone (KT508WX_ENGINE_TRY, read by the
 window) or one of the engine's environment switches added. Runs itself under xvfb-run and
@@ -180,7 +180,10 @@ def main():
                                sys.executable, *sys.argv])
     executable = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    only = sys.argv[3] if len(sys.argv) > 3 else ""
     for label, env in VARIANTS:
+        if only not in label:
+            continue
         results = []
         cpu = None
         for run in range(runs):

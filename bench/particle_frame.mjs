@@ -29,10 +29,11 @@ const HEIGHT = 810;
 
 function figures(times) {
   // The first frames carry the sprite sheet's drawing and the page's start-up.
-  const sorted = times.slice(30).sort((a, b) => a - b);
-  if (sorted.length === 0) return "no frames drawn";
+  const sorted = times.slice(5).sort((a, b) => a - b);
+  const rate = `${(times.length / seconds).toFixed(1)} frames/s`;
+  if (sorted.length === 0) return `${times.length} frames drawn (${rate})`;
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms over ${sorted.length} frames`;
+  return `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms over ${sorted.length} frames (${rate})`;
 }
 
 const readTimes = "return window.ktParticleFrameTimes ? window.ktParticleFrameTimes() : []";

@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "device/console.h"
 #include "shell/desktop_downloads.h"
 #include "shell/desktop_icon.h"
@@ -91,6 +94,38 @@ void setWindowIcon(GtkWindow* window) {
   g_object_unref(icon);
 }
 
+// Whether KT508WX_ENGINE_TRY (a comma-separated list, read by bench/desktop_memory to compare
+// the engine's own defaults with ours) names `variant`.
+bool engineTry(std::string_view variant) {
+  const char* list = std::getenv("KT508WX_ENGINE_TRY");
+  if (!list) return false;
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    if (rest.substr(0, comma) == variant) return true;
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  return false;
+}
+
+void applyEngineSettings(WebKitWebContext* context, WebKitWebView* view) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  // Without a GPU the accelerated path composites through Mesa's software GL: the home
+  // screen's canvas then runs at a fifth of the display rate and the web process takes about
+  // 120 MB more. Drawing in software directly is faster here and costs nothing with a GPU for
+  // pages this simple.
+  if (!engineTry("accel-default")) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  // Two small local pages: no memory cache worth keeping, and going back must load the home
+  // screen afresh (a new session with a fresh device list), never restore a frozen copy.
+  if (!engineTry("cache-browser")) webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  if (!engineTry("page-cache")) webkit_settings_set_enable_page_cache(settings, FALSE);
+  // Nothing the views do needs WebGL or web audio.
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, FALSE);
+}
+
 GtkWidget* createWebView(const MainWindowSetup& setup) {
   // The views' storage (cookies of the loopback origin, caches) persists in the user's data
   // folder rather than in WebKit's default place.
@@ -102,6 +137,7 @@ GtkWidget* createWebView(const MainWindowSetup& setup) {
   // WebKit's own, GTK's dialog.
   handleDownloads(context);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  applyEngineSettings(context, WEBKIT_WEB_VIEW(view));
   g_object_unref(context);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), GUINT_TO_POINTER(setup.appPort));
   g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), nullptr);

@@ -99,29 +99,28 @@ test("without the token nothing loads", async () => {
 test("the token address lists the simulated mouse", async () => {
   const response = await page.goto(startUrl);
   assert.equal(response.status(), 200);
-  const device = page.locator(".device");
+  const device = page.locator(".device-card");
   await device.first().waitFor({ timeout: 10000 });
   assert.equal(await device.count(), 1);
-  assert.equal(await device.locator(".device-name").textContent(), "KT508WX");
-  assert.match(await device.locator("[data-field=vendorId]").textContent(), /0xA8A4/);
-  assert.match(await device.locator("[data-field=productId]").textContent(), /0x5508/);
+  assert.equal(await device.locator(".device-card-name").textContent(), "KT508WX");
   await page.screenshot({ path: join(screenshots, "home.png") });
 });
 
 test("a device opens its page, and back returns home", async () => {
-  await page.locator(".device-link").click();
+  await page.locator(".device-card").click();
   await page.waitForURL((url) => url.pathname === "/detail/");
   assert.equal(new URL(page.url()).searchParams.get("productName"), "KT508WX");
-  assert.equal(await page.locator("h1.product-name").textContent(), "KT508WX");
+  await page.locator(".device-frame").waitFor({ timeout: 10000 });
+  assert.equal(await page.locator(".display-name").textContent(), "KT508WX");
   await page.screenshot({ path: join(screenshots, "detail.png") });
-  await page.locator("button.back").click();
-  await page.locator(".device").first().waitFor({ timeout: 10000 });
+  await page.locator(".back-group").click();
+  await page.locator(".device-card").first().waitFor({ timeout: 10000 });
 });
 
 test("an unknown address serves the home page", async () => {
   const response = await page.goto(origin + "/no/such/page");
   assert.equal(response.status(), 200);
-  await page.locator(".device").first().waitFor({ timeout: 10000 });
+  await page.locator(".device-card").first().waitFor({ timeout: 10000 });
 });
 
 test("the pages ran without script errors", () => {

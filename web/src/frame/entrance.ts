@@ -55,6 +55,12 @@ function keyframes(properties: Properties, progress: number[], reverse: boolean)
 function clearInline(element: HTMLElement): void {
   element.style.removeProperty("transform");
   element.style.removeProperty("opacity");
+  if (element.style.transition) {
+    // The end state must be computed before the element's own transition returns, or that
+    // transition would ease from the start state once more.
+    void getComputedStyle(element).transform;
+    element.style.removeProperty("transition");
+  }
 }
 
 export class AnimatedElement {
@@ -106,6 +112,9 @@ export class EntranceAnimator {
     if (!isRendered(element)) return;
     this.remove(element);
     const properties = propertiesOf(kind, element);
+    // An element's own transition on transform (the settings panel has one) would otherwise
+    // ease into the start state and out of it again around the entrance.
+    element.style.transition = "none";
     element.style.transform = properties.transform(0);
     if (properties.fadesIn) element.style.opacity = "0";
     const animated = new AnimatedElement(element, properties);
