@@ -62,9 +62,13 @@ DpiViewModel::DpiViewModel(DevicePage& page) : ViewModel(page.io(), "dpi"), page
   page_.ctx().setDpiSyncData(true);
   syncFromRecord();
   installHandler();
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
-DpiViewModel::~DpiViewModel() { uninstallHandler(); }
+DpiViewModel::~DpiViewModel() {
+  page_.unwatchCtx(ctxWatch_);
+  uninstallHandler();
+}
 
 std::set<std::string> DpiViewModel::fields() const {
   return {"stages", "range", "selected", "count", "sliderValue", "entryValue"};
@@ -152,7 +156,7 @@ void DpiViewModel::selectStage(int position) {
   if (!record) return;
   auto next = *record;
   next.dpi_index = position;
-  applyMouseConfig(page_.io(), page_.ctx(), next);
+  applyMouseConfig(page_, next);
 }
 
 void DpiViewModel::commit(std::optional<double> value) {
@@ -177,17 +181,17 @@ void DpiViewModel::commit(std::optional<double> value) {
   auto next = *record;
   next.dpi_index = selected_;
   for (std::size_t i = 0; i < values.size() && i < 6; ++i) next.dpiValue(static_cast<int>(i)) = values[i];
-  applyMouseConfig(page_.io(), page_.ctx(), next);
+  applyMouseConfig(page_, next);
 }
 
 void DpiViewModel::restoreDefault() {
   const auto& s = page_.ctx().state();
   if (!s.mouseDPIGroups.is_array() || s.mouseDPIGroups.empty()) {
-    logInfo("mouseDPIGroups is empty or not loaded, cannot reset to defaults.");
+    page_.sink().console("mouseDPIGroups is empty or not loaded, cannot reset to defaults.");
     return;
   }
   if (!s.mouseDPIInfo.is_object()) {
-    logInfo("mouseDPIInfo is not loaded, cannot reset to defaults.");
+    page_.sink().console("mouseDPIInfo is not loaded, cannot reset to defaults.");
     return;
   }
   int stageCount = static_cast<int>(s.mouseDPIGroups.size());
@@ -206,7 +210,7 @@ void DpiViewModel::restoreDefault() {
 
   const auto& record = s.mouseConfigInfo;
   if (!record) {
-    logInfo("mouseConfigInfo is null, cannot update device settings on reset.");
+    page_.sink().console("mouseConfigInfo is null, cannot update device settings on reset.");
     return;
   }
   auto next = *record;
@@ -214,7 +218,7 @@ void DpiViewModel::restoreDefault() {
   next.dpi_count = count;
   for (int i = 0; i < stageCount && i < 6; ++i)
     if (auto v = positiveMember(stages_[static_cast<std::size_t>(i)], "dpiValue")) next.dpiValue(i) = *v;
-  applyMouseConfig(page_.io(), page_.ctx(), next);
+  applyMouseConfig(page_, next);
 }
 
 void DpiViewModel::syncFromRecord() {

@@ -62,6 +62,7 @@ class DpiViewModel : public ViewModel {
   void setShownValue(std::optional<double> value);
 
   DevicePage& page_;
+  int ctxWatch_ = 0;
   Json stages_ = Json::array();
   Json range_ = Json::object();
   int min_ = 200;

@@ -20,7 +20,10 @@ int fieldOr0(const device::IntField& field) { return static_cast<int>(field.valu
 PerformanceViewModel::PerformanceViewModel(DevicePage& page) : ViewModel(page.io(), "perf"), page_(page) {
   reportRate_ = page_.ctx().state().mouseReportRate;
   syncFromRecord();
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
+
+PerformanceViewModel::~PerformanceViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 bool PerformanceViewModel::wired() const { return page_.ctx().state().connectMode == kWiredMode; }
 
@@ -67,7 +70,7 @@ void PerformanceViewModel::write(device::IntField device::MouseConfig::*field, i
   if (!ctx.connectedMouse() || !record) return;
   auto next = *record;
   next.*field = value;
-  applyMouseConfig(page_.io(), ctx, next);
+  applyMouseConfig(page_, next);
 }
 
 void PerformanceViewModel::releaseSleep(int minutes) {

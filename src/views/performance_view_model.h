@@ -13,10 +13,12 @@ inline constexpr const char* kWiredMode = "有线连接";
 class PerformanceViewModel : public ViewModel {
  public:
   explicit PerformanceViewModel(DevicePage& page);
+  ~PerformanceViewModel() override;
 
   std::set<std::string> fields() const override;
   Json toJson(const std::set<std::string>& names) const override;
 
+  // The device context's fields changed (names as it announces them); the page calls this.
   void ctxChanged(const std::set<std::string>& names);
 
   // The sleep slider was released at `minutes` (0 to 100).
@@ -46,6 +48,7 @@ class PerformanceViewModel : public ViewModel {
   }
 
   DevicePage& page_;
+  int ctxWatch_ = 0;
   int sleepMinutes_ = kDefaultSleepMinutes;
   int rememberedMinutes_ = kDefaultSleepMinutes;
   bool neverSleep_ = false;

@@ -35,7 +35,10 @@ ProfileViewModel::ProfileViewModel(DevicePage& page) : ViewModel(page.io(), "pro
   loadedFor_ = page_.ctx().profile().productName();
   restoreOnboardNames();
   keepIndexInStep();
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
+
+ProfileViewModel::~ProfileViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 const Json& ProfileViewModel::profiles() const { return page_.ctx().profile().profiles(); }
 
@@ -158,7 +161,7 @@ void ProfileViewModel::switchProfile(std::size_t position) {
     ctx.profile().activeProfile(position);
     ctx.loadCustomProfile(chosen);
   } catch (const std::exception& e) {
-    logWarn(std::string("switching profiles: ") + e.what());
+    page_.sink().consoleError(std::string("switching profiles: ") + e.what());
   }
   auto finish = [this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.lock()) return;
@@ -299,7 +302,7 @@ void ProfileViewModel::importText(std::string_view text) {
     list.push_back(std::move(profile));
     ctx.profile().setProfiles(std::move(list));
   } catch (const std::exception& e) {
-    logWarn(std::string("importing a profile: ") + e.what());
+    page_.sink().consoleError(std::string("importing a profile: ") + e.what());
     notifyImportFail("failTypeError");
     return;
   }

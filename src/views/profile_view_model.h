@@ -21,10 +21,12 @@ struct ProfileExport {
 class ProfileViewModel : public ViewModel {
  public:
   explicit ProfileViewModel(DevicePage& page);
+  ~ProfileViewModel() override;
 
   std::set<std::string> fields() const override;
   Json toJson(const std::set<std::string>& names) const override;
 
+  // The device context's fields changed (names as it announces them); the page calls this.
   void ctxChanged(const std::set<std::string>& names);
   // The page's language changed: display names follow, translated onboard names go back to
   // their key.
@@ -51,6 +53,7 @@ class ProfileViewModel : public ViewModel {
   void importText(std::string_view text);
 
   std::string displayName(const Json& profile) const;
+  std::size_t profileCount() const { return profiles().size(); }
 
  private:
   const Json& profiles() const;
@@ -63,6 +66,7 @@ class ProfileViewModel : public ViewModel {
   std::string problemText(NameProblem problem, bool renaming) const;
 
   DevicePage& page_;
+  int ctxWatch_ = 0;
   std::string loadedFor_;  // the product whose list the panel last read
   bool switching_ = false;
   bool importOpen_ = false;

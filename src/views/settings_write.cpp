@@ -6,10 +6,11 @@
 
 namespace kt::views {
 
-void applyMouseConfig(boost::asio::io_context& io, context::DeviceContext& ctx, const device::MouseConfig& config) {
+void applyMouseConfig(DevicePage& page, const device::MouseConfig& config) {
+  auto& ctx = page.ctx();
   auto mouse = ctx.connectedMouse();
   if (!mouse) {
-    logInfo("connectedMouse is null, updateMouseConfigData skipped.");
+    page.sink().console("connectedMouse is null, updateMouseConfigData skipped.");
     return;
   }
   ctx.setMouseConfigInfo(config);
@@ -17,7 +18,7 @@ void applyMouseConfig(boost::asio::io_context& io, context::DeviceContext& ctx, 
                                   context::Json(config));
   // Spawned writes start in the order they were spawned, so the queue sees them in order.
   // The handler holds the device object until the write is done.
-  boost::asio::co_spawn(io, mouse->setMouseConfigData(config), [mouse](std::exception_ptr error) {
+  boost::asio::co_spawn(page.io(), mouse->setMouseConfigData(config), [mouse](std::exception_ptr error) {
     if (!error) return;
     try {
       std::rethrow_exception(error);

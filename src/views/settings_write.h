@@ -3,14 +3,12 @@
 // mouse's answer (the device's queue keeps the order of writes).
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-
-#include "context/device_context.h"
+#include "views/device_page.h"
 
 namespace kt::views {
 
 // Makes `config` the current record, stores it into the profile at `profileIndex` and queues
 // it for the mouse. Without a connected mouse nothing is applied.
-void applyMouseConfig(boost::asio::io_context& io, context::DeviceContext& ctx, const device::MouseConfig& config);
+void applyMouseConfig(DevicePage& page, const device::MouseConfig& config);
 
 }  // namespace kt::views

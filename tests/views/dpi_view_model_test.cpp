@@ -151,7 +151,7 @@ TEST(DpiView, RestoreDefaultPutsTheModelStagesBackAndSendsTheCount) {
   EXPECT_EQ(frame.at(kCountPos), 6);
   EXPECT_EQ(frame.at(kIndexPos), 2);
   EXPECT_EQ(sentValues(frame), (std::vector<int>{800, 1200, 1600, 3200, 6400, 12000}));
-  EXPECT_TRUE(f.sink.notices.empty());
+  EXPECT_TRUE(f.notices().empty());
 }
 
 TEST(DpiView, SelectingAStageSendsItAndRefusesHiddenStages) {
@@ -193,10 +193,10 @@ TEST(DpiView, StageReportsShowOneDelayedNoticeWithinTheQuietTime) {
   f.settle(300ms);
   f.mouse->pressDpiButton();
   f.settle(100ms);
-  EXPECT_TRUE(f.sink.notices.empty());  // shown 500 ms after the report
+  EXPECT_TRUE(f.notices().empty());  // shown 500 ms after the report
   f.settle(300ms);
-  ASSERT_EQ(f.sink.notices.size(), 1u);
-  const auto& n = f.sink.notices[0];
+  ASSERT_EQ(f.notices().size(), 1u);
+  const auto& n = f.notices()[0];
   EXPECT_EQ(n.status, "success");
   EXPECT_EQ(n.title, "Mouse information has been updated");
   EXPECT_EQ(n.durationMs, 3000);
@@ -208,8 +208,8 @@ TEST(DpiView, StageReportsShowOneDelayedNoticeWithinTheQuietTime) {
   f.settle(600ms);
   f.mouse->changeReportRate(7);
   f.settle(600ms);
-  ASSERT_EQ(f.sink.notices.size(), 2u);
-  EXPECT_NE(f.sink.notices[1].description.find("Rate of return:未知(7)"), std::string::npos);
+  ASSERT_EQ(f.notices().size(), 2u);
+  EXPECT_NE(f.notices()[1].description.find("Rate of return:未知(7)"), std::string::npos);
 }
 
 TEST(DpiView, SliderMarksForARangeWithoutThem) {

@@ -27,11 +27,12 @@ struct ProfileFixture : SettingsFixture {
   }
   void addProfiles(std::initializer_list<const char*> list) {
     for (const char* n : list) ASSERT_EQ(panel->createProfile(n), std::nullopt) << n;
-    sink.notices.clear();
+    clearNotices();
   }
   std::string lastNotice() {
-    if (sink.notices.empty()) return "(none)";
-    const auto& n = sink.notices.back();
+    auto all = notices();
+    if (all.empty()) return "(none)";
+    const auto& n = all.back();
     return n.description.empty() ? n.title : n.title + " / " + n.description;
   }
 };
@@ -43,7 +44,7 @@ TEST(ProfilePanel, CreateCopiesTheProfileInUseAndNotifies) {
   EXPECT_FALSE(f.profiles()[1]["active"].get<bool>());
   EXPECT_EQ(f.profiles()[1]["defaultConfig"], f.profiles()[0]["defaultConfig"]);
   EXPECT_EQ(f.lastNotice(), "Configuration created successfully");
-  EXPECT_EQ(f.sink.notices.back().durationMs, 3000);
+  EXPECT_EQ(f.notices().back().durationMs, 3000);
 
   // Refused names change nothing and say why.
   EXPECT_EQ(f.panel->createProfile("a/b"), std::string(kSpecialCharsText));
@@ -175,13 +176,13 @@ TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
       {std::string(500000, '{'), "Import fail / Fail type error"},
   };
   for (const auto& c : cases) {
-    f.sink.notices.clear();
+    f.clearNotices();
     f.panel->importText(c.text);
     EXPECT_EQ(f.lastNotice(), c.notice) << c.text.substr(0, 60);
   }
-  f.sink.notices.clear();
+  f.clearNotices();
   f.panel->importText("");
-  EXPECT_TRUE(f.sink.notices.empty());
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.names().size(), 1u);
 }
 
@@ -190,7 +191,7 @@ TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   f.panel->importPart(kMaxProfileFileBytes + 1, "", true);
   EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
   // A file that grows past the limit while it is sent is refused as well.
-  f.sink.notices.clear();
+  f.clearNotices();
   std::string part(kMaxProfileFileBytes / 2 + 1, ' ');
   f.panel->importPart(100, part, false);
   f.panel->importPart(100, part, true);
@@ -245,7 +246,7 @@ TEST(ProfilePanel, NamesShowInTheLanguageAndTranslatedOnboardNamesGoBackToTheKey
   stored.push_back({{"name", "Onboard configuration"}, {"active", false}});
   stored.push_back({{"name", "ok"}, {"active", false}});
   stored.push_back({{"name", "Game"}, {"active", true}});
-  f.kv.set("kx_mouse_profiles_KT508WX", stored.dump());
+  f.store.set("kx_mouse_profiles_KT508WX", stored.dump());
   auto& panel = f.view<ProfileViewModel>();
   f.connect();
   f.settle();
