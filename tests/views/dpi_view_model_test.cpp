@@ -196,7 +196,7 @@ TEST(DpiView, StageReportsShowOneDelayedNoticeWithinTheQuietTime) {
   EXPECT_TRUE(f.notices().empty());  // shown 500 ms after the report
   f.settle(300ms);
   ASSERT_EQ(f.notices().size(), 1u);
-  const auto& n = f.notices()[0];
+  const auto n = f.notices()[0];
   EXPECT_EQ(n.status, "success");
   EXPECT_EQ(n.title, "Mouse information has been updated");
   EXPECT_EQ(n.durationMs, 3000);
