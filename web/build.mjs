@@ -3,7 +3,7 @@
 // Pages land at the folder's root, scripts and the style sheet under assets/. The folder is
 // emptied first so that nothing stale is embedded.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -72,7 +72,12 @@ const template = readFileSync(join(root, "pages/page-template.html"), "utf8");
 for (const page of pages) {
   const html = template
     .replace("__TITLE__", page.title)
-    .replace("<!-- styles -->", `<link rel="stylesheet" href="/assets/app.css" />`)
+    // A page's own styles (CSS its views import) follow the shared sheet.
+    .replace(
+      "<!-- styles -->",
+      `<link rel="stylesheet" href="/assets/app.css" />` +
+        (existsSync(join(out, "assets", `${page.script}.css`)) ? `<link rel="stylesheet" href="/assets/${page.script}.css" />` : ""),
+    )
     .replace("<!-- scripts -->", `<script type="module" src="/assets/${page.script}.js"></script>`);
   writeFileSync(join(out, page.file), html);
 }

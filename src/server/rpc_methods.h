@@ -16,6 +16,9 @@ void addCtxMethods(RpcRouter& router);
 void addSettingsMethods(RpcRouter& router);
 void addI18nMethods(RpcRouter& router);
 void addApiMethods(RpcRouter& router);
+void addDpiMethods(RpcRouter& router);
+void addPerfMethods(RpcRouter& router);
+void addProfileMethods(RpcRouter& router);
 
 // Runs a command of the native shell; never fails (nothing happens without a shell).
 void runShellCommand(ServerContext& server, const std::string& name, const nlohmann::json& args);
@@ -31,6 +34,9 @@ inline void addAllMethods(RpcRouter& router) {
   addSettingsMethods(router);
   addI18nMethods(router);
   addApiMethods(router);
+  addDpiMethods(router);
+  addPerfMethods(router);
+  addProfileMethods(router);
 }
 
 }  // namespace kt::server

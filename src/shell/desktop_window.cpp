@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "shell/desktop_downloads.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_link_policy.h"
 
@@ -132,6 +133,9 @@ GtkWidget* createWebView(const MainWindowSetup& setup) {
       "base-data-directory", setup.webDataDir.c_str(), "base-cache-directory", setup.webCacheDir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Exported files go to the download folder; the file chooser of <input type=file> is
+  // WebKit's own, GTK's dialog.
+  handleDownloads(context);
   GtkWidget* view = webkit_web_view_new_with_context(context);
   applyEngineSettings(context, WEBKIT_WEB_VIEW(view));
   g_object_unref(context);

@@ -2,8 +2,8 @@
 import type { ComponentType } from "preact";
 import { OtherSettingsView } from "../settings/other-settings-view";
 import { KeySettingView } from "./tab-placeholder";
-import { DpiView } from "./tab-placeholder";
-import { PerformanceView } from "./tab-placeholder";
+import { DpiView } from "../settings/dpi-view";
+import { PerformanceView } from "../settings/performance-view";
 import type { TabKey } from "./tabs";
 
 export const tabViews: Record<TabKey, ComponentType> = {

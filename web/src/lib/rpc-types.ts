@@ -5,17 +5,23 @@
 import type { ApiEvents, ApiMethods } from "./rpc-types-api";
 import type { ChooserEvents, ChooserMethods } from "./rpc-types-chooser";
 import type { CtxEvents, CtxMethods } from "./rpc-types-ctx";
+import type { DpiEvents, DpiMethods } from "./rpc-types-dpi";
 import type { FrameEvents, FrameMethods } from "./rpc-types-frame";
 import type { HomeEvents, HomeMethods } from "./rpc-types-home";
 import type { I18nEvents, I18nMethods } from "./rpc-types-i18n";
+import type { PerfEvents, PerfMethods } from "./rpc-types-perf";
+import type { ProfileEvents, ProfileMethods } from "./rpc-types-profile";
 import type { SettingsEvents, SettingsMethods } from "./rpc-types-settings";
 
 export type * from "./rpc-types-api";
 export type * from "./rpc-types-chooser";
 export type * from "./rpc-types-ctx";
+export type * from "./rpc-types-dpi";
 export type * from "./rpc-types-frame";
 export type * from "./rpc-types-home";
 export type * from "./rpc-types-i18n";
+export type * from "./rpc-types-perf";
+export type * from "./rpc-types-profile";
 export type * from "./rpc-types-settings";
 
 export interface DeviceEntry {
@@ -63,7 +69,10 @@ export interface RpcMethods
     FrameMethods,
     HomeMethods,
     I18nMethods,
-    SettingsMethods {}
+    SettingsMethods,
+    DpiMethods,
+    PerfMethods,
+    ProfileMethods {}
 
 export interface RpcEvents
   extends CoreEvents,
@@ -73,7 +82,10 @@ export interface RpcEvents
     FrameEvents,
     HomeEvents,
     I18nEvents,
-    SettingsEvents {}
+    SettingsEvents,
+    DpiEvents,
+    PerfEvents,
+    ProfileEvents {}
 
 export type MethodName = keyof RpcMethods;
 export type EventName = keyof RpcEvents;

@@ -1,0 +1,209 @@
+#include "views/profile_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace kt::views {
+
+namespace {
+
+// Decodes UTF-8 into code points; a byte that starts no valid sequence counts as itself.
+struct CodePoint {
+  char32_t value;
+  std::size_t offset;
+  std::size_t length;
+};
+
+std::vector<CodePoint> codePoints(std::string_view text) {
+  std::vector<CodePoint> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    bool valid = len > 0 && i + len <= text.size();
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; valid && k < len; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) valid = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!valid) {
+      out.push_back({b, i, 1});
+      ++i;
+      continue;
+    }
+    out.push_back({cp, i, len});
+    i += len;
+  }
+  return out;
+}
+
+// The blanks a name is trimmed of: white space and line terminators.
+bool isBlank(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+bool isForbiddenInName(char32_t c) {
+  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|' ||
+         c == '?' || c == '*';
+}
+
+bool hasName(const Json& profiles, std::string_view name, std::optional<std::size_t> except = std::nullopt) {
+  if (!profiles.is_array()) return false;
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    if (except && *except == i) continue;
+    const auto& p = profiles[i];
+    if (p.is_object() && p.contains("name") && p["name"].is_string() && p["name"].get_ref<const std::string&>() == name)
+      return true;
+  }
+  return false;
+}
+
+// How deep arrays and objects nest, strings skipped; stops counting past `limit`.
+std::size_t nestingDepth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) --depth;
+  }
+  return deepest;
+}
+
+// Members that are missing or that a script would read as false: null, false, 0, "".
+bool isFalsy(const Json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end()) return true;
+  const auto& v = *it;
+  return v.is_null() || (v.is_boolean() && !v.get<bool>()) || (v.is_number() && v.get<double>() == 0) ||
+         (v.is_string() && v.get_ref<const std::string&>().empty());
+}
+
+// A profile holds four levels; anything far deeper is not a profile, and refusing it keeps
+// the recursive parts of the JSON library (copies, comparisons, writing) off deep stacks.
+constexpr std::size_t kMaxFileNesting = 64;
+// Bytes of a file name before ".json"; file systems take 255.
+constexpr std::size_t kMaxFileNameBytes = 200;
+
+}  // namespace
+
+std::string exportProfileText(const std::string& deviceModel, const Json& profile) {
+  Json document = Json::object();
+  document["deviceModel"] = deviceModel;
+  document["profileData"] = profile;
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string profileFileName(std::string_view displayName) {
+  std::string name;
+  for (const auto& cp : codePoints(displayName)) {
+    if (cp.value < 0x20 || cp.value == 0x7F || (cp.value < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp.value)) != std::string_view::npos)) {
+      name += '_';
+      continue;
+    }
+    if (name.size() + cp.length > kMaxFileNameBytes) break;
+    if (cp.length == 1 && cp.value >= 0x80) {
+      name += '_';  // a stray byte that is not UTF-8
+      continue;
+    }
+    name.append(displayName.substr(cp.offset, cp.length));
+  }
+  // Trailing dots and blanks vanish from names on some systems ("." and ".." name folders).
+  for (auto it = name.rbegin(); it != name.rend() && (*it == '.' || *it == ' '); ++it) *it = '_';
+  if (name.empty()) name = "_";
+  // Device names are reserved whatever follows the first dot.
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::toupper(c); });
+  static const std::array<std::string_view, 4> reserved = {"CON", "PRN", "AUX", "NUL"};
+  bool isReserved = std::find(reserved.begin(), reserved.end(), stem) != reserved.end() ||
+                    (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+                     std::isdigit(static_cast<unsigned char>(stem[3])));
+  if (isReserved) name = "_" + name;
+  return name + ".json";
+}
+
+ImportedProfile readProfileFile(std::string_view text, const std::string& deviceName) {
+  ImportedProfile out;
+  if (text.empty()) {
+    out.problem = ImportProblem::Empty;
+    return out;
+  }
+  if (nestingDepth(text, kMaxFileNesting) > kMaxFileNesting) {
+    out.problem = ImportProblem::NotJson;
+    return out;
+  }
+  Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) {
+    out.problem = ImportProblem::NotJson;
+    return out;
+  }
+  if (!document.is_object() || isFalsy(document, "deviceModel") || isFalsy(document, "profileData")) {
+    out.problem = ImportProblem::MissingParts;
+    return out;
+  }
+  const auto& model = document["deviceModel"];
+  if (!model.is_string() || model.get_ref<const std::string&>() != deviceName) {
+    out.problem = ImportProblem::OtherProduct;
+    return out;
+  }
+  auto& data = document["profileData"];
+  if (!data.is_object() || !data.contains("name") || !data["name"].is_string()) {
+    out.problem = ImportProblem::Unreadable;
+    return out;
+  }
+  out.profileData = std::move(data);
+  return out;
+}
+
+std::string freeProfileName(const std::string& base, const Json& profiles) {
+  if (!hasName(profiles, base)) return base;
+  for (std::size_t i = 1;; ++i) {
+    auto candidate = base + "(" + std::to_string(i) + ")";
+    if (!hasName(profiles, candidate)) return candidate;
+  }
+}
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (const auto& cp : codePoints(text)) units += cp.value >= 0x10000 ? 2 : 1;
+  return units;
+}
+
+NameProblem createNameProblem(std::string_view name, const Json& profiles) {
+  auto points = codePoints(name);
+  bool allBlank = std::all_of(points.begin(), points.end(), [](const CodePoint& cp) { return isBlank(cp.value); });
+  if (allBlank) return NameProblem::Empty;
+  auto length = utf16Length(name);
+  if (length < 1 || length > kMaxProfileNameLength) return NameProblem::Length;
+  if (std::any_of(points.begin(), points.end(), [](const CodePoint& cp) { return isForbiddenInName(cp.value); }))
+    return NameProblem::SpecialChars;
+  if (hasName(profiles, name)) return NameProblem::SameName;
+  return NameProblem::None;
+}
+
+NameProblem renameNameProblem(std::string_view name, std::size_t position, const Json& profiles) {
+  if (hasName(profiles, name, position)) return NameProblem::SameName;
+  auto length = utf16Length(name);
+  if (length < 1 || length > kMaxProfileNameLength) return NameProblem::Length;
+  return NameProblem::None;
+}
+
+}  // namespace kt::views

@@ -1,0 +1,71 @@
+// The profile file: one stored profile and the product name it was exported from, as one line
+// of JSON. Also the rules for profile names typed by the user, and the file name an export is
+// offered under. Imported files are outside input: nothing here trusts their shape.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace kt::views {
+
+using Json = nlohmann::ordered_json;
+
+// The largest profile file an import reads.
+inline constexpr std::size_t kMaxProfileFileBytes = 1024 * 1024;
+// How many profiles a product may have, the onboard configuration included.
+inline constexpr std::size_t kMaxProfiles = 6;
+inline constexpr std::size_t kMaxProfileNameLength = 20;
+
+// {"deviceModel":..., "profileData":...} without whitespace, the profile's members in their
+// stored order. Text that is not valid UTF-8 is written with replacement characters.
+std::string exportProfileText(const std::string& deviceModel, const Json& profile);
+
+// A file name for `displayName` + ".json" that every platform accepts and that can never
+// name a folder: characters no file name may hold become "_", reserved device names get a
+// leading "_", and over-long names are cut at a character boundary.
+std::string profileFileName(std::string_view displayName);
+
+enum class ImportProblem {
+  None,
+  Empty,          // empty text: nothing happens
+  NotJson,        // not JSON (or nested beyond any profile): importFail / failTypeError
+  MissingParts,   // no usable deviceModel or profileData: errorType
+  OtherProduct,   // exported from another product name: notApplicable
+  Unreadable,     // JSON of the right outline whose profile cannot be used: importFail / failTypeError
+};
+
+struct ImportedProfile {
+  ImportProblem problem = ImportProblem::None;
+  Json profileData;  // when problem is None: an object with a text `name`
+};
+
+// Reads a profile file for the device named `deviceName`.
+ImportedProfile readProfileFile(std::string_view text, const std::string& deviceName);
+
+// `base`, or the first of base(1), base(2), ... that no profile of `profiles` is named.
+std::string freeProfileName(const std::string& base, const Json& profiles);
+
+// Length in UTF-16 code units, as the name rules count it.
+std::size_t utf16Length(std::string_view text);
+
+enum class NameProblem {
+  None,
+  Empty,          // lengthNotAllowEmpty
+  Length,         // lengthLimit
+  SpecialChars,   // the fixed text kSpecialCharsText
+  SameName,       // haveSameName (create) or isHave (rename)
+};
+
+// The fixed text of a name with a character no profile name may hold.
+inline constexpr const char* kSpecialCharsText = "配置名称不能包含特殊字符";
+
+// The rules for a new profile's name, tested in order.
+NameProblem createNameProblem(std::string_view name, const Json& profiles);
+// The rules for renaming the profile at `position`, tested in order.
+NameProblem renameNameProblem(std::string_view name, std::size_t position, const Json& profiles);
+
+}  // namespace kt::views

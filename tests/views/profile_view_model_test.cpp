@@ -1,0 +1,269 @@
+// The profile panel against the simulated mouse and a real store.
+#include "views/profile_view_model.h"
+
+#include "settings_fixture.h"
+#include "views/dpi_view_model.h"
+#include "views/performance_view_model.h"
+
+namespace kt::views {
+namespace {
+
+using testing::dpiAt;
+using testing::SettingsFixture;
+using namespace std::chrono_literals;
+
+struct ProfileFixture : SettingsFixture {
+  ProfileViewModel* panel = nullptr;
+  explicit ProfileFixture(std::string lang = "en_US") : SettingsFixture(sim::SimModel::Wired, lang) {
+    connect();
+    panel = &view<ProfileViewModel>();
+    settle();
+  }
+  const Json& profiles() { return ctx().profile().profiles(); }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const auto& p : profiles()) out.push_back(p["name"]);
+    return out;
+  }
+  void addProfiles(std::initializer_list<const char*> list) {
+    for (const char* n : list) ASSERT_EQ(panel->createProfile(n), std::nullopt) << n;
+    clearNotices();
+  }
+  std::string lastNotice() {
+    auto all = notices();
+    if (all.empty()) return "(none)";
+    const auto& n = all.back();
+    return n.description.empty() ? n.title : n.title + " / " + n.description;
+  }
+};
+
+TEST(ProfilePanel, CreateCopiesTheProfileInUseAndNotifies) {
+  ProfileFixture f;
+  EXPECT_EQ(f.panel->createProfile("Game"), std::nullopt);
+  ASSERT_EQ(f.names(), (std::vector<std::string>{"onboardConfig", "Game"}));
+  EXPECT_FALSE(f.profiles()[1]["active"].get<bool>());
+  EXPECT_EQ(f.profiles()[1]["defaultConfig"], f.profiles()[0]["defaultConfig"]);
+  EXPECT_EQ(f.lastNotice(), "Configuration created successfully");
+  EXPECT_EQ(f.notices().back().durationMs, 3000);
+
+  // Refused names change nothing and say why.
+  EXPECT_EQ(f.panel->createProfile("a/b"), std::string(kSpecialCharsText));
+  EXPECT_EQ(f.panel->createProfile("   "), "The name cannot be left blank");
+  EXPECT_EQ(f.panel->createProfile("Game"), "The name already exists, please re-enter");
+  EXPECT_EQ(f.panel->checkCreateName(std::string(21, 'x')), "Configuration name length should be 1-20 characters");
+  EXPECT_EQ(f.names().size(), 2u);
+}
+
+TEST(ProfilePanel, AtTheLimitCreateAndImportAreRefused) {
+  ProfileFixture f;
+  f.addProfiles({"p1", "p2", "p3", "p4", "p5"});
+  EXPECT_EQ(f.panel->toJson({"full"})["full"], true);
+  EXPECT_TRUE(f.panel->createProfile("p6").has_value());
+  auto text = f.panel->exportProfile(1).text;
+  f.panel->importText(text);
+  EXPECT_EQ(f.lastNotice(), "Import fail / Max limit");
+  EXPECT_EQ(f.names().size(), 6u);
+}
+
+TEST(ProfilePanel, RenameAllowsAnyCharacterButNotAnotherProfilesName) {
+  ProfileFixture f;
+  f.addProfiles({"Game", "Work"});
+  EXPECT_EQ(f.panel->renameProfile(1, "a/b"), std::nullopt);
+  EXPECT_EQ(f.lastNotice(), "Name modification successful");
+  EXPECT_EQ(f.panel->renameProfile(1, "Work"), "IsHave");
+  EXPECT_EQ(f.panel->checkRenameName(1, ""), "Configuration name length should be 1-20 characters");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"onboardConfig", "a/b", "Work"}));
+  EXPECT_THROW(f.panel->renameProfile(0, "x"), std::invalid_argument);
+  EXPECT_THROW(f.panel->renameProfile(9, "x"), std::out_of_range);
+}
+
+TEST(ProfilePanel, DeleteRefusesTheProfileInUseAndKeepsTheIndexOnItsProfile) {
+  ProfileFixture f;
+  f.addProfiles({"p1", "p2", "p3"});
+  f.panel->switchProfile(3);
+  f.settle();
+  ASSERT_EQ(f.ctx().state().profileIndex, 3);
+
+  EXPECT_FALSE(f.panel->requestDelete(3));
+  EXPECT_EQ(f.lastNotice(), "Can't delete in-use configuration schemes");
+  f.panel->delProfile(3);
+  EXPECT_EQ(f.names().size(), 4u);
+
+  f.panel->delProfile(1);
+  f.settle();
+  EXPECT_EQ(f.lastNotice(), "Deleted");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"onboardConfig", "p2", "p3"}));
+  EXPECT_EQ(f.ctx().state().profileIndex, 2);
+
+  // Later settings changes land in the same profile as before.
+  f.view<PerformanceViewModel>().releaseSleep(42);
+  f.settle();
+  EXPECT_EQ(f.profiles()[2]["defaultConfig"]["sleep_light"], 42);
+  EXPECT_NE(f.profiles()[1]["defaultConfig"]["sleep_light"], 42);
+  EXPECT_THROW(f.panel->delProfile(0), std::invalid_argument);
+}
+
+TEST(ProfilePanel, SwitchingSendsTheProfileAndShowsLoadingUntilTheMouseHasIt) {
+  ProfileFixture f;
+  f.addProfiles({"Game"});
+  auto game = f.profiles()[1];
+  game["defaultConfig"]["dpi1_value"] = 1000;
+  game["defaultConfig"]["dpi_index"] = 0;
+  Json list = f.profiles();
+  list[1] = game;
+  f.ctx().profile().setProfiles(list);
+  auto& dpi = f.view<DpiViewModel>();
+  f.settle();
+  f.mouse->clearWireLog();
+
+  f.panel->switchProfile(1);
+  EXPECT_TRUE(f.panel->switching());
+  f.panel->switchProfile(0);  // ignored while the switch runs
+  f.settle();
+  EXPECT_FALSE(f.panel->switching());
+  EXPECT_EQ(f.ctx().state().profileIndex, 1);
+  EXPECT_TRUE(f.profiles()[1]["active"].get<bool>());
+  EXPECT_FALSE(f.profiles()[0]["active"].get<bool>());
+  ASSERT_EQ(f.mouse->wireLog().size(), 2u);
+  EXPECT_EQ(f.mouse->wireLog()[0].at(1), 9);  // bindings, then settings
+  EXPECT_EQ(dpiAt(f.mouse->wireLog()[1], 0), 1000);
+  // The DPI view reads the profile's record.
+  EXPECT_EQ(dpi.selected(), 0);
+  EXPECT_EQ(dpi.stages()[0]["dpiValue"], 1000);
+
+  // The profile already in use sends nothing.
+  f.mouse->clearWireLog();
+  f.panel->switchProfile(1);
+  f.settle();
+  EXPECT_TRUE(f.mouse->wireLog().empty());
+}
+
+TEST(ProfilePanel, ExportThenImportAddsTheNextFreeName) {
+  ProfileFixture f;
+  f.addProfiles({"Game", "Game(1)"});
+  auto exported = f.panel->exportProfile(1);
+  EXPECT_EQ(exported.fileName, "Game.json");
+  EXPECT_EQ(exported.mediaType, "text/plain;charset=utf-8");
+  EXPECT_EQ(exported.text.rfind(R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":false,"mouseKeys":[)", 0),
+            0u);
+
+  f.panel->importPart(static_cast<std::int64_t>(exported.text.size()), exported.text.substr(0, 10), false);
+  EXPECT_EQ(f.names().size(), 3u);
+  f.panel->importPart(static_cast<std::int64_t>(exported.text.size()), exported.text.substr(10), true);
+  EXPECT_EQ(f.lastNotice(), "Import successful");
+  ASSERT_EQ(f.names(), (std::vector<std::string>{"onboardConfig", "Game", "Game(1)", "Game(2)"}));
+  EXPECT_FALSE(f.profiles()[3]["active"].get<bool>());
+  EXPECT_EQ(f.profiles()[3]["mouseKeys"], f.profiles()[1]["mouseKeys"]);
+
+  // The onboard configuration comes back under its key, numbered.
+  auto onboard = f.panel->exportProfile(0);
+  EXPECT_EQ(onboard.fileName, "Onboard configuration.json");
+  f.panel->importText(onboard.text);
+  EXPECT_EQ(f.names().back(), "onboardConfig(1)");
+  EXPECT_EQ(f.panel->displayName(f.profiles().back()), "onboardConfig(1)");
+}
+
+TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
+  ProfileFixture f;
+  struct Case {
+    std::string text;
+    std::string notice;
+  } cases[] = {
+      {"this is not json", "Import fail / Fail type error"},
+      {R"({"profileData":{"name":"x"}})", "Error type"},
+      {R"({"deviceModel":"KT508WX USB DONGLE","profileData":{"name":"x"}})", "Not applicable"},
+      {R"({"deviceModel":"KT508WX","profileData":[]})", "Import fail / Fail type error"},
+      {std::string(500000, '{'), "Import fail / Fail type error"},
+  };
+  for (const auto& c : cases) {
+    f.clearNotices();
+    f.panel->importText(c.text);
+    EXPECT_EQ(f.lastNotice(), c.notice) << c.text.substr(0, 60);
+  }
+  f.clearNotices();
+  f.panel->importText("");
+  EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.names().size(), 1u);
+}
+
+TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
+  ProfileFixture f;
+  f.panel->importPart(kMaxProfileFileBytes + 1, "", true);
+  EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
+  // A file that grows past the limit while it is sent is refused as well.
+  f.clearNotices();
+  std::string part(kMaxProfileFileBytes / 2 + 1, ' ');
+  f.panel->importPart(100, part, false);
+  f.panel->importPart(100, part, true);
+  EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
+  // The next import starts afresh.
+  f.panel->importPart(10, exportProfileText("KT508WX", f.profiles()[0]), true);
+  EXPECT_EQ(f.lastNotice(), "Import successful");
+}
+
+TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyInRangeBytes) {
+  ProfileFixture f;
+  std::string wild = R"({"deviceModel":"KT508WX","profileData":{"name":"wild","active":true,
+    "mouseKeys":[{"index":0,"type":4096,"code1":-5,"code2":1e30,"code3":"x"},{"type":32},{"type":32},{"type":32},{"type":32}],
+    "defaultConfig":{"report_rate":99,"dpi_index":-7,"dpi_count":40,"dpi1_value":999999,"dpi2_value":-1,
+      "dpi3_value":1.5e9,"scroll_flag":9,"sleep_light":100000,"wakeup_flag":300,"move_light_flag":-2}}})";
+  f.panel->importText(wild);
+  ASSERT_EQ(f.lastNotice(), "Import successful");
+  f.view<DpiViewModel>();
+  f.settle();
+  f.mouse->clearWireLog();
+  f.panel->switchProfile(1);
+  f.settle();
+  auto frames = f.mouse->wireLog();
+  ASSERT_EQ(frames.size(), 2u);
+  const auto& keys = frames[0];
+  EXPECT_EQ(keys.at(8), 255);  // type clamped to a byte
+  EXPECT_EQ(keys.at(9), 0);
+  const auto& s = frames[1];
+  EXPECT_EQ(s.at(testing::kRatePos), 4);  // 3 + 1
+  EXPECT_EQ(s.at(testing::kIndexPos), 1);
+  EXPECT_EQ(s.at(testing::kCountPos), 6);
+  for (int stage = 0; stage < 3; ++stage) {
+    EXPECT_GE(dpiAt(s, stage), 50);
+    EXPECT_LE(dpiAt(s, stage), 50000);
+  }
+  EXPECT_EQ(s.at(testing::kScrollPos), 1);
+  EXPECT_EQ(s.at(testing::kSleepPos), 255);
+  EXPECT_EQ(s.at(testing::kWakePos), 0xF0);
+
+  // A profile without bindings or settings switches without sending them.
+  f.panel->importText(R"({"deviceModel":"KT508WX","profileData":{"name":"bare"}})");
+  f.mouse->clearWireLog();
+  f.panel->switchProfile(2);
+  f.settle();
+  EXPECT_TRUE(f.mouse->wireLog().empty());
+  EXPECT_FALSE(f.panel->switching());
+}
+
+TEST(ProfilePanel, NamesShowInTheLanguageAndTranslatedOnboardNamesGoBackToTheKey) {
+  SettingsFixture f(sim::SimModel::Wired, "zh_CN");
+  Json stored = Json::array();
+  stored.push_back({{"name", "Onboard configuration"}, {"active", false}});
+  stored.push_back({{"name", "ok"}, {"active", false}});
+  stored.push_back({{"name", "Game"}, {"active", true}});
+  f.store.set("kx_mouse_profiles_KT508WX", stored.dump());
+  auto& panel = f.view<ProfileViewModel>();
+  f.connect();
+  f.settle();
+  // The list marks the third profile in use: changes go there, the mouse's settings included.
+  EXPECT_EQ(f.ctx().state().profileIndex, 2);
+  EXPECT_EQ(f.ctx().profile().profiles()[2]["defaultConfig"], Json(*f.ctx().state().mouseConfigInfo));
+
+  auto rows = panel.toJson({"profiles"})["profiles"];
+  EXPECT_EQ(rows[0]["name"], "onboardConfig");
+  EXPECT_EQ(rows[0]["displayName"], "板载配置");
+  EXPECT_EQ(rows[1]["displayName"], "确定");
+  EXPECT_EQ(panel.exportProfile(0).fileName, "板载配置.json");
+
+  f.translator.setLanguage("en_US");
+  panel.languageChanged();
+  EXPECT_EQ(panel.exportProfile(1).fileName, "Confirm.json");
+}
+
+}  // namespace
+}  // namespace kt::views

@@ -1,0 +1,47 @@
+// The profile panel (area "profile").
+
+export interface ProfileRow {
+  name: string;
+  displayName: string;
+  active: boolean;
+}
+
+export interface ProfileState {
+  profiles: ProfileRow[];
+  activePosition: number | null;
+  profileIndex: number;
+  switching: boolean;
+  full: boolean;
+}
+
+export interface ProfileExport {
+  fileName: string;
+  text: string;
+  mediaType: string;
+}
+
+type NoParams = Record<string, never>;
+// A name the rules refuse comes back with the reason, already in the page's language.
+type NameCheck = { error: string | null };
+
+export interface ProfileMethods {
+  "profile.state": { params: NoParams; result: ProfileState };
+  "profile.switchProfile": { params: { position: number }; result: null };
+  // The page's language changed: names shown follow it.
+  "profile.languageChanged": { params: NoParams; result: null };
+  "profile.checkCreateName": { params: { name: string }; result: NameCheck };
+  "profile.createProfile": { params: { name: string }; result: NameCheck };
+  "profile.checkRenameName": { params: { position: number; name: string }; result: NameCheck };
+  "profile.renameProfile": { params: { position: number; name: string }; result: NameCheck };
+  // confirm false: the profile is in use and the core has said so.
+  "profile.requestDelete": { params: { position: number }; result: { confirm: boolean } };
+  "profile.delProfile": { params: { position: number }; result: null };
+  "profile.exportProfile": { params: { position: number }; result: ProfileExport };
+  // A chosen file's text in parts (each message stays small); `size` is the file's size in
+  // bytes, and the file is imported when the final part arrives.
+  "profile.importProfile": { params: { size: number; text: string; final: boolean }; result: null };
+}
+
+export interface ProfileEvents {
+  "profile.changed": Partial<ProfileState>;
+}

@@ -1,0 +1,329 @@
+// The profile panel of the device page's left column: the stored profiles, the one in use,
+// switching, create / rename / delete dialogs, export to a file and import from one. The
+// core applies every rule; the page keeps what is being typed and which dialog is open.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { lang, t } from "../lib/i18n";
+import { useModalDialog } from "../lib/modal-dialog";
+import { rpc } from "../lib/rpc-client";
+import type { ProfileRow } from "../lib/rpc-types";
+import { useViewState } from "../lib/view-state";
+import { textParts } from "./text-parts";
+import "./profile-panel.css";
+
+const MAX_NAME = 20;
+// The core reads at most this much of a chosen file.
+const MAX_FILE_BYTES = 1024 * 1024;
+
+function report(what: string) {
+  return (error: unknown) => console.error(`profile: ${what} failed`, error);
+}
+
+async function importFile(file: File): Promise<void> {
+  const client = rpc();
+  if (file.size > MAX_FILE_BYTES) {
+    await client.call("profile.importProfile", { size: file.size, text: "", final: true });
+    return;
+  }
+  let text: string;
+  try {
+    text = await file.text();
+  } catch (error) {
+    // A file that cannot be read at all gives no message.
+    console.error("profile: the chosen file could not be read", error);
+    return;
+  }
+  const parts = textParts(text);
+  for (let i = 0; i < parts.length; i++) {
+    await client.call("profile.importProfile", { size: file.size, text: parts[i], final: i === parts.length - 1 });
+  }
+}
+
+async function exportProfile(position: number): Promise<void> {
+  const file = await rpc().call("profile.exportProfile", { position });
+  const url = URL.createObjectURL(new Blob([file.text], { type: file.mediaType }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = file.fileName;
+  link.style.display = "none";
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+function PlusIcon() {
+  return (
+    <svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="1.6">
+      <path d="M8 2v12M2 8h12" />
+    </svg>
+  );
+}
+
+function ImportIcon() {
+  return (
+    <svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true" fill="none" stroke="#ffffff" stroke-width="1.4">
+      <path d="M8 2v8M4.5 6.5 8 10l3.5-3.5M2.5 11v2.5h11V11" />
+    </svg>
+  );
+}
+
+function MoreIcon() {
+  return (
+    <svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true" fill="#ffffff">
+      <circle cx="3" cy="8" r="1.4" />
+      <circle cx="8" cy="8" r="1.4" />
+      <circle cx="13" cy="8" r="1.4" />
+    </svg>
+  );
+}
+
+function CreateDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
+  const [name, setName] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const ref = useModalDialog(open, onClose);
+  const check = (value: string) => {
+    setName(value);
+    rpc()
+      .call("profile.checkCreateName", { name: value })
+      .then((answer) => setError(answer.error), report("checking the name"));
+  };
+  const confirm = async () => {
+    const answer = await rpc().call("profile.createProfile", { name });
+    setError(answer.error);
+    if (!answer.error) onClose();
+  };
+  return (
+    <dialog ref={ref} class="profile-dialog create-dialog" aria-labelledby="create-title" onClose={() => (setName(""), setError(null))}>
+      {open && (
+        <form method="dialog" onSubmit={(event) => (event.preventDefault(), void confirm().catch(report("creating")))}>
+          <header class="profile-dialog-header">
+            <h2 id="create-title">{t("createConfigName")}</h2>
+            <button type="button" class="dialog-close" aria-label={t("cancel")} onClick={onClose}>
+              ×
+            </button>
+          </header>
+          <div class="profile-dialog-body">
+            <p class="create-tip">{t("createConfigTip")}</p>
+            <div class={error ? "name-field has-error" : "name-field"}>
+              <input
+                type="text"
+                autofocus
+                value={name}
+                maxLength={MAX_NAME}
+                placeholder={t("enterConfigName")}
+                aria-label={t("enterConfigName")}
+                aria-invalid={!!error}
+                aria-describedby="create-error"
+                onInput={(event) => check((event.target as HTMLInputElement).value)}
+              />
+              <span class="name-count" aria-hidden="true">
+                {name.length}/{MAX_NAME}
+              </span>
+            </div>
+            <p id="create-error" class="name-error" role="alert">
+              {error ?? ""}
+            </p>
+          </div>
+          <footer class="profile-dialog-footer">
+            <button type="submit" class="button-primary">
+              {t("ok")}
+            </button>
+            <button type="button" class="button-outline" onClick={onClose}>
+              {t("cancel")}
+            </button>
+          </footer>
+        </form>
+      )}
+    </dialog>
+  );
+}
+
+function RenameDialog({ position, current, onClose }: { position: number | null; current: string; onClose: () => void }) {
+  const [name, setName] = useState(current);
+  const [error, setError] = useState<string | null>(null);
+  const ref = useModalDialog(position !== null, onClose);
+  const lastPosition = useRef<number | null>(null);
+  if (position !== lastPosition.current) {
+    lastPosition.current = position;
+    if (position !== null) {
+      setName(current);
+      setError(null);
+    }
+  }
+  const check = (value: string) => {
+    setName(value);
+    if (position === null) return;
+    rpc()
+      .call("profile.checkRenameName", { position, name: value })
+      .then((answer) => setError(answer.error), report("checking the name"));
+  };
+  const confirm = async () => {
+    if (position === null) return;
+    const answer = await rpc().call("profile.renameProfile", { position, name });
+    setError(answer.error);
+    if (!answer.error) onClose();
+  };
+  return (
+    <dialog ref={ref} class="profile-dialog large" aria-labelledby="rename-title">
+      {position !== null && (
+        <form method="dialog" onSubmit={(event) => (event.preventDefault(), void confirm().catch(report("renaming")))}>
+          <h2 id="rename-title">{t("rename")}</h2>
+          <label class="rename-label" for="rename-field">
+            {t("enterConfigName")}
+          </label>
+          <input
+            id="rename-field"
+            type="text"
+            autofocus
+            value={name}
+            maxLength={MAX_NAME}
+            placeholder={t("enterConfigName")}
+            aria-invalid={!!error}
+            aria-describedby="rename-error"
+            onInput={(event) => check((event.target as HTMLInputElement).value)}
+          />
+          <p id="rename-error" class="name-error" role="alert">
+            {error ?? ""}
+          </p>
+          <footer class="profile-dialog-footer">
+            <button type="submit" class="button-primary narrow" disabled={!!error || name.length === 0}>
+              {t("ok")}
+            </button>
+            <button type="button" class="button-outline narrow" onClick={onClose}>
+              {t("cancel")}
+            </button>
+          </footer>
+        </form>
+      )}
+    </dialog>
+  );
+}
+
+function DeleteDialog({ position, name, onClose }: { position: number | null; name: string; onClose: () => void }) {
+  const ref = useModalDialog(position !== null, onClose);
+  const remove = async () => {
+    if (position === null) return;
+    await rpc().call("profile.delProfile", { position });
+    onClose();
+  };
+  return (
+    <dialog ref={ref} class="profile-dialog large" role="alertdialog" aria-labelledby="delete-title" aria-describedby="delete-text">
+      {position !== null && (
+        <>
+          <h2 id="delete-title">{t("delConfigFile")}</h2>
+          <p id="delete-text" class="delete-text">
+            {t("sureDelPre")}
+            <strong>{name}</strong>
+            {t("sureDelAfter")}
+          </p>
+          <footer class="profile-dialog-footer">
+            <button type="button" class="button-danger narrow" autofocus onClick={() => void remove().catch(report("deleting"))}>
+              {t("delete")}
+            </button>
+            <button type="button" class="button-outline narrow" onClick={onClose}>
+              {t("cancel")}
+            </button>
+          </footer>
+        </>
+      )}
+    </dialog>
+  );
+}
+
+function ProfileRowView({ row, position, switching, onRename, onDelete }: { row: ProfileRow; position: number; switching: boolean; onRename: () => void; onDelete: () => void }) {
+  const fixed = position === 0;
+  return (
+    <li class={row.active ? "profile-row active" : "profile-row"} aria-current={row.active ? "true" : undefined}>
+      <button
+        type="button"
+        class="profile-name"
+        title={row.displayName}
+        aria-disabled={switching}
+        onClick={() => !switching && rpc().call("profile.switchProfile", { position }).catch(report("switching"))}
+      >
+        <span class="profile-name-text">{row.displayName}</span>
+        {switching && <span class="profile-loading">loading...</span>}
+      </button>
+      <div class="profile-more">
+        <button type="button" class="profile-more-button" aria-haspopup="menu" aria-label={`${row.displayName} …`}>
+          <MoreIcon />
+        </button>
+        <div class="profile-menu" role="menu">
+          <button type="button" role="menuitem" disabled={fixed} onClick={onRename}>
+            {t("rename")}
+          </button>
+          <button type="button" role="menuitem" onClick={() => void exportProfile(position).catch(report("exporting"))}>
+            {t("export")}
+          </button>
+          <button type="button" role="menuitem" disabled={fixed} onClick={onDelete}>
+            {t("delete")}
+          </button>
+        </div>
+      </div>
+    </li>
+  );
+}
+
+export function ProfilePanel() {
+  const state = useViewState("profile");
+  const [creating, setCreating] = useState(false);
+  const [renaming, setRenaming] = useState<number | null>(null);
+  const [deleting, setDeleting] = useState<number | null>(null);
+  const chooser = useRef<HTMLInputElement>(null);
+  const language = lang.value;
+  // Names shown follow the language; translated onboard names go back to their key.
+  useEffect(() => {
+    rpc().call("profile.languageChanged", {}).catch(report("following the language"));
+  }, [language]);
+  const full = state?.full ?? false;
+  const rows = state?.profiles ?? [];
+
+  const askDelete = async (position: number) => {
+    const answer = await rpc().call("profile.requestDelete", { position });
+    if (answer.confirm) setDeleting(position);
+  };
+
+  return (
+    <div class="profile-panel">
+      <div class="profile-buttons">
+        <button type="button" class="button-primary profile-create" disabled={full} onClick={() => setCreating(true)}>
+          <PlusIcon />
+          {t("createConfig")}
+        </button>
+        <label class={full ? "button-outline profile-import disabled" : "button-outline profile-import"}>
+          <ImportIcon />
+          {t("import")}
+          <input
+            ref={chooser}
+            type="file"
+            accept=".json"
+            disabled={full}
+            aria-label={t("import")}
+            onChange={(event) => {
+              const input = event.target as HTMLInputElement;
+              const file = input.files?.[0];
+              // Cleared at once, so the same file can be chosen again.
+              input.value = "";
+              if (file) void importFile(file).catch(report("importing"));
+            }}
+          />
+        </label>
+      </div>
+      <ul class="profile-list" aria-busy={state?.switching ?? false}>
+        {rows.map((row, position) => (
+          <ProfileRowView
+            key={position}
+            row={row}
+            position={position}
+            switching={state?.switching ?? false}
+            onRename={() => setRenaming(position)}
+            onDelete={() => void askDelete(position).catch(report("deleting"))}
+          />
+        ))}
+      </ul>
+      <CreateDialog open={creating} onClose={() => setCreating(false)} />
+      <RenameDialog position={renaming} current={renaming !== null ? (rows[renaming]?.name ?? "") : ""} onClose={() => setRenaming(null)} />
+      <DeleteDialog position={deleting} name={deleting !== null ? (rows[deleting]?.name ?? "") : ""} onClose={() => setDeleting(null)} />
+    </div>
+  );
+}
