@@ -1,6 +1,7 @@
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
 #include "views/frame_view_model.h"
+#include "views/profile_view_model.h"
 
 namespace kt::server {
 
@@ -13,6 +14,9 @@ boost::asio::awaitable<nlohmann::json> openFrame(Session& session, nlohmann::jso
   std::string productName;
   if (paramsObject(params).contains("productName")) productName = stringParam(params, "productName");
   auto& page = session.openDevicePage();
+  // The profile view keeps profileIndex on the profile the stored list marks active; it must
+  // be there before the connect sequence stores what the mouse holds.
+  page.view<views::ProfileViewModel>();
   auto& frame = page.view<views::FrameViewModel>();
   frame.open(std::move(productName));
   nlohmann::ordered_json result = {{"ctx", page.ctx().toJson()}, {"frame", frame.snapshot()}};

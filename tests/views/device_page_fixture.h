@@ -11,6 +11,7 @@
 
 #include "context/kv_store.h"
 #include "device/mouse_frames.h"
+#include "device/mouse_protocol.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 #include "views/button_assignment.h"
@@ -90,12 +91,12 @@ struct DevicePageFixture : kt::testing::SimFixture {
   std::vector<Bytes> framesWithCommand(int command) const {
     std::vector<Bytes> out;
     for (const auto& f : mouse->wireLog())
-      if (f.at(0) == device::kMouseReportId && f.at(1) == command) out.push_back(f);
+      if (f.at(0) == device::ReportId::Mouse && f.at(1) == command) out.push_back(f);
     return out;
   }
   std::vector<int> commandBytes() const {
     std::vector<int> out;
-    for (const auto& f : mouse->wireLog()) out.push_back(f.at(0) == device::kMouseReportId ? f.at(1) : -f.at(1));
+    for (const auto& f : mouse->wireLog()) out.push_back(f.at(0) == device::ReportId::Mouse ? f.at(1) : -f.at(1));
     return out;
   }
 };

@@ -378,7 +378,7 @@ struct CorruptingMouse : sim::SimMouse {
   using SimMouse::SimMouse;
   std::optional<Bytes> answer(const Bytes& frame) override {
     auto reply = SimMouse::answer(frame);
-    if (reply && frame.at(0) == device::kMacroReadReportId && frame.at(3) == 56 && frame.at(4) == 0)
+    if (reply && frame.at(0) == device::ReportId::MacroMemory && frame.at(3) == 56 && frame.at(4) == 0)
       (*reply).at(8 + 3) ^= 0xFF;
     return reply;
   }
@@ -398,7 +398,7 @@ TEST(MacroLibrary, AnUploadThatTheMouseDoesNotHoldIsReported) {
   {
     LibraryFixture f;
     f.mouse->dropAnswersWhere([](const Bytes& frame) {
-      return frame.at(0) == device::kMacroReadReportId && frame.at(3) == 0 && frame.at(4) == 0;
+      return frame.at(0) == device::ReportId::MacroMemory && frame.at(3) == 0 && frame.at(4) == 0;
     });
     f.createRecorded("n", 0);
     f.library().save();

@@ -6,6 +6,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "device/mouse_frames.h"
+#include "device/mouse_protocol.h"
 #include "views/frame_view_model.h"
 #include "views_fixture.h"
 
@@ -50,7 +51,7 @@ TEST(OtherSettings, FactoryResetWritesSettingsThenButtonsThenShowsTheNotice) {
 
   const auto& wire = f.mouse->wireLog();
   ASSERT_EQ(wire.size(), 2u);
-  EXPECT_EQ(wire[0][0], device::kMouseReportId);
+  EXPECT_EQ(wire[0][0], device::ReportId::Mouse);
   EXPECT_EQ(wire[0][1], device::MouseCommand::WriteSettings);
   EXPECT_EQ(wire[0], device::writeSettingsFrame(*f.page->ctx().state().mouseConfigInfo));
   EXPECT_EQ(wire[1], device::factoryBindingsFrame());
