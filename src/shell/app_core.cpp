@@ -49,9 +49,12 @@ AppCore::AppCore(const CoreOptions& options) {
     simMouse->setStateFile(dataDir / kSimMouseStateFile);
     simBackend->plug(simMouse);
     hid->addBackend(std::move(backend));
-    // Asking for the simulated mouse on the command line is the user's choice of it.
-    const auto serial = simMouse->identity().serialNumber;
-    hid->grantWhere([&](const device::HidDevice& d) { return d.serialNumber() == serial; });
+    // Asking for the simulated mouse on the command line is the user's choice of it, unless
+    // it is to wait for the chooser like a mouse plugged in for the first time.
+    if (options.simGrant) {
+      const auto serial = simMouse->identity().serialNumber;
+      hid->grantWhere([&](const device::HidDevice& d) { return d.serialNumber() == serial; });
+    }
   }
   link = std::make_unique<device::DeviceLink>(*hid);
 }

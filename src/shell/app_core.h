@@ -21,6 +21,7 @@ struct CoreOptions {
   std::string simLog;   // file for the simulated mouse's wire log
   std::string dataDir;  // empty: the user's data folder
   bool realDevices = true;
+  bool simGrant = true;  // --simulate grants the simulated mouse
 };
 
 // The data folder the options name: --data-dir, else the user's data folder.

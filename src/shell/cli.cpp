@@ -22,6 +22,8 @@ int runMain(int argc, char** argv) {
   bool verbose = false;
   bool json = false;
   app.add_flag("--simulate", core.simulate, "Add the simulated mouse to the connected devices");
+  app.add_flag("--sim-ungranted", [&core](std::int64_t) { core.simGrant = false; },
+               "With --simulate: leave the simulated mouse to be granted through the device chooser");
   app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")->option_text("FILE");
   app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")->option_text("DIR");
   app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");

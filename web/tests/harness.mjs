@@ -40,13 +40,14 @@ function firstLine(stream, timeoutMs) {
   });
 }
 
-// One running core with its simulated mouse. `extraArgs` go to the command line as they are.
+// One running core with its simulated mouse, not granted yet (a first start: the chooser
+// grants it). `extraArgs` go to the command line as they are.
 export async function startServer({ dataDir, extraArgs = [] } = {}) {
   const folder = mkdtempSync(join(tmpdir(), "kt-srv-"));
   const data = dataDir ?? join(folder, "data");
   mkdirSync(data, { recursive: true });
   const simLog = join(folder, "wire.log");
-  const child = spawn(executable, ["--serve", "--simulate", "--sim-log", simLog, "--data-dir", data, ...extraArgs], {
+  const child = spawn(executable, ["--serve", "--simulate", "--sim-ungranted", "--sim-log", simLog, "--data-dir", data, ...extraArgs], {
     stdio: ["pipe", "pipe", "inherit"],
   });
   const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));

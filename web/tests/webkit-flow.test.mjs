@@ -40,7 +40,8 @@ test("home, grant, device page, a tab, back", async () => {
 
   await browser.click(".device-card");
   await eventually(() => visible(".device-frame"), "the device page", 10000);
-  assert.equal(await browser.text(".back-title"), "我的设备");
+  // WebDriver reads no text from an element hidden before its entrance.
+  await eventually(async () => (await browser.text(".back-title")) === "我的设备", "the header's title");
   assert.equal(new URL(await browser.url()).searchParams.get("productName"), "KT508WX");
   await new Promise((resolve) => setTimeout(resolve, 900));
   await save("detail-zh_CN-mousekey");
