@@ -18,7 +18,7 @@ const workRoot = process.env.KT_TEST_WORKDIR ?? tmpdir();
 export const screenshots = join(workRoot, "screenshots");
 mkdirSync(screenshots, { recursive: true });
 
-const chromiumFlags = [
+export const chromiumFlags = [
   "--headless",
   "--no-sandbox",
   "--disable-gpu",
@@ -29,7 +29,7 @@ const chromiumFlags = [
   "--disable-sync",
 ];
 
-function firstLine(stream, timeoutMs) {
+export function firstLine(stream, timeoutMs) {
   return new Promise((resolve, reject) => {
     const lines = createInterface({ input: stream });
     const timer = setTimeout(() => reject(new Error("kt508wx --serve printed no address in time")), timeoutMs);

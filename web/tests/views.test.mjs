@@ -5,15 +5,11 @@
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import { chromium } from "playwright-core";
+import { chromiumFlags, executable, firstLine, screenshots } from "./harness.mjs";
 
-const executable = process.env.KT508WX;
-assert.ok(executable, "KT508WX must name the kt508wx executable");
-const screenshots = join(process.env.KT_TEST_WORKDIR ?? tmpdir(), "screenshots");
 // Chromium's profile lock is a Unix socket under the profile and its temporary folder, and a
 // socket path may not pass 107 bytes: a clone in a deep folder would fail every test. So the
 // browser's folders (and the data, to go with them) live in a short private folder in /tmp.
@@ -25,16 +21,6 @@ for (const dir of [dataDir, profileDir, tempDir, screenshots]) mkdirSync(dir, { 
 // Chromium and playwright put their scratch files here, not loose in the shared /tmp.
 process.env.TMPDIR = tempDir;
 
-const chromiumFlags = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
 
 let server;
 let serverExit;
@@ -44,16 +30,6 @@ let context;
 let page;
 const pageErrors = [];
 
-function firstLine(stream, timeoutMs) {
-  return new Promise((resolve, reject) => {
-    const lines = createInterface({ input: stream });
-    const timer = setTimeout(() => reject(new Error("kt508wx --serve printed no address in time")), timeoutMs);
-    lines.once("line", (line) => {
-      clearTimeout(timer);
-      resolve(line);
-    });
-  });
-}
 
 before(async () => {
   // The command line counts as the user's choice: it grants the simulated mouse for later runs.
