@@ -2,6 +2,7 @@
 
 #include "base/console.h"
 #include "device/hidapi_backend.h"
+#include "sim/sim_controls.h"
 
 namespace kt::shell {
 
@@ -51,12 +52,22 @@ AppCore::AppCore(const CoreOptions& options) {
     hid->addBackend(std::move(backend));
     // Asking for the simulated mouse on the command line is the user's choice of it, unless
     // it is to wait for the chooser like a mouse plugged in for the first time.
-    if (options.simGrant) {
-      const auto serial = simMouse->identity().serialNumber;
-      hid->grantWhere([&](const device::HidDevice& d) { return d.serialNumber() == serial; });
-    }
+    simGrant_ = options.simGrant;
+    if (simGrant_) grantSimMouse();
   }
   link = std::make_unique<device::DeviceLink>(*hid);
+}
+
+void AppCore::grantSimMouse() {
+  const auto serial = simMouse->identity().serialNumber;
+  hid->grantWhere([&](const device::HidDevice& d) { return d.serialNumber() == serial; });
+}
+
+std::string AppCore::simControl(std::string_view line) {
+  if (!simMouse) return "there is no simulated mouse (start with --simulate)";
+  auto error = sim::applySimControl(*simBackend, simMouse, line);
+  if (error.empty() && simGrant_ && simBackend->isPlugged(simMouse)) grantSimMouse();
+  return error;
 }
 
 AppCore::~AppCore() {

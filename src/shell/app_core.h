@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "context/kv_store.h"
 #include "device/command_channel.h"
@@ -43,7 +44,14 @@ class AppCore {
   sim::SimBackend* simBackend = nullptr;
   std::shared_ptr<sim::SimMouse> simMouse;
 
+  // Applies one control line to the simulated mouse (see sim/sim_controls.h). With the
+  // simulated mouse granted at start, it stays granted on its cable and behind its receiver.
+  // Returns what was wrong with the line, or an empty text.
+  std::string simControl(std::string_view line);
+
  private:
+  void grantSimMouse();
+  bool simGrant_ = false;
   std::unique_ptr<device::GrantPersistence> grants_;
 };
 

@@ -41,6 +41,10 @@ void SimBackend::unplug(const std::shared_ptr<SimMouse>& mouse) {
   announce();
 }
 
+bool SimBackend::isPlugged(const std::shared_ptr<SimMouse>& mouse) const {
+  return std::any_of(plugged_.begin(), plugged_.end(), [&](auto& p) { return p.mouse == mouse; });
+}
+
 void SimBackend::announce() {
   if (changed_) asio::post(io_, [changed = changed_] { changed(); });
 }

@@ -18,6 +18,7 @@ class SimBackend : public device::HidBackend {
   // service on the next loop turn, as a real hot-plug event would.
   void plug(std::shared_ptr<SimMouse> mouse);
   void unplug(const std::shared_ptr<SimMouse>& mouse);
+  bool isPlugged(const std::shared_ptr<SimMouse>& mouse) const;
 
   std::vector<device::HidDeviceInfo> enumerate() override;
   std::unique_ptr<device::HidConnection> open(const std::string& key, device::HidInputCallback onInput) override;

@@ -40,6 +40,9 @@ class SimMouse {
 
   device::HidDeviceInfo identity() const;
   SimModel model() const { return model_; }
+  // The same mouse on its cable or behind its receiver. Change it only while unplugged: the
+  // computer sees another device.
+  void setModel(SimModel model) { model_ = model; }
 
   // Time between a frame arriving and its answer. Zero answers inside the write call itself,
   // before it returns (the fastest a mouse can possibly be).
