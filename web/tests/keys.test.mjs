@@ -231,6 +231,8 @@ describe("button assignment", () => {
     assert.deepEqual(slotOf(lastBindingsWrite(from), 1), FACTORY[1]);
     await eventually(async () => (await panel().count()) === 0, "the panel to close");
     assert.equal(await page.locator(".callout-box[aria-pressed=true]").count(), 0);
+    // The focus stays on the callout instead of falling to the page with the menu.
+    assert.ok(await callout(1).evaluate((element) => element === document.activeElement));
     await eventually(async () => (await callout(1).locator(".callout-label").textContent()) === "Right button", "the default label");
     // Back at its default: no menu any more.
     await callout(1).hover();

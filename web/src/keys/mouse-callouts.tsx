@@ -87,15 +87,17 @@ function CalloutBox({
       class="callout"
       data-position={position}
       style={place}
-      onMouseEnter={() => canRestore && setMenuOpen(true)}
+      // The menu follows the pointer or the focus; it shows while the button is changed, which
+      // the core may report only after the pointer or the focus arrived.
+      onMouseEnter={() => setMenuOpen(true)}
       onMouseLeave={() => setMenuOpen(false)}
-      onFocusIn={() => canRestore && setMenuOpen(true)}
+      onFocusIn={() => setMenuOpen(true)}
       onFocusOut={(event) => {
         const next = event.relatedTarget as Node | null;
         if (!next || !(event.currentTarget as HTMLElement).contains(next)) setMenuOpen(false);
       }}
       onKeyDown={(event) => {
-        if (event.key !== "Escape" || !menuOpen) return;
+        if (event.key !== "Escape" || !(menuOpen && canRestore)) return;
         event.preventDefault();
         setMenuOpen(false);
         (event.currentTarget as HTMLElement).querySelector<HTMLElement>(".callout-box")?.focus();
@@ -123,6 +125,9 @@ function CalloutBox({
             onClick={(event) => {
               // Restoring is not also a click on the callout.
               event.stopPropagation();
+              // The focus stays on this callout rather than falling to the page with the menu.
+              const box = (event.currentTarget as HTMLElement).closest(".callout")?.querySelector<HTMLElement>(".callout-box");
+              box?.focus();
               setMenuOpen(false);
               actions.restore(position);
             }}
