@@ -98,7 +98,11 @@ void sendBindingsWithoutWaiting(DevicePage& page, std::vector<MouseKey> keys) {
                         });
 }
 
-ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : ViewModel(page.io(), "keys"), page_(page) {}
+ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : ViewModel(page.io(), "keys"), page_(page) {
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
+}
+
+ButtonAssignmentViewModel::~ButtonAssignmentViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 std::set<std::string> ButtonAssignmentViewModel::fields() const {
   return {"palettes", "callouts", "allAtDefault", "variant"};
@@ -213,18 +217,18 @@ bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {
 boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreDefault(int position) {
   if (!hasButton(position)) throw std::invalid_argument("there is no button at position " + std::to_string(position));
   auto& ctx = page_.ctx();
-  ctx.setSelKeyIndex(-1);
   auto mouse = ctx.connectedMouse();
-  if (!mouse) co_return false;
+  if (!mouse) co_return false;  // the defaults come from the mouse's model file
+  ctx.setSelKeyIndex(-1);
   co_await ctx.resetSingleKey(mouse, position);
   co_return true;
 }
 
 boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreAll() {
   auto& ctx = page_.ctx();
-  ctx.setSelKeyIndex(-1);
   auto mouse = ctx.connectedMouse();
   if (!mouse) co_return false;
+  ctx.setSelKeyIndex(-1);
   co_await ctx.resetAllMouseKeys(mouse);
   co_return true;
 }

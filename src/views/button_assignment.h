@@ -25,6 +25,7 @@ void sendBindingsWithoutWaiting(DevicePage& page, std::vector<MouseKey> keys);
 class ButtonAssignmentViewModel : public ViewModel {
  public:
   explicit ButtonAssignmentViewModel(DevicePage& page);
+  ~ButtonAssignmentViewModel() override;
 
   // "palettes": the three function tables with what their rows show and store; "callouts":
   // one per layout position with its label, factory state and whether it has a box;
@@ -50,7 +51,8 @@ class ButtonAssignmentViewModel : public ViewModel {
   bool dropOnCallout(int position, const Json& data);
 
   // The restore menu of one callout, and restore-all after its dialog: both clear the
-  // selection and need the mouse (they change nothing without it; false then).
+  // selection and need the mouse (they change nothing without it, not even the selection;
+  // false then).
   boost::asio::awaitable<bool> restoreDefault(int position);
   boost::asio::awaitable<bool> restoreAll();
 
@@ -62,6 +64,7 @@ class ButtonAssignmentViewModel : public ViewModel {
   Json calloutsJson() const;
 
   DevicePage& page_;
+  int ctxWatch_ = 0;
 };
 
 }  // namespace kt::views

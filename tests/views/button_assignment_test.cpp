@@ -226,6 +226,7 @@ TEST(ButtonAssignment, WithoutAMouseAssignmentsStillChangeTheContextButRestoresD
   EXPECT_FALSE(f.run(f.keys().restoreDefault(2)));
   EXPECT_FALSE(f.run(f.keys().restoreAll()));
   f.settle();
+  EXPECT_EQ(f.ctx().state().selKeyIndex, 2);  // a restore that cannot run changes nothing
   EXPECT_TRUE(f.mouse->wireLog().empty());
   EXPECT_EQ(bindingOf(f.bindings()[2]), (std::vector<int>{16, 0, 62, 0}));
   EXPECT_EQ(f.ctx().profile().profiles()[0]["mouseKeys"][2]["code2"], 62);

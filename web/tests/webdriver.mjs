@@ -76,6 +76,11 @@ export async function startWebKit({ width = 1550, height = 810 } = {}) {
       return (await call("POST", `${prefix}/elements`, { using: "css selector", value: css })).length;
     },
     click: async (css) => call("POST", `${prefix}/element/${await browser.find(css)}/click`, {}),
+    // WebDriver input sources (pointer moves, presses) performed at once, then released.
+    actions: async (sources) => {
+      await call("POST", `${prefix}/actions`, { actions: sources });
+      await call("DELETE", `${prefix}/actions`);
+    },
     text: async (css) => call("GET", `${prefix}/element/${await browser.find(css)}/text`),
     async screenshot() {
       return Buffer.from(await call("GET", `${prefix}/screenshot`), "base64");

@@ -1,0 +1,80 @@
+// The button assignment view's methods: its state, selecting a callout, assigning a palette
+// row or a dropped function, and the two restores.
+#include "server/rpc_methods.h"
+#include "server/rpc_page.h"
+#include "views/button_assignment.h"
+
+namespace kt::server {
+
+namespace {
+
+using views::ButtonAssignmentViewModel;
+using Awaitable = boost::asio::awaitable<nlohmann::json>;
+
+// What a drag carries is a few fields; anything much longer is not a payload, and is not
+// worth parsing.
+constexpr std::size_t kMaxDropDataBytes = 4096;
+
+ButtonAssignmentViewModel& keys(Session& session) { return devicePage(session).view<ButtonAssignmentViewModel>(); }
+
+// A position that has a button now; bindings are matched by their index.
+int buttonParam(Session& session, const nlohmann::json& params) {
+  auto position = static_cast<int>(intParam(params, "position", 0, 255));
+  for (const auto& key : devicePage(session).ctx().state().mouseKeys)
+    if (key.index == position) return position;
+  badParams("there is no button at position " + std::to_string(position));
+}
+
+Awaitable state(Session& session, nlohmann::json params) {
+  noParams(params);
+  co_return nlohmann::json(keys(session).snapshot());
+}
+
+// -1 clears the selection.
+Awaitable setSelKeyIndex(Session& session, nlohmann::json params) {
+  auto position = static_cast<int>(intParam(params, "position", -1, 255));
+  keys(session).setSelKeyIndex(position);
+  co_return nullptr;
+}
+
+// True when the row was assigned, false when refused (the left button; its notice is out).
+Awaitable assignRow(Session& session, nlohmann::json params) {
+  auto palette = stringParam(params, "palette");
+  auto group = static_cast<std::size_t>(intParam(params, "group", 0));
+  auto row = static_cast<std::size_t>(intParam(params, "row", 0));
+  co_return keys(session).assignRow(palette, group, row);
+}
+
+// `data` is the drag's text under the format "keyCode", whatever another program put there:
+// data that is not a function payload is no error, it just changes nothing (false).
+Awaitable dropOnCallout(Session& session, nlohmann::json params) {
+  auto position = buttonParam(session, params);
+  auto data = stringParam(params, "data");
+  if (data.size() > kMaxDropDataBytes) co_return false;
+  co_return keys(session).dropOnCallout(position, nlohmann::json(std::move(data)));
+}
+
+// Both restores need the mouse (its model file holds the defaults): false without one.
+Awaitable resetSingleKey(Session& session, nlohmann::json params) {
+  auto position = buttonParam(session, params);
+  co_return co_await keys(session).restoreDefault(position);
+}
+
+Awaitable resetAllMouseKeys(Session& session, nlohmann::json params) {
+  noParams(params);
+  co_return co_await keys(session).restoreAll();
+}
+
+}  // namespace
+
+void addKeysMethods(RpcRouter& router) {
+  router.add("keys.state", state);
+  router.add("keys.setSelKeyIndex", setSelKeyIndex);
+  router.add("keys.assignRow", assignRow);
+  router.add("keys.dropOnCallout", dropOnCallout);
+  router.add("keys.resetSingleKey", resetSingleKey);
+  router.add("keys.resetAllMouseKeys", resetAllMouseKeys);
+  router.addEvent("keys.changed");
+}
+
+}  // namespace kt::server

@@ -1,0 +1,79 @@
+// The "mousekey" tab: the function panel (while a button is selected) beside the mouse with
+// its callouts and "Reset to default". The core keeps the bindings and every rule; the page
+// forwards clicks and drops and draws what comes back.
+import { deviceContext, useCtx } from "../lib/device-context";
+import { rpc } from "../lib/rpc-client";
+import type { KeysState } from "../lib/rpc-types";
+import { useViewState } from "../lib/view-state";
+import { useEntrance } from "../frame/entrance";
+import { isTabShown } from "../frame/tabs";
+import { FunctionPanel } from "./function-panel";
+import { MouseCallouts, type CalloutActions } from "./mouse-callouts";
+import { ResetAllButton } from "./reset-all-dialog";
+import "./keys.css";
+
+function report(what: string) {
+  return (error: unknown) => console.error(`keys: ${what} failed`, error);
+}
+
+// Drawn at once; the core's copy follows and wins.
+function showSelection(position: number): void {
+  const ctx = deviceContext.value;
+  if (ctx && ctx.selKeyIndex !== position) deviceContext.value = { ...ctx, selKeyIndex: position };
+}
+
+const actions: CalloutActions = {
+  select(position) {
+    showSelection(position);
+    rpc().call("keys.setSelKeyIndex", { position }).catch(report("selecting a button"));
+  },
+  drop(position, data) {
+    rpc().call("keys.dropOnCallout", { position, data }).catch(report("the drop"));
+  },
+  restore(position) {
+    rpc()
+      .call("keys.resetSingleKey", { position })
+      .then((done) => done && showSelection(-1))
+      .catch(report("restoring the button"));
+  },
+};
+
+function resetAll(): void {
+  rpc()
+    .call("keys.resetAllMouseKeys", {})
+    .then((done) => done && showSelection(-1))
+    .catch(report("restoring every button"));
+}
+
+// Made only once there are callouts, so that its entrance plays on what it shows.
+function MousePart({ state, selKeyIndex, shown }: { state: KeysState; selKeyIndex: number; shown: boolean }) {
+  const { elementRef } = useEntrance("content", { trigger: shown });
+  // The H8 form's right part appears without the entrance.
+  const animated = state.variant !== "H8";
+  return (
+    <div ref={animated ? elementRef : undefined} class={selKeyIndex >= 0 ? "keys-mouse-part beside-panel" : "keys-mouse-part"}>
+      <div class="keys-mouse-column">
+        <MouseCallouts callouts={state.callouts} selKeyIndex={selKeyIndex} actions={actions} />
+        <ResetAllButton disabled={state.allAtDefault} onReset={resetAll} />
+      </div>
+    </div>
+  );
+}
+
+export function KeySettingView() {
+  const ctx = useCtx();
+  const state = useViewState("keys");
+  const shown = isTabShown(ctx?.currentTab, "mousekey");
+  if (!ctx || !state || state.callouts.length === 0) return null;
+  const selKeyIndex = ctx.selKeyIndex;
+  return (
+    <div class="key-setting" data-tab-content="mousekey">
+      {selKeyIndex >= 0 ? (
+        <div class="keys-panel-part">
+          <FunctionPanel palettes={state.palettes} shown={shown} />
+        </div>
+      ) : null}
+      <MousePart state={state} selKeyIndex={selKeyIndex} shown={shown} />
+    </div>
+  );
+}
