@@ -43,6 +43,12 @@ NavigationVerdict decideNavigation(const NavigationRequest& request, unsigned sh
   // no Meta or Alt, and either target "_blank" or Ctrl/Shift held.
   // The application's own pages only work inside the window (the token's cookie lives there).
   if (isAppOrigin(request.uri, appPort)) return request.newWindow ? NavigationVerdict::Refuse : NavigationVerdict::Allow;
+  // A file the views made themselves (an exported profile): WebKit asks for the link of the
+  // download before it turns it into one. Only blobs of the application's own origin.
+  if (lowerScheme(request.uri) == "blob" && !request.newWindow &&
+      isAppOrigin(std::string_view(request.uri).substr(5), appPort)) {
+    return NavigationVerdict::Allow;
+  }
   const bool mainButton = request.mouseButton <= 1;
   const bool taken = request.linkClick && mainButton && !request.alt && !request.meta &&
                      (request.newWindow || request.ctrl || request.shift);

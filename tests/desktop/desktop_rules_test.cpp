@@ -45,6 +45,15 @@ TEST(LinkPolicy, ViewsStayOnTheirOrigin) {
   EXPECT_EQ(decideNavigation(blankTarget("http://127.0.0.1:47123/"), kPort), NavigationVerdict::Refuse);
 }
 
+TEST(LinkPolicy, TheViewsOwnBlobsAreAllowedForDownloads) {
+  EXPECT_EQ(decideNavigation(click("blob:http://127.0.0.1:47123/4f1c9a2e-0d1b-4c1e-9a57-2f7c1d3b6e10"), kPort),
+            NavigationVerdict::Allow);
+  for (const char* uri : {"blob:http://127.0.0.1:47124/x", "blob:https://example.org/x", "blob:null/x", "blob:"}) {
+    EXPECT_EQ(decideNavigation(click(uri), kPort), NavigationVerdict::Refuse) << uri;
+  }
+  EXPECT_EQ(decideNavigation(blankTarget("blob:http://127.0.0.1:47123/x"), kPort), NavigationVerdict::Refuse);
+}
+
 TEST(LinkPolicy, EveryOtherPlaceIsRefused) {
   for (const char* uri : {"https://example.org/", "http://127.0.0.1:47124/", "https://127.0.0.1:47123/",
                           "http://localhost:47123/", "http://127.0.0.1:47123@example.org/", "file:///etc/passwd",

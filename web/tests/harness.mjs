@@ -119,3 +119,52 @@ export async function eventually(check, what, timeoutMs = 5000) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
+
+// The home page with the simulated mouse granted (through the chooser on a first start).
+export async function openHome(page, server) {
+  await page.goto(server.startUrl);
+  const add = page.locator("button.add-device");
+  await eventually(async () => (await add.getAttribute("aria-busy")) === "false", "the device list", 10000);
+  if ((await page.locator(".device-card").count()) === 0) {
+    await add.click();
+    const dialog = page.locator("dialog.chooser-dialog[open]");
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "Connect" }).click();
+    await page.locator(".device-card").first().waitFor();
+  }
+}
+
+// Chooses a language in the home page's menu by its own name ("English", "简体中文").
+export async function chooseLanguage(page, name) {
+  await page.locator(".language-button").click();
+  await page.locator("#language-list").getByRole("menuitemradio", { name }).click();
+  await eventually(async () => (await page.locator(".language-button").textContent()) === name, `the language ${name}`);
+}
+
+// From the home page, the first card's device page, once its connect sequence has ended
+// (the profile list is filled last).
+export async function openDevicePage(page) {
+  await page.locator(".device-card").first().click();
+  await page.waitForURL((url) => url.pathname === "/detail/");
+  await page.locator(".device-frame").waitFor({ timeout: 10000 });
+  await page.locator(".profile-row").first().waitFor({ timeout: 10000 });
+}
+
+// The settings record of every write-settings frame (report id 240, command 15) among wire
+// lines, decoded by the mouse's layout: indexes the mouse counts from 1 come back 0-based.
+export function settingsWrites(lines) {
+  return lines
+    .filter((line) => line.startsWith("f00f"))
+    .map((line) => {
+      const byte = (k) => parseInt(line.slice(2 * k, 2 * k + 2), 16);
+      return {
+        report_rate: byte(10) - 1,
+        dpi_count: byte(11),
+        dpi_index: byte(12) - 1,
+        dpi: [0, 1, 2, 3, 4, 5].map((s) => byte(13 + 2 * s) | (byte(14 + 2 * s) << 8)),
+        scroll_flag: byte(48),
+        sleep_light: byte(52),
+        wakeup_flag: byte(54) >> 4,
+      };
+    });
+}

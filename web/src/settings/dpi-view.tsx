@@ -78,7 +78,8 @@ function StageRow({ state, draft, setDraft }: { state: DpiState; draft: string |
                 onInput={(event) => selected && setDraft((event.target as HTMLInputElement).value)}
                 onKeyUp={(event) => {
                   if (event.key === "Enter" && selected) {
-                    // Enter then leaving the field commits twice, as the same value.
+                    // The draft goes with the commit, so leaving the field afterwards sends
+                    // nothing more.
                     commit(typedValue((event.target as HTMLInputElement).value));
                     setDraft(null);
                   }

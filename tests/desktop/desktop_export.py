@@ -1,0 +1,173 @@
+"""Desktop export test: the real program under Xvfb exports the onboard profile twice through
+the web view's own download handling, with the pointer driven through XTest as a user's hand.
+The files must land in the user's download folder (XDG, set through user-dirs.dirs) as
+"板载配置.json", then "板载配置 (1).json", holding the profile file. Run through run-smoke's
+environment (Xvfb and a session bus), as the desktop_export test does.
+
+usage: desktop_export.py KT508WX_EXECUTABLE WORK_DIR
+"""
+
+import ctypes
+import ctypes.util
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x_windows  # noqa: E402
+
+TITLE = "KT508WX"
+WAIT = 90  # seconds; only an upper bound for slow machines, never a measurement
+
+# Points of the 1550 x 810 page, in page pixels. The device card is the home screen's only
+# card; the left column of the device page has fixed sizes (header 60, name row 60, toolbar
+# 68, rows 64 high with the "more" icon 24 px from the column's right edge) and the row menu
+# opens under the icon: Rename, Export, Delete.
+CARD = (775, 433)
+MORE_BUTTON = (213, 221)
+EXPORT_ITEM = (173, 293)
+# The device page's left column is #211a31; the home screen has none there.
+SIDE_PANEL_PIXEL = (40, 700)
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_until(what, predicate, timeout=WAIT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    fail(f"timed out waiting for {what}")
+
+
+class Pointer:
+    """The X pointer moved and clicked through XTest, as the server's own input."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            fail("cannot open the X display")
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XFlush(self.display)
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.1)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, True, 0)
+        self.x11.XFlush(self.display)
+        time.sleep(0.05)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, False, 0)
+        self.x11.XFlush(self.display)
+
+
+def origin(window):
+    info = subprocess.run(["xwininfo", "-id", hex(window)], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"Absolute upper-left X:\s*(-?\d+)", info).group(1)), int(
+        re.search(r"Absolute upper-left Y:\s*(-?\d+)", info).group(1))
+
+
+def pixel(window, shot, point):
+    subprocess.run(["import", "-window", hex(window), shot], check=True, capture_output=True)
+    out = subprocess.run(["convert", shot, "-format", f"%[hex:p{{{point[0]},{point[1]}}}]", "info:"], check=True,
+                         capture_output=True, text=True).stdout
+    return out.strip().upper()[:6]
+
+
+def main():
+    exe, work = sys.argv[1:3]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = dict(os.environ)
+    for name, sub in [("XDG_RUNTIME_DIR", "runtime"), ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config"),
+                      ("XDG_DATA_HOME", "share")]:
+        env[name] = os.path.join(work, sub)
+        os.makedirs(env[name], mode=0o700)
+    env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+    downloads = os.path.join(work, "downloads")
+    # GLib takes the download folder from user-dirs.dirs; the folder does not exist yet, the
+    # program makes it.
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as dirs:
+        dirs.write(f'XDG_DOWNLOAD_DIR="{downloads}"\n')
+    data_dir = os.path.join(work, "data")
+    subprocess.run([exe, "devices", "--simulate", "--data-dir", data_dir], env=env, check=True, capture_output=True,
+                   timeout=WAIT)
+
+    log = open(os.path.join(work, "program.log"), "w")
+    program = subprocess.Popen([exe, "--simulate", "--data-dir", data_dir], env=env, stdout=log,
+                               stderr=subprocess.STDOUT)
+    pointer = Pointer()
+    shot = os.path.join(work, "window.png")
+    try:
+        window = wait_until("the window to appear", lambda: x_windows.viewable(TITLE))[0]
+        left, top = origin(window)
+
+        def at(point):
+            return left + point[0], top + point[1]
+
+        wait_until("the device card", lambda: pixel(window, shot, CARD) not in ("1A202C", "000000"))
+        time.sleep(1.0)
+        pointer.click(*at(CARD))
+        wait_until("the device page", lambda: pixel(window, shot, SIDE_PANEL_PIXEL) == "211A31")
+        # The connect sequence fills the profile list; the entrances end within a second.
+        time.sleep(2.0)
+        subprocess.run(["import", "-window", hex(window), os.path.join(work, "device-page.png")], check=True)
+
+        expected = ["板载配置.json", "板载配置 (1).json"]
+        for count, name in enumerate(expected, start=1):
+            pointer.move(*at(MORE_BUTTON))
+            time.sleep(0.5)
+            if count == 1:
+                subprocess.run(["import", "-window", hex(window), os.path.join(work, "row-menu.png")], check=True)
+            pointer.click(*at(EXPORT_ITEM))
+            wait_until(f"download {count}", lambda: os.path.isdir(downloads) and len(
+                [f for f in os.listdir(downloads) if f.endswith(".json")]) >= count, timeout=30)
+            # Moved off, so that the menu closes before the next hover.
+            pointer.move(*at((775, 700)))
+            time.sleep(0.5)
+
+        found = sorted(f for f in os.listdir(downloads) if not f.startswith("."))
+        if found != sorted(expected):
+            fail(f"download folder holds {found}, expected {expected}")
+        for name in expected:
+            with open(os.path.join(downloads, name), encoding="utf-8") as f:
+                text = f.read()
+            document = json.loads(text)
+            if list(document) != ["deviceModel", "profileData"] or document["deviceModel"] != "KT508WX":
+                fail(f"{name}: {text[:120]!r}")
+            if document["profileData"].get("name") != "onboardConfig":
+                fail(f"{name}: profile {document['profileData'].get('name')!r}")
+            if json.dumps(document, ensure_ascii=False, separators=(",", ":")) != text:
+                fail(f"{name} is not one line of JSON without whitespace")
+        print(f"exported: {found}")
+    finally:
+        if program.poll() is None:
+            program.terminate()
+            try:
+                program.wait(10)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        log.close()
+    print("desktop export test passed")
+
+
+if __name__ == "__main__":
+    main()

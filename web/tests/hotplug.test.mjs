@@ -1,0 +1,91 @@
+// The device page and the mouse coming and going, in Chromium against `kt508wx --serve
+// --simulate`: the simulated mouse is pulled out, plugged back, moved to its receiver and
+// paired through the server's standard input.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+  page = browser.page;
+  await openHome(page, server);
+  await chooseLanguage(page, "English");
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const onHome = (url) => url.pathname === "/" || url.pathname === "/index.html";
+const status = () => page.locator(".home-status");
+const badge = () => page.locator(".connection-badge");
+
+test("unplugging the mouse on its page returns home; plugging it back lists it again", async () => {
+  await openDevicePage(page);
+  server.control("unplug");
+  await page.waitForURL(onHome);
+  await eventually(async () => (await status().textContent()) === "Found 0 devices", "the empty list");
+  assert.equal(await page.locator(".device-card").count(), 0);
+  server.control("plug");
+  await page.locator(".device-card").first().waitFor();
+  await eventually(async () => (await status().textContent()) === "Found 1 devices", "the mouse listed again");
+});
+
+test("a device page waiting for its mouse connects when the mouse arrives", async () => {
+  server.control("unplug");
+  await eventually(async () => (await status().textContent()) === "Found 0 devices", "the mouse to go");
+  await page.goto(`${server.origin}/detail/?productName=KT508WX`);
+  // Nothing to connect: the page shows its background only.
+  await page.waitForTimeout(1000);
+  assert.equal(await page.locator(".device-frame").count(), 0);
+  const from = server.wire().length;
+  server.control("plug");
+  await page.locator(".device-frame").waitFor({ timeout: 10000 });
+  await eventually(() => server.wire().slice(from).some((line) => line.startsWith("f00e")), "the settings read of the connect sequence");
+  await eventually(() => browser.consoleLines.some((line) => line.includes("handleUSBConnect") && line.includes("false")), "the arrival on the console");
+  assert.equal(await page.locator(".display-name").textContent(), "KT508WX");
+});
+
+test("a pairing report keeps the page and sends nothing", async () => {
+  await page.locator(".device-frame").waitFor();
+  await page.waitForTimeout(500);
+  const from = server.wire().length;
+  server.control("match");
+  await page.waitForTimeout(1000);
+  assert.equal(new URL(page.url()).pathname, "/detail/");
+  assert.ok(await page.locator(".device-frame").isVisible());
+  assert.deepEqual(server.wire().slice(from), []);
+});
+
+test("moved to its receiver, the mouse leaves the page and comes back behind the 2.4G badge", async () => {
+  assert.equal(await badge().getAttribute("data-mode"), "wired");
+  server.control("mode receiver");
+  await page.waitForURL(onHome);
+  await openHome(page, server);
+  await openDevicePage(page);
+  await eventually(async () => (await badge().getAttribute("data-mode")) === "dongle", "the receiver's badge");
+  assert.match(await badge().locator("img").getAttribute("src"), /\/svgs\/mode_dongle\.svg$/);
+  assert.equal(await badge().locator("img").getAttribute("alt"), "USB connection mode");
+  assert.equal(await badge().textContent(), "2.4G");
+  // The catalogue's display name, not the receiver's product name.
+  assert.equal(await page.locator(".display-name").textContent(), "KT508WX");
+  await page.waitForTimeout(800);
+  await screenshot(page, "hotplug-en_US-receiver");
+
+  server.control("mode wired");
+  await page.waitForURL(onHome);
+  await openHome(page, server);
+  await openDevicePage(page);
+  await eventually(async () => (await badge().getAttribute("data-mode")) === "wired", "the cable's badge");
+  assert.equal(await badge().textContent(), "Wired");
+});
+
+test("the pages ran without script errors", () => {
+  assert.deepEqual(browser.errors, []);
+});
