@@ -19,6 +19,7 @@ void addApiMethods(RpcRouter& router);
 void addDpiMethods(RpcRouter& router);
 void addPerfMethods(RpcRouter& router);
 void addProfileMethods(RpcRouter& router);
+void addMacroMethods(RpcRouter& router);
 
 // Runs a command of the native shell; never fails (nothing happens without a shell).
 void runShellCommand(ServerContext& server, const std::string& name, const nlohmann::json& args);
@@ -37,6 +38,7 @@ inline void addAllMethods(RpcRouter& router) {
   addDpiMethods(router);
   addPerfMethods(router);
   addProfileMethods(router);
+  addMacroMethods(router);
 }
 
 }  // namespace kt::server

@@ -9,6 +9,7 @@ import type { DpiEvents, DpiMethods } from "./rpc-types-dpi";
 import type { FrameEvents, FrameMethods } from "./rpc-types-frame";
 import type { HomeEvents, HomeMethods } from "./rpc-types-home";
 import type { I18nEvents, I18nMethods } from "./rpc-types-i18n";
+import type { MacroEvents, MacroMethods } from "./rpc-types-macro";
 import type { PerfEvents, PerfMethods } from "./rpc-types-perf";
 import type { ProfileEvents, ProfileMethods } from "./rpc-types-profile";
 import type { SettingsEvents, SettingsMethods } from "./rpc-types-settings";
@@ -20,6 +21,7 @@ export type * from "./rpc-types-dpi";
 export type * from "./rpc-types-frame";
 export type * from "./rpc-types-home";
 export type * from "./rpc-types-i18n";
+export type * from "./rpc-types-macro";
 export type * from "./rpc-types-perf";
 export type * from "./rpc-types-profile";
 export type * from "./rpc-types-settings";
@@ -72,7 +74,8 @@ export interface RpcMethods
     SettingsMethods,
     DpiMethods,
     PerfMethods,
-    ProfileMethods {}
+    ProfileMethods,
+    MacroMethods {}
 
 export interface RpcEvents
   extends CoreEvents,
@@ -85,7 +88,8 @@ export interface RpcEvents
     SettingsEvents,
     DpiEvents,
     PerfEvents,
-    ProfileEvents {}
+    ProfileEvents,
+    MacroEvents {}
 
 export type MethodName = keyof RpcMethods;
 export type EventName = keyof RpcEvents;
