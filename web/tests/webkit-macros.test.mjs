@@ -35,7 +35,7 @@ const shownEvents = () =>
 // Key events as the window receives them (WebDriver's key actions are not in this client).
 const keys = (list) =>
   browser.run(
-    `for (const [type, code, key] of arguments[0]) window.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));`,
+    `for (const [type, code, key, repeat] of arguments[0]) window.dispatchEvent(new KeyboardEvent(type, { code, key, repeat: !!repeat, bubbles: true, cancelable: true }));`,
     list,
   );
 
@@ -69,7 +69,7 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(async () => (await shownEvents()).length === 3, "the recorded click");
   await keys([
     ["keydown", "KeyA", "a"],
-    ["keydown", "KeyA", "a"],
+    ["keydown", "KeyA", "a", true],
     ["keyup", "KeyA", "a"],
   ]);
   await eventually(async () => (await shownEvents()).length === 7, "the recorded key");
@@ -84,6 +84,6 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(() => visible(".notice-success"), "the saved notice");
   await browser.click("dialog.macro-dialog[open] .macro-exit");
   await eventually(async () => !(await visible("dialog.macro-dialog[open]")), "the dialog to close");
-  assert.equal(await browser.text(".macro-row-name"), "WebKit");
+  await eventually(async () => (await browser.run(`return document.querySelector(".macro-row-name")?.textContent`)) === "WebKit", "the new row");
   await save("macro-library-zh_CN");
 });

@@ -1,6 +1,7 @@
 // The macro editor: the body of the macro dialogs. The play mode buttons and the standard
 // delay on top, then the event list with its insert menus, delete buttons, reordering by
 // drag, and the record button. The core keeps the working macro; this page draws it.
+import { memo } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
@@ -94,6 +95,8 @@ interface Drag {
 // the pointer makes room (marked), and the drop takes the target's index.
 function useReorder(events: MacroEvent[]) {
   const drag = useRef<Drag | null>(null);
+  const current = useRef(events);
+  current.current = events;
   const [dragging, setDragging] = useState<string | null>(null);
   const [target, setTarget] = useState<string | null>(null);
 
@@ -156,11 +159,12 @@ function useReorder(events: MacroEvent[]) {
   // From the keyboard: Alt+Left / Alt+Right moves the focused event one place.
   const onKeyDown = (id: string) => (event: KeyboardEvent) => {
     if (!event.altKey || (event.key !== "ArrowLeft" && event.key !== "ArrowRight")) return;
-    const at = events.findIndex((e) => e.id === id);
+    const list = current.current;
+    const at = list.findIndex((e) => e.id === id);
     const to = at + (event.key === "ArrowLeft" ? -1 : 1);
-    if (at < 0 || to < 0 || to >= events.length) return;
+    if (at < 0 || to < 0 || to >= list.length) return;
     event.preventDefault();
-    rpc().call("macroEditor.move", { id, targetId: events[to].id }).catch(report("moving"));
+    rpc().call("macroEditor.move", { id, targetId: list[to].id }).catch(report("moving"));
   };
 
   return { dragging, target, onPointerDown, onKeyDown };
@@ -251,6 +255,46 @@ function RecordButton({ recording, empty }: { recording: boolean; empty: boolean
   );
 }
 
+interface CellProps {
+  event: MacroEvent;
+  dragging: boolean;
+  target: boolean;
+  onPointerDown: (id: string) => (event: PointerEvent) => void;
+  onKeyDown: (id: string) => (event: KeyboardEvent) => void;
+}
+
+const sameEvent = (a: MacroEvent, b: MacroEvent) =>
+  a.id === b.id && a.type === b.type && a.webCode === b.webCode && a.action === b.action && a.delay === b.delay && a.label === b.label;
+
+// Every change of the list arrives whole: cells whose event is unchanged are not drawn again,
+// so that a long recording stays quick. The handlers only read refs and the id.
+const EventCell = memo(
+  function EventCell({ event, dragging, target, onPointerDown, onKeyDown }: CellProps) {
+    return (
+      <div
+        role="listitem"
+        data-cell-id={event.id}
+        class={"macro-cell" + (dragging ? " dragging" : "") + (target ? " drop-target" : "")}
+        onPointerDown={onPointerDown(event.id)}
+        onKeyDown={onKeyDown(event.id)}
+      >
+        <InsertMenu id={event.id} where="before" />
+        <EventBox event={event} />
+        <button
+          type="button"
+          class="macro-delete"
+          aria-label={t("delete")}
+          onClick={() => rpc().call("macroEditor.remove", { id: event.id }).catch(report("deleting"))}
+        >
+          <CrossIcon size={14} />
+        </button>
+        <InsertMenu id={event.id} where="after" />
+      </div>
+    );
+  },
+  (before, after) => sameEvent(before.event, after.event) && before.dragging === after.dragging && before.target === after.target,
+);
+
 export function MacroEditor() {
   const state = useViewState("macroEditor");
   const events = state?.events ?? [];
@@ -263,30 +307,14 @@ export function MacroEditor() {
       <TopRow state={state} />
       <div class="macro-events" role="list" aria-live="polite">
         {events.map((event) => (
-          <div
+          <EventCell
             key={event.id}
-            role="listitem"
-            data-cell-id={event.id}
-            class={
-              "macro-cell" +
-              (reorder.dragging === event.id ? " dragging" : "") +
-              (reorder.target === event.id ? " drop-target" : "")
-            }
-            onPointerDown={reorder.onPointerDown(event.id)}
-            onKeyDown={reorder.onKeyDown(event.id)}
-          >
-            <InsertMenu id={event.id} where="before" />
-            <EventBox event={event} />
-            <button
-              type="button"
-              class="macro-delete"
-              aria-label={t("delete")}
-              onClick={() => rpc().call("macroEditor.remove", { id: event.id }).catch(report("deleting"))}
-            >
-              <CrossIcon size={14} />
-            </button>
-            <InsertMenu id={event.id} where="after" />
-          </div>
+            event={event}
+            dragging={reorder.dragging === event.id}
+            target={reorder.target === event.id}
+            onPointerDown={reorder.onPointerDown}
+            onKeyDown={reorder.onKeyDown}
+          />
         ))}
         <RecordButton recording={state.recording} empty={events.length === 0} />
       </div>

@@ -2,7 +2,7 @@
 // nothing else (keys do not type, clicks do not move the focus). Recording must never leave
 // the window swallowing input: Escape, the window losing the focus, the page being hidden or
 // the editor going away all end it.
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { rpc } from "../lib/rpc-client";
 
 function report(error: unknown) {
@@ -23,7 +23,9 @@ export function useRecording(recording: boolean): void {
   // Keys held when recording ends would otherwise leave their release to the page.
   const held = useRef(new Set<string>());
 
-  useEffect(() => {
+  // Attached with the render that shows the recording, so that no input slips past between the
+  // record button turning red and the capture starting.
+  useLayoutEffect(() => {
     if (!recording) return;
     const client = rpc();
     held.current.clear();
