@@ -301,6 +301,7 @@ describe("macro library (zh_CN)", () => {
     await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "false", "losing the focus to stop recording");
     // Keys type again: the rename field takes them.
     await dialog().locator(".macro-name-field button").click();
+    await eventually(() => dialog().locator(".macro-name-input").evaluate((element) => element === document.activeElement), "the rename field's focus");
     await page.keyboard.press("End");
     await page.keyboard.type("2");
     await page.keyboard.press("Enter");

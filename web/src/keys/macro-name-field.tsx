@@ -1,7 +1,7 @@
 // The macro's name in the dialogs' header, renamed in place: the pencil opens a field, Enter or
 // the tick keeps the text (the core names an empty one "未命名"), the cross or Escape keeps
 // the old name. A name another macro has is flagged under the field, and still allowed.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
 import { report } from "./macro-event-boxes";
@@ -35,7 +35,8 @@ export function MacroNameField({ name, editable, taken }: { name: string; editab
   const [text, setText] = useState(name);
   const field = useRef<HTMLInputElement>(null);
   const pencil = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  // With the render that opens the field, so that keys typed right after the click reach it.
+  useLayoutEffect(() => {
     if (!editing) return;
     field.current?.focus();
     field.current?.select();
