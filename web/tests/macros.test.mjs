@@ -414,7 +414,7 @@ describe("macro library (en_US)", () => {
 
     await newMacro().focus();
     await page.keyboard.press("Enter");
-    await dialog().locator(".macro-naming-input").waitFor();
+    await eventually(() => dialog().locator(".macro-naming-input").evaluate((element) => element === document.activeElement), "the name field's focus");
     await page.keyboard.type("Keyboard only");
     await page.keyboard.press("Enter");
     await dialog().locator(".macro-mode-card").first().waitFor();
