@@ -20,6 +20,7 @@ void addDpiMethods(RpcRouter& router);
 void addPerfMethods(RpcRouter& router);
 void addProfileMethods(RpcRouter& router);
 void addKeysMethods(RpcRouter& router);
+void addMacroMethods(RpcRouter& router);
 
 // Runs a command of the native shell; never fails (nothing happens without a shell).
 void runShellCommand(ServerContext& server, const std::string& name, const nlohmann::json& args);
@@ -39,6 +40,7 @@ inline void addAllMethods(RpcRouter& router) {
   addPerfMethods(router);
   addProfileMethods(router);
   addKeysMethods(router);
+  addMacroMethods(router);
 }
 
 }  // namespace kt::server

@@ -28,7 +28,11 @@ std::string webCodeText(const Json& action) {
 
 }  // namespace
 
-MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : ViewModel(page.io(), "macroEditor"), page_(page) {}
+MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : ViewModel(page.io(), "macroEditor"), page_(page) {
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
+}
+
+MacroEditorViewModel::~MacroEditorViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 std::set<std::string> MacroEditorViewModel::fields() const {
   return {"open", "type", "events", "modes", "standardDelay", "standardDelayOn", "recording"};

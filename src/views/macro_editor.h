@@ -28,6 +28,7 @@ struct RecordedInput {
 class MacroEditorViewModel : public ViewModel {
  public:
   explicit MacroEditorViewModel(DevicePage& page);
+  ~MacroEditorViewModel() override;
 
   // "open": a macro is being edited; "type": its play mode; "events": its events, each with
   // the key label it shows; "modes": the play modes offered, in button order; "standardDelay"
@@ -83,6 +84,7 @@ class MacroEditorViewModel : public ViewModel {
   void setRecording(bool on);
 
   DevicePage& page_;
+  int ctxWatch_ = 0;
   bool open_ = false;
   Json macro_ = Json::object();
   std::int64_t standardDelay_ = kStandardDelayMs;

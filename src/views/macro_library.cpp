@@ -27,9 +27,13 @@ MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : ViewModel(page.
   editor().setOnRecord([this](bool) {
     if (dialog_) changed("dialog");
   });
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
-MacroLibraryViewModel::~MacroLibraryViewModel() { *alive_ = false; }
+MacroLibraryViewModel::~MacroLibraryViewModel() {
+  *alive_ = false;
+  page_.unwatchCtx(ctxWatch_);
+}
 
 MacroEditorViewModel& MacroLibraryViewModel::editor() { return page_.view<MacroEditorViewModel>(); }
 const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_.view<MacroEditorViewModel>(); }

@@ -87,6 +87,7 @@ class MacroLibraryViewModel : public ViewModel {
   boost::asio::awaitable<void> runUploads();
 
   DevicePage& page_;
+  int ctxWatch_ = 0;
   std::optional<Dialog> dialog_;
   bool uploadRunning_ = false;
   bool uploadAgain_ = false;

@@ -124,6 +124,30 @@ TEST(MacroRecording, ControlsThatTheRecordingDisablesRefuseAndLeavingTheTabStops
   EXPECT_FALSE(f.editor().recording());
 }
 
+// A page as the server makes it: nobody forwards the context's changes to the models by hand.
+TEST(MacroRecording, ThePageItselfHandsTheModelsTheContextsChanges) {
+  DevicePageFixture f;
+  DevicePage page(f.io, f.link, f.kv, f.translator, f.sink);
+  auto& editor = page.view<MacroEditorViewModel>();
+  auto& library = page.view<MacroLibraryViewModel>();
+  std::set<std::string> libraryAnnounced;
+  library.setOnChanged([&](const std::set<std::string>& names) { libraryAnnounced.insert(names.begin(), names.end()); });
+  page.ctx().setCurrentTab("mousekey");
+  editor.open({{"name", "m"}, {"type", 0}, {"actions", Json::array()}});
+  editor.startRecording(0);
+  f.settle();
+  ASSERT_TRUE(editor.recording());
+
+  page.ctx().setCurrentTab("mouseconfig");
+  f.settle();
+  EXPECT_FALSE(editor.recording());
+
+  page.ctx().macro().setMacroList(Json::array({{{"name", "x"}, {"type", 2}, {"actions", Json::array()}}}));
+  f.settle();
+  EXPECT_TRUE(libraryAnnounced.count("macros"));
+  EXPECT_EQ(library.snapshot()["macros"].size(), 1u);
+}
+
 TEST(MacroEditing, CommittedDelaysAreWholeNumbersWithinWhatTheMouseHolds) {
   struct Case {
     const char* text;

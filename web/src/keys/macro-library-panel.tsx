@@ -1,7 +1,98 @@
 // The macro library panel: the fourth sub-tab of the button assignment view's function panel.
-// Until the library's page lands the sub-tab says so instead of showing an empty list.
+// The macros in library order, each assigned to the selected button by a click or to any
+// button by dragging it onto a callout; edit and delete; "Create macro"; how much of the
+// mouse's macro memory the library takes, and the upload in progress.
 import { t } from "../lib/i18n";
+import { rpc } from "../lib/rpc-client";
+import type { MacroRow } from "../lib/rpc-types";
+import { useViewState } from "../lib/view-state";
+import { MacroDialog } from "./macro-dialog";
+import { report } from "./macro-event-boxes";
+import { BinIcon, PenIcon } from "./macro-icons";
+import "./macro.css";
+
+// The drag format and binding type under which callouts accept a function.
+export const KEY_DRAG_FORMAT = "keyCode";
+const MACRO_BINDING = 112;
+
+function MacroRowView({ macro, position }: { macro: MacroRow; position: number }) {
+  const onDragStart = (event: DragEvent) => {
+    const payload = { type: MACRO_BINDING, keyName: macro.name, code1: position, code2: 0, code3: macro.type };
+    event.dataTransfer?.setData(KEY_DRAG_FORMAT, JSON.stringify(payload));
+    if (event.dataTransfer) event.dataTransfer.effectAllowed = "copy";
+  };
+  return (
+    <li class="macro-row" draggable onDragStart={onDragStart} data-position={position}>
+      <button
+        type="button"
+        class="macro-row-name"
+        title={macro.name}
+        onClick={() => rpc().call("macroLibrary.assign", { position }).catch(report("assigning"))}
+      >
+        {macro.name}
+      </button>
+      <button
+        type="button"
+        class="macro-row-icon macro-row-edit"
+        aria-label={`${t("edit")} ${macro.name}`}
+        onClick={() => rpc().call("macroLibrary.openEdit", { position }).catch(report("opening the editor"))}
+      >
+        <PenIcon />
+      </button>
+      <button
+        type="button"
+        class="macro-row-icon macro-row-delete"
+        aria-label={`${t("delete")} ${macro.name}`}
+        onClick={() => rpc().call("macroLibrary.deleteMacro", { position }).catch(report("deleting"))}
+      >
+        <BinIcon />
+      </button>
+    </li>
+  );
+}
+
+function MemoryMeter({ used, total }: { used: number | null; total: number }) {
+  if (used === null) return null;
+  return (
+    <div class="macro-memory">
+      <meter min={0} max={total} high={total * 0.9} value={used} aria-label={t("macroMemoryUsage", { used, total })} />
+      <span>{t("macroMemoryUsage", { used, total })}</span>
+    </div>
+  );
+}
+
+function UploadProgress({ phase }: { phase: string }) {
+  const text = t(phase === "verifying" ? "macroVerifying" : "macroUploading");
+  return (
+    <div class="macro-upload" role="status">
+      <progress aria-label={text} />
+      <span>{text}</span>
+    </div>
+  );
+}
 
 export function MacroLibraryPanel() {
-  return <p class="macro-library-pending">{t("recordMacro")}</p>;
+  const state = useViewState("macroLibrary");
+  if (!state) return <div class="macro-library" aria-busy="true" />;
+  return (
+    <div class="macro-library">
+      <p class="macro-tip">{t("macroAssignTip")}</p>
+      <button
+        type="button"
+        class="macro-new"
+        disabled={!state.canCreate}
+        onClick={() => rpc().call("macroLibrary.openCreate", {}).catch(report("opening the dialog"))}
+      >
+        {t("newMacro")}
+      </button>
+      <ul class="macro-list" aria-label={t("recordMacro")}>
+        {state.macros.map((macro, position) => (
+          <MacroRowView key={`${position}:${macro.name}`} macro={macro} position={position} />
+        ))}
+      </ul>
+      <MemoryMeter used={state.memory.used} total={state.memory.total} />
+      {state.upload && <UploadProgress phase={state.upload.phase} />}
+      <MacroDialog state={state.dialog} memoryTotal={state.memory.total} />
+    </div>
+  );
 }

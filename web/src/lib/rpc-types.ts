@@ -10,6 +10,7 @@ import type { FrameEvents, FrameMethods } from "./rpc-types-frame";
 import type { HomeEvents, HomeMethods } from "./rpc-types-home";
 import type { I18nEvents, I18nMethods } from "./rpc-types-i18n";
 import type { KeysEvents, KeysMethods } from "./rpc-types-keys";
+import type { MacroEvents, MacroMethods } from "./rpc-types-macro";
 import type { PerfEvents, PerfMethods } from "./rpc-types-perf";
 import type { ProfileEvents, ProfileMethods } from "./rpc-types-profile";
 import type { SettingsEvents, SettingsMethods } from "./rpc-types-settings";
@@ -22,6 +23,7 @@ export type * from "./rpc-types-frame";
 export type * from "./rpc-types-home";
 export type * from "./rpc-types-i18n";
 export type * from "./rpc-types-keys";
+export type * from "./rpc-types-macro";
 export type * from "./rpc-types-perf";
 export type * from "./rpc-types-profile";
 export type * from "./rpc-types-settings";
@@ -75,7 +77,8 @@ export interface RpcMethods
     DpiMethods,
     PerfMethods,
     ProfileMethods,
-    KeysMethods {}
+    KeysMethods,
+    MacroMethods {}
 
 export interface RpcEvents
   extends CoreEvents,
@@ -89,7 +92,8 @@ export interface RpcEvents
     DpiEvents,
     PerfEvents,
     ProfileEvents,
-    KeysEvents {}
+    KeysEvents,
+    MacroEvents {}
 
 export type MethodName = keyof RpcMethods;
 export type EventName = keyof RpcEvents;

@@ -1,0 +1,108 @@
+// Window-wide capture of keys and mouse buttons while a macro is recorded. Captured events do
+// nothing else (keys do not type, clicks do not move the focus). Recording must never leave
+// the window swallowing input: Escape, the window losing the focus, the page being hidden or
+// the editor going away all end it.
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
+import { rpc } from "../lib/rpc-client";
+
+function report(error: unknown) {
+  console.error("macro editor: recording an event failed", error);
+}
+
+// Clicks on button controls and on pictures drawn as vectors are the editor's own controls
+// (the record button among them), never part of the macro.
+function isControl(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest("button, svg") !== null;
+}
+
+export function stopRecording(): void {
+  rpc().call("macroEditor.stopRecording", {}).catch(report);
+}
+
+export function useRecording(recording: boolean): void {
+  // Keys held when recording ends would otherwise leave their release to the page.
+  const held = useRef(new Set<string>());
+
+  // Attached with the render that shows the recording, so that no input slips past between the
+  // record button turning red and the capture starting.
+  useLayoutEffect(() => {
+    if (!recording) return;
+    const client = rpc();
+    held.current.clear();
+
+    const onKey = (event: KeyboardEvent) => {
+      if (event.type === "keydown" && event.key === "Escape") {
+        event.preventDefault();
+        event.stopPropagation();
+        stopRecording();
+        return;
+      }
+      event.preventDefault();
+      event.stopPropagation();
+      const down = event.type === "keydown";
+      if (down) held.current.add(event.code);
+      else held.current.delete(event.code);
+      client
+        .call("macroEditor.record", {
+          kind: "key",
+          down,
+          repeat: event.repeat,
+          code: event.code,
+          key: event.key,
+          time: event.timeStamp,
+        })
+        .catch(report);
+    };
+    const onMouse = (event: MouseEvent) => {
+      if (isControl(event.target)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.button < 0 || event.button > 4) return;
+      client
+        .call("macroEditor.record", { kind: "mouse", down: event.type === "mousedown", button: event.button, time: event.timeStamp })
+        .catch(report);
+    };
+    const onAuxClick = (event: MouseEvent) => {
+      if (!isControl(event.target)) event.preventDefault();
+    };
+    const end = () => stopRecording();
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") stopRecording();
+    };
+
+    window.addEventListener("keydown", onKey, true);
+    window.addEventListener("keyup", onKey, true);
+    window.addEventListener("mousedown", onMouse, true);
+    window.addEventListener("mouseup", onMouse, true);
+    window.addEventListener("auxclick", onAuxClick, true);
+    window.addEventListener("blur", end);
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("keyup", onKey, true);
+      window.removeEventListener("mousedown", onMouse, true);
+      window.removeEventListener("mouseup", onMouse, true);
+      window.removeEventListener("auxclick", onAuxClick, true);
+      window.removeEventListener("blur", end);
+      document.removeEventListener("visibilitychange", onVisibility);
+    };
+  }, [recording]);
+
+  // The editor leaving the page ends a recording it started.
+  useEffect(
+    () => () => {
+      if (recording) stopRecording();
+    },
+    [recording],
+  );
+}
+
+let contextMenuOff = false;
+
+// From the editor's first showing on, the window's context menu stays closed, so that a right
+// button press can be recorded or chosen.
+export function suppressContextMenu(): void {
+  if (contextMenuOff) return;
+  contextMenuOff = true;
+  window.addEventListener("contextmenu", (event) => event.preventDefault());
+}

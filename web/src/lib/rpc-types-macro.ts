@@ -1,0 +1,101 @@
+// The macro editor (area "macroEditor") and the macro library panel (area "macroLibrary").
+
+// One event of a macro. Key events (type 1) carry the key's label as the core names it; mouse
+// events (type 3) a button number 0 to 4 (text when recorded, a number when chosen by hand);
+// delays (type 2) whole milliseconds.
+export interface MacroEvent {
+  id: string;
+  type: 1 | 2 | 3;
+  webCode?: string | number;
+  action?: string;
+  delay?: number;
+  label?: string;
+}
+
+export interface MacroEditorState {
+  open: boolean;
+  type: number;
+  events: MacroEvent[];
+  modes: number[];
+  standardDelay: number;
+  standardDelayOn: boolean;
+  recording: boolean;
+}
+
+export interface MacroRow {
+  name: string;
+  type: number;
+}
+
+export interface MacroDialog {
+  kind: "create" | "edit";
+  step: "naming" | "mode" | "editing";
+  name: string;
+  type: number;
+  saved: boolean;
+  exitQuestion: boolean;
+  recording: boolean;
+  nameTaken: boolean;
+  // Bytes the library would need once this macro is saved; null outside the editing step.
+  memoryNeeded: number | null;
+  modes: number[];
+}
+
+export interface MacroLibraryState {
+  macros: MacroRow[];
+  canCreate: boolean;
+  memory: { used: number | null; total: number };
+  upload: { phase: "writing" | "verifying" | ""; bytes: number } | null;
+  dialog: MacroDialog | null;
+}
+
+export type RecordedInput =
+  | { kind: "key"; down: boolean; repeat: boolean; code: string; key: string; time: number }
+  | { kind: "mouse"; down: boolean; button: number; time: number };
+
+type NoParams = Record<string, never>;
+type EventId = { id: string };
+
+export interface MacroMethods {
+  "macroEditor.state": { params: NoParams; result: MacroEditorState };
+  "macroEditor.setType": { params: { mode: number }; result: null };
+  // The field's text as typed; the core keeps its leading whole number within 1..65535.
+  "macroEditor.setStandardDelay": { params: { text: string }; result: null };
+  "macroEditor.setStandardDelayOn": { params: { on: boolean }; result: null };
+  "macroEditor.toggleDirection": { params: EventId; result: null };
+  "macroEditor.setKey": { params: { id: string; webCode: string }; result: null };
+  "macroEditor.setMouseButton": { params: { id: string; button: number }; result: null };
+  "macroEditor.setDelay": { params: { id: string; text: string }; result: null };
+  "macroEditor.insert": {
+    params: { id: string; where: "before" | "after"; kind: "mouse" | "key" | "delay" };
+    result: { id: string };
+  };
+  "macroEditor.remove": { params: EventId; result: null };
+  "macroEditor.move": { params: { id: string; targetId: string }; result: null };
+  "macroEditor.startRecording": { params: { time: number }; result: null };
+  "macroEditor.stopRecording": { params: NoParams; result: null };
+  "macroEditor.record": { params: RecordedInput; result: { recorded: boolean } };
+
+  "macroLibrary.state": { params: NoParams; result: MacroLibraryState };
+  // assigned false: refused (the left button), and the core has said so.
+  "macroLibrary.assign": { params: { position: number }; result: { assigned: boolean } };
+  "macroLibrary.deleteMacro": { params: { position: number }; result: null };
+  "macroLibrary.openCreate": { params: NoParams; result: null };
+  "macroLibrary.openEdit": { params: { position: number }; result: null };
+  "macroLibrary.nameMacro": { params: { name: string }; result: null };
+  "macroLibrary.chooseMode": { params: { mode: number }; result: null };
+  "macroLibrary.checkName": { params: { name: string }; result: { taken: boolean } };
+  "macroLibrary.rename": { params: { name: string }; result: null };
+  // saved false: refused (the library would not fit the mouse's memory), and said so.
+  "macroLibrary.save": { params: NoParams; result: { saved: boolean } };
+  "macroLibrary.resetEvents": { params: NoParams; result: null };
+  "macroLibrary.exit": { params: NoParams; result: null };
+  "macroLibrary.saveExit": { params: NoParams; result: null };
+  "macroLibrary.directExit": { params: NoParams; result: null };
+  "macroLibrary.cancelExit": { params: NoParams; result: null };
+}
+
+export interface MacroEvents {
+  "macroEditor.changed": Partial<MacroEditorState>;
+  "macroLibrary.changed": Partial<MacroLibraryState>;
+}

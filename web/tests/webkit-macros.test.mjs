@@ -1,0 +1,89 @@
+// Macro recording in the desktop program's own engine (WebKitGTK): the create dialog, a click
+// recorded window-wide, keys recorded, Escape letting go, and the save on the wire. Runs under
+// Xvfb with a session bus (see tests/web/CMakeLists.txt).
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { eventually, screenshots, startServer } from "./harness.mjs";
+import { startWebKit } from "./webdriver.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await startWebKit();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const save = async (name) => writeFileSync(join(screenshots, `webkit-${name}.png`), await browser.screenshot());
+const visible = (css) => browser.run(`const e = document.querySelector(arguments[0]); return !!e && e.getClientRects().length > 0;`, css);
+const recording = () => browser.run(`return document.querySelector("dialog.macro-dialog[open] .macro-record")?.getAttribute("aria-pressed") === "true";`);
+const shownEvents = () =>
+  browser.run(`return [...document.querySelectorAll("dialog.macro-dialog[open] .macro-cell")].map((cell) => {
+    const key = cell.querySelector(".macro-key-box");
+    const down = cell.querySelector(".macro-arrow.down")?.getAttribute("src")?.includes("_fill") ? "down" : "up";
+    if (key) return "key:" + key.textContent + ":" + down;
+    if (cell.querySelector(".macro-mouse-box")) return "mouse:" + down;
+    return "delay:" + (cell.querySelector(".macro-delay-text")?.textContent ?? "editing");
+  });`);
+// Key events as the window receives them (WebDriver's key actions are not in this client).
+const keys = (list) =>
+  browser.run(
+    `for (const [type, code, key, repeat] of arguments[0]) window.dispatchEvent(new KeyboardEvent(type, { code, key, repeat: !!repeat, bubbles: true, cancelable: true }));`,
+    list,
+  );
+
+test("recording a click and a key in WebKitGTK, then saving", async () => {
+  await browser.navigate(server.startUrl);
+  await eventually(() => visible("button.add-device[aria-busy=false]"), "the home screen", 10000);
+  await browser.click("button.add-device");
+  await eventually(() => visible("dialog.chooser-dialog[open] button[type=submit]"), "the chooser");
+  await browser.click("dialog.chooser-dialog[open] button[type=submit]");
+  await eventually(() => visible(".device-card"), "the card", 10000);
+  await browser.click(".device-card");
+  await eventually(() => visible(".device-frame"), "the device page", 10000);
+  // The macro panel is the fourth sub-tab of the key remapping tab's function panel.
+  await browser.run(`[...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent.trim() === "录制宏")?.click();`);
+  await eventually(() => visible("button.macro-new"), "the macro panel", 10000);
+  await new Promise((resolve) => setTimeout(resolve, 900));
+
+  await browser.click("button.macro-new");
+  await eventually(() => visible("dialog.macro-dialog[open] .macro-naming-input"), "the naming step");
+  await browser.run(`const field = document.querySelector(".macro-naming-input");
+    field.value = "WebKit"; field.dispatchEvent(new Event("input", { bubbles: true }));`);
+  await browser.run(`document.querySelector(".macro-naming").requestSubmit();`);
+  await eventually(() => visible("dialog.macro-dialog[open] .macro-mode-card"), "the mode step");
+  await browser.click("dialog.macro-dialog[open] .macro-mode-card");
+  await eventually(() => visible("dialog.macro-dialog[open] .macro-record"), "the editor");
+
+  await browser.click("dialog.macro-dialog[open] .macro-record");
+  await eventually(recording, "recording");
+  // A real click on the empty part of the event list is recorded as left button press and release.
+  await browser.click("dialog.macro-dialog[open] .macro-events");
+  await eventually(async () => (await shownEvents()).length === 3, "the recorded click");
+  await keys([
+    ["keydown", "KeyA", "a"],
+    ["keydown", "KeyA", "a", true],
+    ["keyup", "KeyA", "a"],
+  ]);
+  await eventually(async () => (await shownEvents()).length === 7, "the recorded key");
+  await keys([["keydown", "Escape", "Escape"]]);
+  await eventually(async () => !(await recording()), "Escape to stop recording");
+  assert.deepEqual(await shownEvents(), ["mouse:down", "delay:50ms", "mouse:up", "delay:50ms", "key:A:down", "delay:50ms", "key:A:up"]);
+  await save("macro-editor-zh_CN");
+
+  const before = server.wire().length;
+  await browser.click("dialog.macro-dialog[open] .macro-save");
+  await eventually(() => server.wire().slice(before).some((line) => line.startsWith("f010")), "the upload's commit", 10000);
+  await eventually(() => visible(".notice-success"), "the saved notice");
+  await browser.click("dialog.macro-dialog[open] .macro-exit");
+  await eventually(async () => !(await visible("dialog.macro-dialog[open]")), "the dialog to close");
+  await eventually(async () => (await browser.run(`return document.querySelector(".macro-row-name")?.textContent`)) === "WebKit", "the new row");
+  await save("macro-library-zh_CN");
+});
