@@ -3,7 +3,9 @@
 // Each time is compared with (number of commands x 1 ms); the goal is a ratio under 1.05.
 // The command line verifies every upload by reading the written range back; what that costs
 // is printed beside the upload.
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -45,7 +47,9 @@ int main() {
   constexpr int kRounds = 5;
   // The simulated mouse answers through a 1 ms timer; keep the kernel's timer slack out of
   // what is measured.
+#ifdef __linux__
   ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+#endif
 
   testing::SimFixture sim;
   auto& io = sim.io;

@@ -1,12 +1,12 @@
 #include "context/kv_store.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+
+#include "base/paths.h"
 
 namespace kt::context {
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 
-std::string quoted(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
+std::string quoted(const std::filesystem::path& file) { return "\"" + utf8(file) + "\""; }
 
 bool isDamage(int code) {
   const int primary = code & 0xff;
@@ -49,23 +49,6 @@ int bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path KvStore::defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME")) {
-    // The XDG rules say a relative value is invalid and must be ignored.
-    const std::filesystem::path base(xdg);
-    if (base.is_absolute()) return base / "kt508wx";
-  }
-  std::filesystem::path home;
-  if (const char* env = std::getenv("HOME"); env && *env) {
-    home = env;
-  } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir) {
-    home = user->pw_dir;
-  } else {
-    throw KvStoreError("cannot find the home folder for the settings store: HOME is not set");
-  }
-  return home / ".local" / "share" / "kt508wx";
-}
-
 KvStore::KvStore(const std::filesystem::path& file) : file_(file) {
   if (const auto parent = file_.parent_path(); !parent.empty()) {
     std::error_code error;
@@ -77,7 +60,7 @@ KvStore::KvStore(const std::filesystem::path& file) : file_(file) {
   }
 
   // No SQLite mutex: the thread rule already keeps the connection on one thread.
-  const int opened = sqlite3_open_v2(file_.c_str(), &db_,
+  const int opened = sqlite3_open_v2(utf8(file_).c_str(), &db_,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (opened != SQLITE_OK) failOpen(opened, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened));
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);

@@ -1,11 +1,11 @@
 // `kt508wx --serve`: the core and the loopback server without a window.
-#include <boost/asio/posix/stream_descriptor.hpp>
-#include <boost/asio/read_until.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/streambuf.hpp>
 #include <csignal>
 #include <iostream>
-#include <unistd.h>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "base/console.h"
 #include "server/loopback_server.h"
@@ -15,40 +15,39 @@ namespace kt::shell {
 
 namespace {
 
-// Reads control lines for the simulated mouse from standard input until it ends. A standard
-// input the loop cannot wait on (a plain file, a closed one) simply gives no controls.
+// Reads control lines for the simulated mouse from standard input until it ends, on a thread
+// of its own (a console or pipe cannot be waited on by the loop on every platform), and hands
+// each line to the core loop. The thread may stay blocked in a read when the program ends, so
+// it is detached and stops handing lines over once told to stop.
 class SimControlReader {
  public:
-  explicit SimControlReader(AppCore& core) : core_(core), input_(core.io) {
-    const int fd = ::dup(STDIN_FILENO);
-    if (fd < 0) return;
-    boost::system::error_code error;
-    input_.assign(fd, error);
-    if (error) {
-      ::close(fd);
-      return;
-    }
-    readNext();
+  explicit SimControlReader(AppCore& core) : shared_(std::make_shared<Shared>()) {
+    shared_->core = &core;
+    std::thread([shared = shared_] {
+      for (std::string line; std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::lock_guard lock(shared->mutex);
+        if (!shared->core) return;
+        boost::asio::post(shared->core->io, [shared, line] {
+          std::lock_guard lock(shared->mutex);
+          if (!shared->core) return;
+          if (auto problem = shared->core->simControl(line); !problem.empty()) std::cerr << "kt508wx: " << problem << "\n";
+        });
+      }
+    }).detach();
   }
+  ~SimControlReader() { stop(); }
   void stop() {
-    boost::system::error_code ignored;
-    input_.close(ignored);
+    std::lock_guard lock(shared_->mutex);
+    shared_->core = nullptr;
   }
 
  private:
-  void readNext() {
-    boost::asio::async_read_until(input_, buffer_, '\n', [this](const boost::system::error_code& error, std::size_t size) {
-      if (error) return;  // the end of the input, or stop()
-      std::string line(boost::asio::buffers_begin(buffer_.data()), boost::asio::buffers_begin(buffer_.data()) + size - 1);
-      buffer_.consume(size);
-      if (auto problem = core_.simControl(line); !problem.empty()) std::cerr << "kt508wx: " << problem << "\n";
-      readNext();
-    });
-  }
-
-  AppCore& core_;
-  boost::asio::posix::stream_descriptor input_;
-  boost::asio::streambuf buffer_;
+  struct Shared {
+    std::mutex mutex;
+    AppCore* core = nullptr;
+  };
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/console.h"
+#include "base/paths.h"
 
 namespace kt::sim {
 
@@ -24,7 +25,7 @@ device::HidDeviceInfo SimMouse::identity() const {
 
 void SimMouse::setLogFile(const std::filesystem::path& file) {
   logFile_ = std::make_unique<std::ofstream>(file, std::ios::app);
-  if (!*logFile_) throw std::runtime_error("cannot write the wire log \"" + file.string() + "\"");
+  if (!*logFile_) throw std::runtime_error("cannot write the wire log \"" + utf8(file) + "\"");
 }
 
 void SimMouse::receiveOutputReport(std::uint8_t reportId, std::span<const std::uint8_t> data) {
@@ -98,7 +99,7 @@ void SimMouse::setStateFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     firmware_.state = SimMouseState::fromJson(nlohmann::json::parse(in));
   } catch (const std::exception& e) {
-    logWarn("the simulated mouse's memory in \"" + file.string() + "\" cannot be read (" + e.what() +
+    logWarn("the simulated mouse's memory in \"" + utf8(file) + "\" cannot be read (" + e.what() +
             "); starting with a fresh mouse");
     saveState();
   }
@@ -113,13 +114,13 @@ void SimMouse::saveState() {
     std::ofstream out(temp, std::ios::trunc);
     out << firmware_.state.toJson().dump() << "\n";
     if (!out) {
-      logError("saving the simulated mouse's memory to \"" + temp.string() + "\" failed");
+      logError("saving the simulated mouse's memory to \"" + utf8(temp) + "\" failed");
       return;
     }
   }
   std::error_code ec;
   std::filesystem::rename(temp, stateFile_, ec);
-  if (ec) logError("saving the simulated mouse's memory to \"" + stateFile_.string() + "\" failed: " + ec.message());
+  if (ec) logError("saving the simulated mouse's memory to \"" + utf8(stateFile_) + "\" failed: " + ec.message());
 }
 
 void SimMouse::emit(Bytes data) {
