@@ -85,10 +85,13 @@ async function openDevicePage() {
   await eventually(() => server.wire().some((line) => commandOf(line) === "f008"), "the bindings read", 10000);
 }
 
-// The macro panel: the fourth sub-tab of the key remapping tab's function panel.
+// The macro panel: the fourth sub-tab of the key remapping tab's function panel, which shows
+// while a button is selected (the right button here).
 async function openMacroPanel(title) {
+  const rightButton = page.locator('.callout[data-position="1"] .callout-box');
+  if ((await rightButton.getAttribute("aria-pressed")) !== "true") await rightButton.click();
   const subTab = page.getByRole("tab", { name: title, exact: true });
-  if (await subTab.count()) await subTab.click();
+  await subTab.click();
   await newMacro().waitFor();
   await page.waitForTimeout(800);
 }

@@ -48,7 +48,11 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(() => visible(".device-card"), "the card", 10000);
   await browser.click(".device-card");
   await eventually(() => visible(".device-frame"), "the device page", 10000);
-  // The macro panel is the fourth sub-tab of the key remapping tab's function panel.
+  // The macro panel is the fourth sub-tab of the key remapping tab's function panel, shown
+  // while a button is selected.
+  await eventually(() => visible('.callout[data-position="1"] .callout-box'), "the callouts", 10000);
+  await browser.click('.callout[data-position="1"] .callout-box');
+  await eventually(() => visible(".sub-tabs"), "the function panel", 10000);
   await browser.run(`[...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent.trim() === "录制宏")?.click();`);
   await eventually(() => visible("button.macro-new"), "the macro panel", 10000);
   await new Promise((resolve) => setTimeout(resolve, 900));
