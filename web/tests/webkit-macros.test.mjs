@@ -51,7 +51,8 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   // The macro panel is the fourth sub-tab of the key remapping tab's function panel, shown
   // while a button is selected.
   await eventually(() => visible('.callout[data-position="1"] .callout-box'), "the callouts", 10000);
-  await browser.click('.callout[data-position="1"] .callout-box');
+  // By script: WebDriver refuses a click while the callout is still in its entrance animation.
+  await browser.run(`document.querySelector('.callout[data-position="1"] .callout-box').click();`);
   await eventually(() => visible(".sub-tabs"), "the function panel", 10000);
   await browser.run(`[...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent.trim() === "录制宏")?.click();`);
   await eventually(() => visible("button.macro-new"), "the macro panel", 10000);
