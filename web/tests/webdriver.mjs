@@ -82,6 +82,10 @@ export async function startWebKit({ width = 1550, height = 810 } = {}) {
       await call("DELETE", `${prefix}/actions`);
     },
     text: async (css) => call("GET", `${prefix}/element/${await browser.find(css)}/text`),
+    // Whether an element matching the selector exists and takes up space on the page.
+    visible(css) {
+      return this.run(`const e = document.querySelector(arguments[0]); return !!e && e.getClientRects().length > 0;`, css);
+    },
     async screenshot() {
       return Buffer.from(await call("GET", `${prefix}/screenshot`), "base64");
     },

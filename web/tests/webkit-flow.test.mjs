@@ -22,7 +22,7 @@ after(async () => {
 });
 
 const save = async (name) => writeFileSync(join(screenshots, `webkit-${name}.png`), await browser.screenshot());
-const visible = (css) => browser.run(`const e = document.querySelector(arguments[0]); return !!e && e.getClientRects().length > 0;`, css);
+const visible = (css) => browser.visible(css);
 
 test("home, grant, device page, a tab, back", async () => {
   await browser.navigate(server.startUrl);

@@ -22,7 +22,7 @@ after(async () => {
 });
 
 const save = async (name) => writeFileSync(join(screenshots, `webkit-${name}.png`), await browser.screenshot());
-const visible = (css) => browser.run(`const e = document.querySelector(arguments[0]); return !!e && e.getClientRects().length > 0;`, css);
+const visible = (css) => browser.visible(css);
 const recording = () => browser.run(`return document.querySelector("dialog.macro-dialog[open] .macro-record")?.getAttribute("aria-pressed") === "true";`);
 const shownEvents = () =>
   browser.run(`return [...document.querySelectorAll("dialog.macro-dialog[open] .macro-cell")].map((cell) => {
