@@ -181,7 +181,7 @@ describe("DPI", () => {
     }
   });
 
-  test("the slider keeps its value while dragged and commits on release", { skip: "fails since the key remapping view is mounted beside the DPI and performance views (passes with the placeholder tab); under investigation" }, async () => {
+  test("the slider keeps its value while dragged and commits on release", async () => {
     await restoreDefault();
     const slider = page.locator("input.dpi-slider");
     const from = server.wire().length;
@@ -199,7 +199,7 @@ describe("DPI", () => {
     await restoreDefault();
   });
 
-  test("the DPI button on the mouse: the selection follows, two quick presses give one notice, the record keeps its dpi_index", { skip: "fails since the key remapping view is mounted beside the DPI and performance views (passes with the placeholder tab); under investigation" }, async () => {
+  test("the DPI button on the mouse: the selection follows, two quick presses give one notice, the record keeps its dpi_index", async () => {
     await restoreDefault();
     server.control("dpi-button");
     server.control("dpi-button");
@@ -245,7 +245,7 @@ describe("performance", () => {
     await eventually(async () => (await minutesLabel().textContent()) === shownBefore, "the remembered minutes shown");
   });
 
-  test("a slider release is remembered; releasing at 0 ticks never-sleep and forgets it", { skip: "fails since the key remapping view is mounted beside the DPI and performance views (passes with the placeholder tab); under investigation" }, async () => {
+  test("a slider release is remembered; releasing at 0 ticks never-sleep and forgets it", async () => {
     assert.equal((await act(() => sleepSlider().fill("25"))).sleep_light, 25);
     assert.equal(await neverSleep().isChecked(), false);
     assert.equal((await act(() => neverSleep().check())).sleep_light, 0);

@@ -172,16 +172,24 @@ export function MouseBox({ event }: { event: MacroEvent }) {
 export function DelayBox({ event }: { event: MacroEvent }) {
   const value = event.delay ?? 0;
   const [editing, setEditing] = useState(value === 0);
-  const [text, setText] = useState("");
+  // The field's text is set when editing starts, never later: an effect that filled it in
+  // after the first render would wipe out what a quick typist had already entered.
+  const [text, setText] = useState(value === 0 ? "" : String(value));
   // A typed value the mouse cannot hold is brought into range; the hint says so.
   const [clamped, setClamped] = useState(false);
   const field = useRef<HTMLInputElement>(null);
+  const startEditing = () => {
+    setText(String(value));
+    setEditing(true);
+  };
   useEffect(() => {
     if (!editing) return;
-    setText(value === 0 ? "" : String(value));
     requestAnimationFrame(() => {
-      field.current?.focus();
-      field.current?.select();
+      const input = field.current;
+      // Text typed before this frame stays; only an untouched field is selected whole.
+      if (!input || document.activeElement === input) return;
+      input.focus();
+      input.select();
     });
   }, [editing]);
   const commit = () => {
@@ -220,11 +228,11 @@ export function DelayBox({ event }: { event: MacroEvent }) {
           class="macro-delay-text"
           role="button"
           tabIndex={0}
-          onClick={() => setEditing(true)}
+          onClick={startEditing}
           onKeyDown={(keyEvent) => {
             if (keyEvent.key === "Enter" || keyEvent.key === " ") {
               keyEvent.preventDefault();
-              setEditing(true);
+              startEditing();
             }
           }}
         >
