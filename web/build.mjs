@@ -46,8 +46,20 @@ mkdirSync(join(out, "assets"), { recursive: true });
 const entryPoints = { app: join(root, "src/frame/app.css") };
 for (const page of pages) entryPoints[page.script] = join(root, page.entry);
 
+// Preact's compatibility layer changes every page's inputs once loaded (onChange on a text or
+// range input becomes onInput, so a slider would commit while dragged): it is refused.
+const refuseCompat = {
+  name: "refuse-preact-compat",
+  setup(build) {
+    build.onResolve({ filter: /^preact\/compat/ }, (args) => ({
+      errors: [{ text: `${args.importer} imports preact/compat, which rewires onChange of every input; use preact's own API` }],
+    }));
+  },
+};
+
 try {
   await esbuild.build({
+    plugins: [refuseCompat],
     entryPoints,
     outdir: join(out, "assets"),
     entryNames: "[name]",

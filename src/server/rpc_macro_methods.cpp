@@ -128,9 +128,15 @@ Awaitable stopRecording(Session& session, nlohmann::json params) {
   co_return nullptr;
 }
 
-// One key or mouse button event the page captured: {kind "key", down, repeat, code, key,
-// time} or {kind "mouse", down, button, time}. Answers whether it was recorded.
-Awaitable record(Session& session, nlohmann::json params) {
+// Key and mouse button events the page captured, oldest first: {inputs: [{kind "key", down,
+// repeat, code, key, time} or {kind "mouse", down, button, time}, ...]}. The page sends what
+// one burst of input gave in one call, so that the editor's list goes out once per burst
+// rather than once per event. A call whose inputs cannot all be read records none of them.
+// Answers how many were recorded (repeats are not).
+constexpr std::size_t kMaxInputsPerCall = 4096;
+
+views::RecordedInput recordedInput(const nlohmann::json& params) {
+  if (!params.is_object()) badParams("each input must be an object");
   views::RecordedInput input;
   auto kind = textParam(params, "kind");
   if (kind != "key" && kind != "mouse") badParams("\"kind\" must be \"key\" or \"mouse\"");
@@ -144,7 +150,19 @@ Awaitable record(Session& session, nlohmann::json params) {
     input.code = textParam(params, "code");
     input.key = textParam(params, "key");
   }
-  co_return nlohmann::json{{"recorded", editor(session).record(input)}};
+  return input;
+}
+
+Awaitable record(Session& session, nlohmann::json params) {
+  const auto& list = requiredParam(params, "inputs");
+  if (!list.is_array() || list.empty() || list.size() > kMaxInputsPerCall)
+    badParams("\"inputs\" must be a list of 1 to " + std::to_string(kMaxInputsPerCall) + " inputs");
+  std::vector<views::RecordedInput> inputs;
+  inputs.reserve(list.size());
+  for (const auto& item : list) inputs.push_back(recordedInput(item));
+  int recorded = 0;
+  for (const auto& input : inputs) recorded += editor(session).record(input) ? 1 : 0;
+  co_return nlohmann::json{{"recorded", recorded}};
 }
 
 // ---- the library

@@ -7,8 +7,14 @@ namespace {
 
 using MacroMethods = SessionFixture;
 
-json keyInput(const char* code, bool down, double time) {
-  return {{"kind", "key"}, {"down", down}, {"repeat", false}, {"code", code}, {"key", ""}, {"time", time}};
+json keyInput(const char* code, bool down, double time, bool repeat = false) {
+  return {{"kind", "key"}, {"down", down}, {"repeat", repeat}, {"code", code}, {"key", ""}, {"time", time}};
+}
+
+json inputs(std::initializer_list<json> list) {
+  json array = json::array();
+  for (const auto& input : list) array.push_back(input);
+  return {{"inputs", array}};
 }
 
 TEST_F(MacroMethods, CreatingRecordingAndSavingOverRpc) {
@@ -19,16 +25,17 @@ TEST_F(MacroMethods, CreatingRecordingAndSavingOverRpc) {
   EXPECT_TRUE(answeredNull(call("macroLibrary.nameMacro", {{"name", "Fire"}})));
   EXPECT_TRUE(answeredNull(call("macroLibrary.chooseMode", {{"mode", 2}})));
   EXPECT_TRUE(answeredNull(call("macroEditor.startRecording", {{"time", 0}})));
-  EXPECT_EQ(call("macroEditor.record", keyInput("KeyA", true, 5))["result"], (json{{"recorded", true}}));
-  auto repeat = keyInput("KeyA", true, 6);
-  repeat["repeat"] = true;
-  EXPECT_EQ(call("macroEditor.record", repeat)["result"], (json{{"recorded", false}}));
-  call("macroEditor.record", keyInput("KeyA", false, 9));
+  EXPECT_EQ(call("macroEditor.record", inputs({keyInput("KeyA", true, 5)}))["result"], (json{{"recorded", 1}}));
+  // A burst in one call; the held key's repeat is not recorded.
+  EXPECT_EQ(call("macroEditor.record", inputs({keyInput("KeyA", true, 6, true), keyInput("KeyA", false, 9), keyInput("KeyB", true, 12)}))["result"],
+            (json{{"recorded", 2}}));
   call("macroEditor.stopRecording");
   auto recorded = call("macroEditor.state")["result"]["events"];
-  ASSERT_EQ(recorded.size(), 3u);
+  ASSERT_EQ(recorded.size(), 5u);
   EXPECT_EQ(recorded[0]["label"], "A");
   EXPECT_EQ(recorded[1]["delay"], 50);
+  EXPECT_EQ(recorded[2]["action"], "keyup");
+  EXPECT_EQ(recorded[4]["label"], "B");
 
   EXPECT_EQ(call("macroLibrary.save")["result"], (json{{"saved", true}}));
   sim.runFor(300ms);
@@ -58,8 +65,10 @@ TEST_F(MacroMethods, BadRequestsAreAnsweredAndChangeNothing) {
       {"macroEditor.setType", {{"mode", "2"}}, RpcErrorCode::InvalidParams},
       {"macroEditor.setMouseButton", {{"id", "x"}, {"button", 5}}, RpcErrorCode::InvalidParams},
       {"macroEditor.setDelay", {{"id", "x"}, {"text", std::string(300, '1')}}, RpcErrorCode::InvalidParams},
-      {"macroEditor.record", {{"kind", "pen"}, {"down", true}, {"time", 1}}, RpcErrorCode::InvalidParams},
-      {"macroEditor.record", {{"kind", "mouse"}, {"down", true}, {"button", 9}, {"time", 1}}, RpcErrorCode::InvalidParams},
+      {"macroEditor.record", inputs({{{"kind", "pen"}, {"down", true}, {"time", 1}}}), RpcErrorCode::InvalidParams},
+      {"macroEditor.record", inputs({{{"kind", "mouse"}, {"down", true}, {"button", 9}, {"time", 1}}}), RpcErrorCode::InvalidParams},
+      {"macroEditor.record", {{"inputs", json::array()}}, RpcErrorCode::InvalidParams},
+      {"macroEditor.record", keyInput("KeyA", true, 1), RpcErrorCode::InvalidParams},
       {"macroEditor.startRecording", {{"time", "now"}}, RpcErrorCode::InvalidParams},
       {"macroEditor.stopRecording", {{"extra", 1}}, RpcErrorCode::InvalidParams},
       {"macroLibrary.assign", {{"position", 0}}, RpcErrorCode::InvalidParams},  // no macro there
@@ -80,8 +89,12 @@ TEST_F(MacroMethods, BadRequestsAreAnsweredAndChangeNothing) {
   EXPECT_EQ(dialog["name"], "m");
   EXPECT_EQ(dialog["step"], "editing");
 
-  // While recording, the dialog's own buttons are out of place.
+  // While recording, one unreadable input refuses the whole call: the good one before it is
+  // not recorded either. The dialog's own buttons are out of place.
   call("macroEditor.startRecording", {{"time", 0}});
+  auto mixed = call("macroEditor.record", inputs({keyInput("KeyA", true, 1), {{"kind", "key"}, {"down", true}, {"time", 2}}}));
+  EXPECT_EQ(mixed["error"]["code"], RpcErrorCode::InvalidParams);
+  EXPECT_EQ(call("macroEditor.state")["result"]["events"], json::array());
   EXPECT_EQ(call("macroLibrary.save")["error"]["code"], RpcErrorCode::InvalidRequest);
   EXPECT_EQ(call("macroEditor.setStandardDelayOn", {{"on", false}})["error"]["code"], RpcErrorCode::InvalidRequest);
   call("macroEditor.stopRecording");

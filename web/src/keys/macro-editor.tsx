@@ -1,7 +1,7 @@
 // The macro editor: the body of the macro dialogs. The play mode buttons and the standard
 // delay on top, then the event list with its insert menus, delete buttons, reordering by
 // drag, and the record button. The core keeps the working macro; this page draws it.
-import { memo } from "preact/compat";
+import { Component } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
@@ -268,8 +268,16 @@ const sameEvent = (a: MacroEvent, b: MacroEvent) =>
 
 // Every change of the list arrives whole: cells whose event is unchanged are not drawn again,
 // so that a long recording stays quick. The handlers only read refs and the id.
-const EventCell = memo(
-  function EventCell({ event, dragging, target, onPointerDown, onKeyDown }: CellProps) {
+// A class rather than the compatibility layer's memo(): loading that layer turns every
+// onChange of a text or range input in the whole page into onInput, so sliders would commit
+// while still being dragged.
+class EventCell extends Component<CellProps> {
+  shouldComponentUpdate(next: CellProps) {
+    const now = this.props;
+    return !(sameEvent(now.event, next.event) && now.dragging === next.dragging && now.target === next.target);
+  }
+
+  render({ event, dragging, target, onPointerDown, onKeyDown }: CellProps) {
     return (
       <div
         role="listitem"
@@ -291,9 +299,8 @@ const EventCell = memo(
         <InsertMenu id={event.id} where="after" />
       </div>
     );
-  },
-  (before, after) => sameEvent(before.event, after.event) && before.dragging === after.dragging && before.target === after.target,
-);
+  }
+}
 
 export function MacroEditor() {
   const state = useViewState("macroEditor");

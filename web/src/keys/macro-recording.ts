@@ -4,6 +4,7 @@
 // the editor going away all end it.
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { rpc } from "../lib/rpc-client";
+import type { RecordedInput } from "../lib/rpc-types";
 
 function report(error: unknown) {
   console.error("macro editor: recording an event failed", error);
@@ -15,7 +16,26 @@ function isControl(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest("button, svg") !== null;
 }
 
+// Captured input waits here until the current task ends and then goes in one call: a burst
+// (many events in one task) costs the core one change of the list instead of one per event.
+// A user's single key press still goes out at once, before anything else is drawn.
+let queued: RecordedInput[] = [];
+
+function sendQueued(): void {
+  if (queued.length === 0) return;
+  const inputs = queued;
+  queued = [];
+  rpc().call("macroEditor.record", { inputs }).catch(report);
+}
+
+function queueInput(input: RecordedInput): void {
+  if (queued.length === 0) queueMicrotask(sendQueued);
+  queued.push(input);
+}
+
 export function stopRecording(): void {
+  // What was captured before the stop is part of the recording.
+  sendQueued();
   rpc().call("macroEditor.stopRecording", {}).catch(report);
 }
 
@@ -27,7 +47,6 @@ export function useRecording(recording: boolean): void {
   // record button turning red and the capture starting.
   useLayoutEffect(() => {
     if (!recording) return;
-    const client = rpc();
     held.current.clear();
 
     const onKey = (event: KeyboardEvent) => {
@@ -42,25 +61,14 @@ export function useRecording(recording: boolean): void {
       const down = event.type === "keydown";
       if (down) held.current.add(event.code);
       else held.current.delete(event.code);
-      client
-        .call("macroEditor.record", {
-          kind: "key",
-          down,
-          repeat: event.repeat,
-          code: event.code,
-          key: event.key,
-          time: event.timeStamp,
-        })
-        .catch(report);
+      queueInput({ kind: "key", down, repeat: event.repeat, code: event.code, key: event.key, time: event.timeStamp });
     };
     const onMouse = (event: MouseEvent) => {
       if (isControl(event.target)) return;
       event.preventDefault();
       event.stopPropagation();
       if (event.button < 0 || event.button > 4) return;
-      client
-        .call("macroEditor.record", { kind: "mouse", down: event.type === "mousedown", button: event.button, time: event.timeStamp })
-        .catch(report);
+      queueInput({ kind: "mouse", down: event.type === "mousedown", button: event.button, time: event.timeStamp });
     };
     const onAuxClick = (event: MouseEvent) => {
       if (!isControl(event.target)) event.preventDefault();

@@ -74,7 +74,8 @@ export interface MacroMethods {
   "macroEditor.move": { params: { id: string; targetId: string }; result: null };
   "macroEditor.startRecording": { params: { time: number }; result: null };
   "macroEditor.stopRecording": { params: NoParams; result: null };
-  "macroEditor.record": { params: RecordedInput; result: { recorded: boolean } };
+  // One burst of captured input, oldest first; answers how many were recorded.
+  "macroEditor.record": { params: { inputs: RecordedInput[] }; result: { recorded: number } };
 
   "macroLibrary.state": { params: NoParams; result: MacroLibraryState };
   // assigned false: refused (the left button), and the core has said so.
