@@ -65,7 +65,7 @@ const std::vector<std::string> kInventory = {
     "loopOtherKeysPressed", "loopOtherKeysPressedTip", "loopSameKeysPressed",
     "loopSameKeysPressedTip", "cyclicRepetition", "onceMacro", "save", "reset", "saveExit",
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
-    "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroMemoryUsage", "macroMemoryFull", "macroUploading",
+    "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroUploading",
     "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "macroNameTaken", "resetMarco",
     "haveReset", "lessThan", "loading",
 };

@@ -218,6 +218,14 @@ describe("macro library (zh_CN)", () => {
         return transfer.getData("keyCode");
       });
     assert.deepEqual(JSON.parse(payload), { type: 112, keyName: "Alpha", code1: 0, code2: 0, code3: 2 });
+
+    // Dropped on the fifth button's callout, the row binds that button to the macro.
+    const from = server.wire().length;
+    const fifth = page.locator('.callout[data-position="4"]');
+    await rows().first().dragTo(fifth.locator(".callout-box"));
+    const written = await eventually(() => server.wire().slice(from).filter((line) => commandOf(line) === "f009").at(-1), "the bindings frame");
+    assert.deepEqual(slotOf(written, 4), [MACRO_BINDING, 0, 0, 2]);
+    await eventually(async () => (await fifth.locator(".callout-label").textContent()) === "Alpha", "the callout's label");
   });
 
   test("editing by hand: insert, capture a key, choose a button, a clamped delay, reorder by drag", async () => {
@@ -225,7 +233,7 @@ describe("macro library (zh_CN)", () => {
     await recordButton().waitFor();
     // Insert a key before the first event: it waits for its key with the focus.
     await cells().first().hover();
-    await cells().first().locator(".macro-insert.before button").click();
+    await cells().first().getByRole("button", { name: "在此前插入事件", exact: true }).click();
     await dialog().locator("[role=menuitem]").nth(1).click();
     await eventually(async () => (await cells().count()) === 4, "the inserted key");
     await eventually(() => cells().first().locator(".macro-key-box.capturing").evaluate((element) => element === document.activeElement), "the key box to wait");
@@ -234,7 +242,7 @@ describe("macro library (zh_CN)", () => {
 
     // A delay after it opens its field; 70000 is kept as the mouse's largest, and said.
     await cells().first().hover();
-    await cells().first().locator(".macro-insert.after button").click();
+    await cells().first().getByRole("button", { name: "在此后插入事件", exact: true }).click();
     await dialog().locator("[role=menuitem]").nth(2).click();
     const field = dialog().locator(".macro-delay-field");
     await field.waitFor();

@@ -59,7 +59,8 @@ function InsertMenu({ id, where }: { id: string; where: "before" | "after" }) {
         class="macro-insert-button"
         aria-haspopup="menu"
         aria-expanded={open}
-        aria-label={where === "before" ? "+ ←" : "+ →"}
+        aria-label={t(where === "before" ? "macroInsertBefore" : "macroInsertAfter")}
+        title={t(where === "before" ? "macroInsertBefore" : "macroInsertAfter")}
         onClick={() => setOpen(!open)}
       >
         <PlusIcon size={20} />
