@@ -54,11 +54,10 @@ struct DevicePageFixture : kt::testing::SimFixture {
     }
     grantAll();
     page = std::make_unique<DevicePage>(io, link, kv, translator, sink);
-    page->ctx().setOnChanged([this](const std::set<std::string>& names) {
-      keys().ctxChanged(names);
-      editor().ctxChanged(names);
-      library().ctxChanged(names);
-    });
+    // Made now, so that each model watches the context from the start as on a page.
+    keys();
+    editor();
+    library();
   }
 
   ButtonAssignmentViewModel& keys() { return page->view<ButtonAssignmentViewModel>(); }
