@@ -10,8 +10,13 @@ import subprocess
 
 def toplevels_named(title):
     """Ids of the root's children whose name is exactly `title`."""
+    return [window for window, name in named_toplevels() if name == title]
+
+
+def named_toplevels():
+    """(id, name) of the root's children that have a name."""
     tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True, check=True).stdout
-    return [int(m.group(1), 16) for m in re.finditer(r'^\s*(0x[0-9a-f]+) "([^"]*)"', tree, re.M) if m.group(2) == title]
+    return [(int(m.group(1), 16), m.group(2)) for m in re.finditer(r'^\s*(0x[0-9a-f]+) "([^"]*)"', tree, re.M)]
 
 
 def map_state(window):

@@ -299,6 +299,8 @@ export function ProfilePanel() {
             accept=".json"
             disabled={full}
             aria-label={t("import")}
+            // The engine's own tooltip ("no file selected") would show over the button.
+            title={t("import")}
             onChange={(event) => {
               const input = event.target as HTMLInputElement;
               const file = input.files?.[0];

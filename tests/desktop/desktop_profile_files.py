@@ -1,10 +1,12 @@
-"""Desktop export test: the real program under Xvfb exports the onboard profile twice through
-the web view's own download handling, with the pointer driven through XTest as a user's hand.
-The files must land in the user's download folder (XDG, set through user-dirs.dirs) as
-"板载配置.json", then "板载配置 (1).json", holding the profile file. Run through run-smoke's
-environment (Xvfb and a session bus), as the desktop_export test does.
+"""Desktop profile files test: the real program under Xvfb exports the onboard profile twice
+through the web view's own download handling, then imports one of the files back through GTK's
+file chooser, with the pointer and the keyboard driven through XTest as a user's hand. The
+exports must land in the user's download folder (XDG, set through user-dirs.dirs) as
+"板载配置.json", then "板载配置 (1).json", holding the profile file; the import must add a
+second profile to the store. Run under Xvfb with a session bus, as the desktop_profile_files
+test does.
 
-usage: desktop_export.py KT508WX_EXECUTABLE WORK_DIR
+usage: desktop_profile_files.py KT508WX_EXECUTABLE WORK_DIR
 """
 
 import ctypes
@@ -13,6 +15,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import time
@@ -30,6 +33,7 @@ WAIT = 90  # seconds; only an upper bound for slow machines, never a measurement
 CARD = (775, 433)
 MORE_BUTTON = (213, 221)
 EXPORT_ITEM = (173, 293)
+IMPORT_BUTTON = (176, 155)
 # The device page's left column is #211a31; the home screen has none there.
 SIDE_PANEL_PIXEL = (40, 700)
 
@@ -76,6 +80,55 @@ class Pointer:
         time.sleep(0.05)
         self.xtst.XTestFakeButtonEvent(self.display, 1, False, 0)
         self.x11.XFlush(self.display)
+
+
+class Keyboard:
+    """Text typed through XTest: each character's key, with Shift where its keysym needs it."""
+
+    NAMES = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space", "\n": "Return"}
+
+    def __init__(self, pointer):
+        self.x11, self.xtst, self.display = pointer.x11, pointer.xtst, pointer.display
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XkbKeycodeToKeysym.restype = ctypes.c_ulong
+        self.x11.XkbKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.c_int]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.shift = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(b"Shift_L"))
+
+    def key(self, code, down):
+        self.xtst.XTestFakeKeyEvent(self.display, code, down, 0)
+        self.x11.XFlush(self.display)
+        time.sleep(0.02)
+
+    def type(self, text):
+        for char in text:
+            name = self.NAMES.get(char, char)
+            if not (name.isascii() and (name.isalnum() or name in self.NAMES.values())):
+                fail(f"cannot type {char!r}")
+            keysym = self.x11.XStringToKeysym(name.encode())
+            code = self.x11.XKeysymToKeycode(self.display, keysym)
+            if not code:
+                fail(f"no key gives {char!r}")
+            shifted = self.x11.XkbKeycodeToKeysym(self.display, code, 0, 0) != keysym
+            if shifted:
+                self.key(self.shift, True)
+            self.key(code, True)
+            self.key(code, False)
+            if shifted:
+                self.key(self.shift, False)
+
+
+def stored_profile_names(data_dir):
+    """The names of the stored profiles, read from the program's store as it runs."""
+    with sqlite3.connect(f"file:{os.path.join(data_dir, 'store.sqlite3')}?mode=ro", uri=True, timeout=5) as db:
+        rows = db.execute("SELECT value FROM kv WHERE key LIKE 'kx_mouse_profiles_%'").fetchall()
+    names = []
+    for (value,) in rows:
+        names += [profile.get("name") for profile in json.loads(value)]
+    return names
 
 
 def origin(window):
@@ -157,6 +210,29 @@ def main():
             if json.dumps(document, ensure_ascii=False, separators=(",", ":")) != text:
                 fail(f"{name} is not one line of JSON without whitespace")
         print(f"exported: {found}")
+
+        # Import: the page's file input opens GTK's file chooser; a typed "/" opens its
+        # location field, and Enter picks the typed file. The copy has a name that can be typed.
+        before = stored_profile_names(data_dir)
+        source = os.path.join(work, "import", "game.json")
+        os.makedirs(os.path.dirname(source))
+        shutil.copyfile(os.path.join(downloads, expected[0]), source)
+        pointer.click(*at(IMPORT_BUTTON))
+        chooser = wait_until("the file chooser", lambda: [name for w, name in x_windows.named_toplevels()
+                                                          if name and name != TITLE and x_windows.map_state(w) == "IsViewable"])
+        time.sleep(1.0)
+        subprocess.run(["import", "-window", "root", os.path.join(work, "file-chooser.png")], check=True)
+        keyboard = Keyboard(pointer)
+        keyboard.type(os.path.abspath(source))
+        time.sleep(0.5)
+        keyboard.type("\n")
+        after = wait_until("the imported profile", lambda: (lambda names: len(names) > len(before) and names)(
+            stored_profile_names(data_dir)), timeout=30)
+        if after[:len(before)] != before or len(after) != len(before) + 1:
+            fail(f"profiles went from {before} to {after}")
+        time.sleep(1.0)
+        subprocess.run(["import", "-window", hex(window), os.path.join(work, "imported.png")], check=True)
+        print(f"imported through {chooser}: {after[-1]!r} beside {before}")
     finally:
         if program.poll() is None:
             program.terminate()
@@ -166,7 +242,7 @@ def main():
                 program.kill()
                 program.wait()
         log.close()
-    print("desktop export test passed")
+    print("desktop profile files test passed")
 
 
 if __name__ == "__main__":
