@@ -22,9 +22,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x_windows  # noqa: E402
+from desktop_common import WAIT, fail, private_environment, wait_until  # noqa: E402
 
 TITLE = "KT508WX"
-WAIT = 90  # seconds; only an upper bound for slow machines, never a measurement
 
 # Points of the 1550 x 810 page, in page pixels. The device card is the home screen's only
 # card; the left column of the device page has fixed sizes (header 60, name row 60, toolbar
@@ -36,21 +36,6 @@ EXPORT_ITEM = (173, 293)
 IMPORT_BUTTON = (176, 155)
 # The device page's left column is #211a31; the home screen has none there.
 SIDE_PANEL_PIXEL = (40, 700)
-
-
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_until(what, predicate, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    fail(f"timed out waiting for {what}")
 
 
 class Pointer:
@@ -148,12 +133,7 @@ def main():
     exe, work = sys.argv[1:3]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    env = dict(os.environ)
-    for name, sub in [("XDG_RUNTIME_DIR", "runtime"), ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config"),
-                      ("XDG_DATA_HOME", "share")]:
-        env[name] = os.path.join(work, sub)
-        os.makedirs(env[name], mode=0o700)
-    env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+    env = private_environment(work)
     downloads = os.path.join(work, "downloads")
     # GLib takes the download folder from user-dirs.dirs; the folder does not exist yet, the
     # program makes it.

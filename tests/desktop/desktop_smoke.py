@@ -9,29 +9,19 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_common  # noqa: E402
 import x_windows  # noqa: E402
+from desktop_common import WAIT, fail, private_environment  # noqa: E402
 from tray_host import TrayHost, pump  # noqa: E402
 
 TITLE = "KT508WX"
-WAIT = 90  # seconds; only an upper bound for slow machines, never a measurement
-
-
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def wait_until(what, predicate, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        pump(0.2)
-    fail(f"timed out waiting for {what}")
+    # The tray host's bus messages are handled while waiting.
+    return desktop_common.wait_until(what, predicate, timeout, pause=pump)
 
 
 def distinct_colours(window, path):
@@ -44,13 +34,7 @@ def main():
     exe, work, icon_png = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    env = dict(os.environ)
-    # Everything the program and WebKit write stays inside the work folder.
-    for name, sub in [("XDG_RUNTIME_DIR", "runtime"), ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config"),
-                      ("XDG_DATA_HOME", "share")]:
-        env[name] = os.path.join(work, sub)
-        os.makedirs(env[name], mode=0o700)
-    env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+    env = private_environment(work)
     data_dir = os.path.join(work, "data")
     command = [exe, "--simulate", "--data-dir", data_dir]
 
