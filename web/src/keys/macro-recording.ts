@@ -20,12 +20,14 @@ function isControl(target: EventTarget | null): boolean {
 // (many events in one task) costs the core one change of the list instead of one per event.
 // A user's single key press still goes out at once, before anything else is drawn.
 let queued: RecordedInput[] = [];
+// Well within the core's limits on one call and on one message.
+const INPUTS_PER_CALL = 512;
 
 function sendQueued(): void {
-  if (queued.length === 0) return;
   const inputs = queued;
   queued = [];
-  rpc().call("macroEditor.record", { inputs }).catch(report);
+  for (let from = 0; from < inputs.length; from += INPUTS_PER_CALL)
+    rpc().call("macroEditor.record", { inputs: inputs.slice(from, from + INPUTS_PER_CALL) }).catch(report);
 }
 
 function queueInput(input: RecordedInput): void {
