@@ -1,7 +1,9 @@
 #include "shell/app_core.h"
 
 #include "base/console.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "device/windows_hid_backend.h"
+#else
 #include "device/hidapi_backend.h"
 #endif
 #include "sim/sim_controls.h"
@@ -36,15 +38,15 @@ AppCore::AppCore(const CoreOptions& options) {
   grants_ = std::make_unique<StoreGrants>(*store);
   hid = std::make_unique<device::HidService>(io, grants_.get());
   if (options.realDevices) {
-#ifdef _WIN32
-    logWarn("this Windows build has no HID backend yet: only the simulated mouse is available");
-#else
     try {
+#ifdef _WIN32
+      hid->addBackend(std::make_unique<device::WindowsHidBackend>(io));
+#else
       hid->addBackend(std::make_unique<device::HidapiBackend>(io));
+#endif
     } catch (const std::exception& e) {
       logWarn(std::string("real HID devices are not available: ") + e.what());
     }
-#endif
   }
   if (options.simulate) {
     auto backend = std::make_unique<sim::SimBackend>(io);
