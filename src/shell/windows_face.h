@@ -5,7 +5,7 @@
 
 namespace kt::shell {
 
-// The tray's hidden top-level window; a second copy finds the first one by this class.
+// The tray's message-only window; a second copy finds the first one by this class.
 inline constexpr const wchar_t* kFaceWindowClass = L"kt508wx.face";
 // Held by the running copy for its whole life (per logon session).
 inline constexpr const wchar_t* kFaceMutexName = L"Local\\kt508wx.face";

@@ -108,7 +108,7 @@ void openViews(const std::string& startUrl) {
 int handOverToRunningCopy() {
   const UINT openMessage = RegisterWindowMessageW(kFaceOpenMessage);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (HWND window = FindWindowW(kFaceWindowClass, nullptr)) {
+    if (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kFaceWindowClass, nullptr)) {
       DWORD process = 0;
       GetWindowThreadProcessId(window, &process);
       // The user asked for the views here; the browser the running copy starts may come forward.

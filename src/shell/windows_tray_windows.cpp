@@ -43,7 +43,6 @@ struct WindowsTray::State {
   HWND window = nullptr;
   HICON icon = nullptr;
   UINT openMessage = 0;
-  UINT taskbarCreated = 0;
   bool iconShown = false;
   mutable std::mutex labelMutex;
   std::string quitLabel = kTrayQuitDefault;
@@ -64,7 +63,7 @@ struct WindowsTray::State {
     wcsncpy(data.szTip, widen(kTrayTitle).c_str(), std::size(data.szTip) - 1);
     iconShown = Shell_NotifyIconW(NIM_ADD, &data);
     if (!iconShown) {
-      logWarn("the notification area refused the icon; it is added again when the taskbar starts");
+      logWarn("the notification area refused the icon (no taskbar?); quit with Ctrl+C or from the Task Manager");
       return;
     }
     data.uVersion = NOTIFYICON_VERSION_4;
@@ -147,12 +146,12 @@ void WindowsTray::run(std::promise<void>& ready) {
   State& state = *state_;
   classInfo.lpszClassName = state.windowClass;
   state.openMessage = RegisterWindowMessageW(kFaceOpenMessage);
-  state.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-  // Never shown: a top-level window (not a message-only one) so that FindWindowW finds it
-  // and the shell sends it TaskbarCreated.
+  // A message-only window: it needs no desktop (Wine without a display has none), and a second
+  // copy finds it with FindWindowExW(HWND_MESSAGE, ...). Such windows miss the shell's
+  // TaskbarCreated broadcast, so an icon lost with Explorer comes back with the next start.
   if (!RegisterClassExW(&classInfo) ||
-      !(state.window = CreateWindowExW(WS_EX_TOOLWINDOW, state.windowClass, widen(kTrayTitle).c_str(), WS_OVERLAPPED, 0, 0, 0,
-                                       0, nullptr, nullptr, instance, &state))) {
+      !(state.window = CreateWindowExW(0, state.windowClass, widen(kTrayTitle).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       instance, &state))) {
     const DWORD error = GetLastError();
     UnregisterClassW(state.windowClass, instance);
     if (SUCCEEDED(com)) CoUninitialize();
@@ -186,12 +185,6 @@ LRESULT CALLBACK WindowsTray::windowProc(HWND window, UINT message, WPARAM wPara
 
   if (message == state->openMessage && message != 0) {
     state->handlers.open();
-    return 0;
-  }
-  if (message == state->taskbarCreated && message != 0) {
-    // Explorer restarted (or started late): icons of the old taskbar are gone.
-    state->iconShown = false;
-    state->addIcon();
     return 0;
   }
   switch (message) {

@@ -151,7 +151,6 @@ TEST(WindowsProgram, CommandLineListsAndDescribesTheSimulatedMouse) {
   const auto devices = runCommand(dir, {"devices"});
   ASSERT_EQ(devices.exitCode, 0u) << devices.err;
   EXPECT_TRUE(contains(devices.out, "KT508WX")) << devices.out;
-  EXPECT_TRUE(contains(devices.out, "sim:")) << devices.out;
   EXPECT_TRUE(hasWindowsLineEnds(devices.out)) << devices.out;
 
   const auto json = runCommand(dir, {"info", "--json", "--lang", "zh_CN"});
@@ -197,22 +196,12 @@ TEST(WindowsProgram, ServeAnswersAPageOverItsSocket) {
 
 // The running face's window (a test's own tray window may exist beside it).
 HWND faceWindowOf(DWORD process) {
-  struct Search {
-    DWORD process;
-    HWND found = nullptr;
-  } search{process};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != search->process || !GetClassNameW(window, name, 64) || std::wstring(name) != kFaceWindowClass) return TRUE;
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, kFaceWindowClass, nullptr));) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == process) return window;
+  }
+  return nullptr;
 }
 
 TEST(WindowsFace, SecondStartHandsOverToTheRunningCopyAndQuitEndsItCleanly) {

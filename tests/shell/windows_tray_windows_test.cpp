@@ -48,9 +48,8 @@ TEST(WindowsTray, ItemsAndLanguageReachTheirHandlersOnTheTrayThread) {
   std::atomic<int> opens = 0, quits = 0;
   std::atomic<DWORD> handlerThread = 0;
   WindowsTray tray(TrayHandlers{[&] { handlerThread = GetCurrentThreadId(); ++opens; }, [&] { ++quits; }, [] {}}, kTestClass);
-  HWND window = FindWindowW(kTestClass, nullptr);
+  HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kTestClass, nullptr);
   ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(IsWindowVisible(window));
 
   // The views' language command, the menu's items, a second copy's request, a close.
   EXPECT_EQ(tray.quitLabel(), "退出");
