@@ -1,4 +1,4 @@
-// The notification-area icon on a hidden window of its own thread, which runs the window's
+// The notification-area icon on a message-only window of its own thread, which runs the window's
 // message loop. Its handlers run on that thread.
 #pragma once
 
