@@ -24,4 +24,19 @@ void setConsoleVerbose(bool verbose);
 using ConsoleSink = std::function<void(LogLevel, std::string_view)>;
 void setConsoleSink(ConsoleSink sink);
 
+// For the program's lifetime: a Windows console shows the program's UTF-8 output (Chinese
+// binding names) as text, whatever code page the user's console has; the console's own code
+// page comes back when this goes, so the command prompt that started us is left as it was.
+// Nothing to do elsewhere.
+class ConsoleOutputSetup {
+ public:
+  ConsoleOutputSetup();
+  ~ConsoleOutputSetup();
+  ConsoleOutputSetup(const ConsoleOutputSetup&) = delete;
+  ConsoleOutputSetup& operator=(const ConsoleOutputSetup&) = delete;
+
+ private:
+  unsigned previousCodePage_ = 0;
+};
+
 }  // namespace kt

@@ -9,7 +9,7 @@
 
 #include "context/kv_store.h"
 #include "base/console.h"
-#include "shell/desktop_core_thread.h"
+#include "shell/core_thread.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_tray.h"
 #include "shell/desktop_window.h"
@@ -26,8 +26,8 @@ struct DesktopShell {
   std::optional<unsigned short> port;
   GtkApplication* app = nullptr;
   std::filesystem::path dataDir;
-  std::unique_ptr<DesktopCoreThread> core;
-  DesktopCoreThread::Started started;
+  std::unique_ptr<CoreThread> core;
+  CoreThread::Started started;
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
   int exitCode = 0;
@@ -40,12 +40,8 @@ struct TrayLanguage {
 
 // Runs on the core thread: the tray belongs to the GTK thread, so the change travels there.
 void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann::json& args) {
-  if (name != "update_tray_language") {
-    logWarn("unknown shell command: " + name);
-    return;
-  }
-  const auto lang = args.is_object() ? args.find("lang") : args.end();
-  if (!args.is_object() || lang == args.end() || !lang->is_string()) return;
+  auto lang = trayLanguageCommand(name, args);
+  if (!lang) return;
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
@@ -53,7 +49,7 @@ void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann
         if (change->shell->tray) change->shell->tray->updateLanguage(change->lang);
         return G_SOURCE_REMOVE;
       },
-      new TrayLanguage{shell, lang->get<std::string>()}, [](gpointer data) { delete static_cast<TrayLanguage*>(data); });
+      new TrayLanguage{shell, std::move(*lang)}, [](gpointer data) { delete static_cast<TrayLanguage*>(data); });
 }
 
 void quit(DesktopShell* shell) {
@@ -88,7 +84,7 @@ void onStartup(GApplication* app, gpointer data) {
 
   try {
     shell->dataDir = resolveDataDir(shell->options);
-    shell->core = std::make_unique<DesktopCoreThread>(
+    shell->core = std::make_unique<CoreThread>(
         shell->options, shell->port,
         [shell](const std::string& name, const nlohmann::json& args) { onShellCommand(shell, name, args); });
     shell->started = shell->core->start();

@@ -5,18 +5,8 @@
 #include <system_error>
 
 #include "base/console.h"
-#include "embedded/embedded_files.h"
 
 namespace kt::shell {
-
-std::string appIconBytes() {
-  try {
-    return kt::embedded::readFile(kAppIconPath).value_or(std::string());
-  } catch (const kt::embedded::EmbeddedFileError& e) {
-    logError(std::string("the embedded application icon is damaged: ") + e.what());
-    return {};
-  }
-}
 
 GdkPixbuf* decodePicture(std::string_view bytes, std::string* error) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();

@@ -9,15 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "shell/tray_shared.h"
+
 namespace kt::shell {
 
-// Path of the icon in the embedded file table.
-inline constexpr std::string_view kAppIconPath = "/icons/favicon.png";
 // The one warning line the shell writes when the tray picture does not decode.
 inline constexpr std::string_view kTrayIconWarning = "⚠️ 无法加载图标 icons/favicon.png";
-
-// The embedded icon's bytes; empty when the table lacks it or it does not decompress.
-std::string appIconBytes();
 
 // Decodes PNG bytes; null (and `error` filled when given) when they are not a picture.
 // The caller owns the returned reference.

@@ -5,8 +5,6 @@ namespace kt::shell {
 namespace {
 constexpr const char* kShowId = "show";
 constexpr const char* kQuitId = "quit";
-constexpr const char* kQuitDefault = "退出";
-constexpr const char* kProductName = "KT508WX";
 
 GtkWidget* addItem(GtkWidget* menu, const char* id, const std::string& text, gpointer tray, GCallback handler) {
   GtkWidget* item = gtk_menu_item_new_with_label(text.c_str());
@@ -18,19 +16,15 @@ GtkWidget* addItem(GtkWidget* menu, const char* id, const std::string& text, gpo
 }
 }  // namespace
 
-std::string trayQuitLabel(std::string_view lang) {
-  return lang == "en_US" || lang == "en" ? "Quit" : kQuitDefault;
-}
-
 Tray::Tray(std::function<void()> onShow, std::function<void()> onQuit, const std::optional<std::filesystem::path>& picture)
     : onShow_(std::move(onShow)), onQuit_(std::move(onQuit)) {
   // The indicator's id becomes part of a D-Bus object path, so it is plain lower case.
   const std::string icon = picture ? picture->string() : std::string();
   indicator_ = app_indicator_new("kt508wx", icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   // Indicators have no separate tooltip; hosts show the title there.
-  app_indicator_set_title(indicator_, kProductName);
-  if (picture) app_indicator_set_icon_full(indicator_, icon.c_str(), kProductName);
-  installMenu(kQuitDefault);
+  app_indicator_set_title(indicator_, kTrayTitle);
+  if (picture) app_indicator_set_icon_full(indicator_, icon.c_str(), kTrayTitle);
+  installMenu(kTrayQuitDefault);
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }
 
@@ -45,7 +39,7 @@ void Tray::updateLanguage(std::string_view lang) { installMenu(trayQuitLabel(lan
 
 void Tray::installMenu(const std::string& quitText) {
   GtkWidget* menu = gtk_menu_new();
-  GtkWidget* show = addItem(menu, kShowId, kProductName, this, G_CALLBACK(&Tray::onItemActivated));
+  GtkWidget* show = addItem(menu, kShowId, kTrayTitle, this, G_CALLBACK(&Tray::onItemActivated));
   GtkWidget* quit = addItem(menu, kQuitId, quitText, this, G_CALLBACK(&Tray::onItemActivated));
   gtk_widget_show_all(menu);
   // The indicator takes its own reference and drops the one of the menu it replaces.

@@ -13,10 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace kt::shell {
+#include "shell/tray_shared.h"
 
-// "Quit" for exactly "en_US" or "en"; the Chinese text for every other language.
-std::string trayQuitLabel(std::string_view lang);
+namespace kt::shell {
 
 class Tray {
  public:

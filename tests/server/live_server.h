@@ -16,6 +16,7 @@
 #include "context/kv_store.h"
 #include "server/loopback_server.h"
 #include "sim_fixture.h"
+#include "ws_client.h"
 #include "temp_dir.h"
 
 namespace kt::server {
@@ -27,7 +28,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 using Response = http::response<http::string_body>;
-using Socket = websocket::stream<tcp::socket>;
+using Socket = RpcSocket;
 
 struct LiveServer : ::testing::Test {
   kt::testing::SimFixture sim;
@@ -96,24 +97,11 @@ struct LiveServer : ::testing::Test {
   // server's answer to the upgrade either way.
   std::unique_ptr<Socket> openSocket(const std::string& origin, const std::string& cookieHeader, const std::string& hostHeader,
                                      const std::string& target = "/rpc", websocket::response_type* answer = nullptr) {
-    auto ws = std::make_unique<Socket>(connect());
-    ws->set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
-      if (!origin.empty()) req.set(http::field::origin, origin);
-      if (!cookieHeader.empty()) req.set(http::field::cookie, cookieHeader);
-    }));
-    websocket::response_type ignored;
-    ws->handshake(answer ? *answer : ignored, hostHeader, target);
-    return ws;
+    return openRpcSocket(connect(), origin, cookieHeader, hostHeader, target, answer);
   }
   std::unique_ptr<Socket> openSocket() { return openSocket("http://" + host, cookie, host); }
 
-  static nlohmann::json exchange(Socket& ws, const std::string& text, bool binary = false) {
-    ws.binary(binary);
-    ws.write(asio::buffer(text));
-    beast::flat_buffer buffer;
-    ws.read(buffer);
-    return nlohmann::json::parse(beast::buffers_to_string(buffer.data()));
-  }
+  static nlohmann::json exchange(Socket& ws, const std::string& text, bool binary = false) { return rpcExchange(ws, text, binary); }
 };
 
 }  // namespace kt::server

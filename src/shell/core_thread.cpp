@@ -1,4 +1,4 @@
-#include "shell/desktop_core_thread.h"
+#include "shell/core_thread.h"
 
 #include <boost/asio/post.hpp>
 #include <stdexcept>
@@ -8,12 +8,12 @@
 
 namespace kt::shell {
 
-DesktopCoreThread::DesktopCoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand)
+CoreThread::CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand)
     : options_(std::move(options)), port_(port), onShellCommand_(std::move(onShellCommand)) {}
 
-DesktopCoreThread::~DesktopCoreThread() { stop(); }
+CoreThread::~CoreThread() { stop(); }
 
-DesktopCoreThread::Started DesktopCoreThread::start() {
+CoreThread::Started CoreThread::start() {
   std::promise<Started> started;
   auto result = started.get_future();
   thread_ = std::thread([this, &started] { run(started); });
@@ -25,7 +25,7 @@ DesktopCoreThread::Started DesktopCoreThread::start() {
   }
 }
 
-void DesktopCoreThread::run(std::promise<Started>& started) {
+void CoreThread::run(std::promise<Started>& started) {
   // Everything of the core is made, used and destroyed on this thread.
   std::unique_ptr<AppCore> core;
   std::unique_ptr<server::LoopbackServer> server;
@@ -63,7 +63,7 @@ void DesktopCoreThread::run(std::promise<Started>& started) {
   core.reset();
 }
 
-void DesktopCoreThread::stop() {
+void CoreThread::stop() {
   if (!thread_.joinable()) return;
   if (io_) boost::asio::post(*io_, [this] { stopOnCore_(); });
   thread_.join();

@@ -1,5 +1,6 @@
-// The core (AppCore and the loopback server) on its own thread, as the desktop program runs it:
-// the GTK main thread never touches core state, and the two meet only by posting.
+// The core (AppCore and the loopback server) on its own thread, as the desktop faces run it:
+// the face's own thread (GTK's main loop, the Windows tray's message loop) never touches core
+// state, and the two meet only by posting.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -19,17 +20,17 @@ namespace kt::shell {
 // A command of the views for the shell, called on the core thread.
 using CoreShellCommand = std::function<void(const std::string& name, const nlohmann::json& args)>;
 
-class DesktopCoreThread {
+class CoreThread {
  public:
   struct Started {
     std::string startUrl;
     unsigned short port = 0;
   };
 
-  DesktopCoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand);
-  ~DesktopCoreThread();
-  DesktopCoreThread(const DesktopCoreThread&) = delete;
-  DesktopCoreThread& operator=(const DesktopCoreThread&) = delete;
+  CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand);
+  ~CoreThread();
+  CoreThread(const CoreThread&) = delete;
+  CoreThread& operator=(const CoreThread&) = delete;
 
   // Starts the thread, builds the core and the server there and waits until the server
   // listens. Throws std::runtime_error with the reason the core could not start.
