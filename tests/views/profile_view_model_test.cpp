@@ -213,6 +213,9 @@ TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyInRangeBytes) {
   f.settle();
   f.mouse->clearWireLog();
   f.panel->switchProfile(1);
+  // The bindings, then the settings: waited for, since a loaded machine (or Wine) can take
+  // longer than one short settle.
+  for (int turn = 0; turn < 500 && f.mouse->wireLog().size() < 2; ++turn) f.settle(10ms);
   f.settle();
   auto frames = f.mouse->wireLog();
   ASSERT_EQ(frames.size(), 2u);
