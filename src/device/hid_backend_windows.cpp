@@ -20,6 +20,7 @@ extern "C" {
 #include <thread>
 
 #include "base/console.h"
+#include "base/text_windows.h"
 
 namespace kt::device {
 
@@ -51,7 +52,7 @@ std::string systemMessage(DWORD error) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = length ? utf16ToUtf8(std::wstring_view(text, length)) : std::string();
+  std::string message = length ? narrow(std::wstring_view(text, length)) : std::string();
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
                               message.back() == '.'))
@@ -128,7 +129,7 @@ std::string hidString(HANDLE device, decltype(&HidD_GetProductString) get) {
   wchar_t text[kStringChars] = {};
   // One character short of the buffer, so the text is always terminated.
   if (!get(device, text, sizeof text - sizeof text[0])) return {};
-  return utf16ToUtf8(text);
+  return narrow(text);
 }
 
 // What an interface tells about itself; nothing when it cannot be opened even for querying.
@@ -139,7 +140,7 @@ std::optional<HidDeviceInfo> describeInterface(const std::wstring& path) {
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (device.get() == INVALID_HANDLE_VALUE) return std::nullopt;
   HidDeviceInfo info;
-  info.key = utf16ToUtf8(path);
+  info.key = narrow(path);
   HIDD_ATTRIBUTES attributes{};
   attributes.Size = sizeof attributes;
   if (HidD_GetAttributes(device.get(), &attributes)) {
@@ -206,7 +207,7 @@ class WindowsHidConnection : public HidConnection {
       : io_(io),
         device_(std::move(device)),
         path_(std::move(path)),
-        name_(utf16ToUtf8(path_)),
+        name_(narrow(path_)),
         inputLength_(caps.InputReportByteLength),
         outputLength_(caps.OutputReportByteLength),
         featureLength_(caps.FeatureReportByteLength),
@@ -436,7 +437,7 @@ class WindowsHidBackend::Watcher {
           const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
           if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
             const auto* interface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam);
-            self->notify_(wParam == DBT_DEVICEREMOVECOMPLETE, utf16ToUtf8(interface->dbcc_name));
+            self->notify_(wParam == DBT_DEVICEREMOVECOMPLETE, narrow(interface->dbcc_name));
           }
         }
         return TRUE;
@@ -461,23 +462,6 @@ std::optional<Bytes> paddedReport(std::uint8_t reportId, std::span<const std::ui
   report[0] = reportId;
   std::copy(data.begin(), data.end(), report.begin() + 1);
   return report;
-}
-
-std::string utf16ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  if (length > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
-  return out;
-}
-
-std::wstring utf8ToUtf16(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-  return out;
 }
 
 WindowsHidBackend::WindowsHidBackend(asio::io_context& io) : io_(io) {}
@@ -505,7 +489,7 @@ std::unique_ptr<HidConnection> WindowsHidBackend::open(const std::string& key, H
   // Only device paths: CreateFileW would as gladly open a file, and write reports into it.
   if (name.rfind("\\\\?\\", 0) != 0 && name.rfind("\\\\.\\", 0) != 0)
     throw HidError("cannot open " + key + ": it names no HID device", HidFailure::Gone, name);
-  const std::wstring path = utf8ToUtf16(name);
+  const std::wstring path = widen(name);
   UniqueHandle device(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
   if (device.get() == INVALID_HANDLE_VALUE) {

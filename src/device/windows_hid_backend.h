@@ -103,11 +103,6 @@ class WindowsHidBackend : public HidBackend {
 // or the device has no such reports (length 0).
 std::optional<Bytes> paddedReport(std::uint8_t reportId, std::span<const std::uint8_t> data, std::size_t length);
 
-// UTF-16 from Windows to UTF-8; unpaired surrogates become U+FFFD.
-std::string utf16ToUtf8(std::wstring_view text);
-// UTF-8 to UTF-16 for Windows calls; invalid sequences become U+FFFD.
-std::wstring utf8ToUtf16(std::string_view text);
-
 }  // namespace kt::device
 
 #endif  // _WIN32

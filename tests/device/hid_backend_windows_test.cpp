@@ -15,6 +15,8 @@
 #include <optional>
 #include <set>
 #include <string>
+
+#include "base/text_windows.h"
 #include <vector>
 
 #include "device/windows_hid_backend.h"
@@ -164,7 +166,7 @@ TEST(WindowsHidBackend, KeysThatNameNoDeviceAreGone) {
   } cases[] = {
       {missing, missing},
       {missing + "|2", missing},          // a key with a removal count
-      {utf16ToUtf8(self), utf16ToUtf8(self)},  // a file that exists is still no device
+      {narrow(self), narrow(self)},  // a file that exists is still no device
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -204,7 +206,7 @@ TEST(WindowsHidBackend, NotificationsReachTheCoreLoopAndARemovedPathGetsANewKey)
   ASSERT_FALSE(before.empty());
   const std::string removedKey = before.front().key;
   // Notifications spell paths in their own case.
-  std::wstring spelled = utf8ToUtf16(removedKey);
+  std::wstring spelled = widen(removedKey);
   for (auto& c : spelled) c = static_cast<wchar_t>(towupper(c));
 
   auto settle = [&] {
@@ -238,7 +240,7 @@ TEST(WindowsHidBackend, NotificationsReachTheCoreLoopAndARemovedPathGetsANewKey)
   EXPECT_EQ(changes, 2);
 }
 
-TEST(WindowsHidText, Utf16AndUtf8ConvertBothWays) {
+TEST(WindowsText, Utf16AndUtf8ConvertBothWays) {
   struct Case {
     std::wstring wide;
     std::string utf8;
@@ -250,12 +252,12 @@ TEST(WindowsHidText, Utf16AndUtf8ConvertBothWays) {
       {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},      // an embedded NUL is kept
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf16ToUtf8(c.wide), c.utf8);
-    EXPECT_EQ(utf8ToUtf16(c.utf8), c.wide);
+    EXPECT_EQ(narrow(c.wide), c.utf8);
+    EXPECT_EQ(widen(c.utf8), c.wide);
   }
   // Broken text becomes U+FFFD instead of being dropped or cut.
-  EXPECT_EQ(utf16ToUtf8(std::wstring(L"a\xD800z")), "a\xEF\xBF\xBDz");
-  EXPECT_EQ(utf8ToUtf16("a\xFFz"), std::wstring(L"a\xFFFDz"));
+  EXPECT_EQ(narrow(std::wstring(L"a\xD800z")), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(widen("a\xFFz"), std::wstring(L"a\xFFFDz"));
 }
 
 }  // namespace
