@@ -436,8 +436,11 @@ describe("macro library (en_US)", () => {
     await recordButton().waitFor();
     assert.equal(await dialog().locator(".macro-mode.selected").getAttribute("aria-label"), "Loop until the same key is pressed");
     await recordButton().focus();
-    await page.keyboard.press("Enter");
+    // The Enter that starts the recording is let go while recording: its release is not part
+    // of the macro.
+    await page.keyboard.down("Enter");
     await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "true", "recording");
+    await page.keyboard.up("Enter");
     await page.keyboard.press("Control");
     await page.keyboard.press("Escape");
     await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "false", "recording to stop");

@@ -42,14 +42,28 @@ export function stopRecording(): void {
 }
 
 export function useRecording(recording: boolean): void {
-  // Keys held when recording ends would otherwise leave their release to the page.
-  const held = useRef(new Set<string>());
+  // Keys whose press was recorded and not yet released. A release is recorded only after its
+  // press: the Enter that starts a recording from the keyboard is let go once the capture is on,
+  // and that release belongs to the record button, not to the macro. The set outlives a pause,
+  // so that a key pressed before "Pause" and let go after "Resume" keeps its release.
+  const pressed = useRef(new Set<string>());
+
+  const capturing = useRef(false);
+  capturing.current = recording;
+
+  // Releases outside a recording end what was pressed during one.
+  useEffect(() => {
+    const forget = (event: KeyboardEvent) => {
+      if (!capturing.current) pressed.current.delete(event.code);
+    };
+    window.addEventListener("keyup", forget);
+    return () => window.removeEventListener("keyup", forget);
+  }, []);
 
   // Attached with the render that shows the recording, so that no input slips past between the
   // record button turning red and the capture starting.
   useLayoutEffect(() => {
     if (!recording) return;
-    held.current.clear();
 
     const onKey = (event: KeyboardEvent) => {
       if (event.type === "keydown" && event.key === "Escape") {
@@ -61,8 +75,8 @@ export function useRecording(recording: boolean): void {
       event.preventDefault();
       event.stopPropagation();
       const down = event.type === "keydown";
-      if (down) held.current.add(event.code);
-      else held.current.delete(event.code);
+      if (down) pressed.current.add(event.code);
+      else if (!pressed.current.delete(event.code)) return;
       queueInput({ kind: "key", down, repeat: event.repeat, code: event.code, key: event.key, time: event.timeStamp });
     };
     const onMouse = (event: MouseEvent) => {
