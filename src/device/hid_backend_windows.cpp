@@ -370,7 +370,8 @@ class WindowsHidBackend::Watcher {
   explicit Watcher(Notify notify) : notify_(std::move(notify)) {
     std::promise<bool> started;
     auto ready = started.get_future();
-    thread_ = std::thread([this, &started] { run(started); });
+    // The thread owns the promise: setting it may still be finishing when `ready` is.
+    thread_ = std::thread([this, started = std::move(started)]() mutable { run(started); });
     if (!ready.get()) {
       thread_.join();
       throw HidError("cannot watch for HID devices coming and going");

@@ -16,7 +16,8 @@ CoreThread::~CoreThread() { stop(); }
 CoreThread::Started CoreThread::start() {
   std::promise<Started> started;
   auto result = started.get_future();
-  thread_ = std::thread([this, &started] { run(started); });
+  // The thread owns the promise: setting it may still be finishing when `result` is ready.
+  thread_ = std::thread([this, started = std::move(started)]() mutable { run(started); });
   try {
     return result.get();
   } catch (...) {

@@ -106,7 +106,8 @@ WindowsTray::WindowsTray(TrayHandlers handlers, const wchar_t* windowClass) : st
   if (windowClass) state_->windowClass = windowClass;
   std::promise<void> ready;
   auto created = ready.get_future();
-  thread_ = std::thread([this, &ready] { run(ready); });
+  // The thread owns the promise: setting it may still be finishing when `created` is ready.
+  thread_ = std::thread([this, ready = std::move(ready)]() mutable { run(ready); });
   try {
     created.get();
   } catch (...) {
