@@ -2,7 +2,7 @@
 // as the desktop window. Only what the flows need: navigate, find, click, text, run a script,
 // screenshot.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { createServer } from "node:net";
 
@@ -86,8 +86,13 @@ export async function startWebKit({ width = 1550, height = 810 } = {}) {
     visible(css) {
       return this.run(`const e = document.querySelector(arguments[0]); return !!e && e.getClientRects().length > 0;`, css);
     },
+    // What the X screen shows. The driver's own screenshot leaves out the top layer, so an
+    // open modal dialog came out as its backdrop alone. Two frames and a short pause let the
+    // window's compositor put the latest frame on the screen first.
     async screenshot() {
-      return Buffer.from(await call("GET", `${prefix}/screenshot`), "base64");
+      await this.run(`return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return execFileSync("import", ["-window", "root", "png:-"], { maxBuffer: 64 << 20 });
     },
     async close() {
       await call("DELETE", prefix).catch(() => undefined);
