@@ -12,4 +12,10 @@ inline std::string utf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// A path from UTF-8 text (an argument, a setting). path(std::string) would read the text in the
+// Windows ANSI code page.
+inline std::filesystem::path pathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 }  // namespace kt

@@ -1,6 +1,7 @@
 #include "shell/app_core.h"
 
 #include "base/console.h"
+#include "base/paths.h"
 #ifdef _WIN32
 #include "device/windows_hid_backend.h"
 #else
@@ -29,7 +30,7 @@ class StoreGrants : public device::GrantPersistence {
 }  // namespace
 
 std::filesystem::path resolveDataDir(const CoreOptions& options) {
-  return options.dataDir.empty() ? context::KvStore::defaultDataDir() : std::filesystem::path(options.dataDir);
+  return options.dataDir.empty() ? context::KvStore::defaultDataDir() : pathFromUtf8(options.dataDir);
 }
 
 AppCore::AppCore(const CoreOptions& options) {
@@ -52,7 +53,7 @@ AppCore::AppCore(const CoreOptions& options) {
     auto backend = std::make_unique<sim::SimBackend>(io);
     simBackend = backend.get();
     simMouse = std::make_shared<sim::SimMouse>(io, sim::SimModel::Wired);
-    if (!options.simLog.empty()) simMouse->setLogFile(options.simLog);
+    if (!options.simLog.empty()) simMouse->setLogFile(pathFromUtf8(options.simLog));
     // One simulated mouse across runs: a demo and a sequence of command-line calls see the
     // same memory.
     simMouse->setStateFile(dataDir / kSimMouseStateFile);

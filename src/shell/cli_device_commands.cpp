@@ -8,6 +8,7 @@
 #include <sstream>
 #include <variant>
 
+#include "base/paths.h"
 #include "context/device_context.h"
 #include "context/language_setting.h"
 #include "device/macro_image.h"
@@ -83,11 +84,12 @@ void printInfoText(const Json& info) {
 
 // The library in the file, or a message for the user.
 std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::string& file) {
+  const auto path = pathFromUtf8(file);
   std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
+  const auto size = std::filesystem::file_size(path, ec);
   if (ec) return "cannot read \"" + file + "\": " + ec.message();
   if (size > kMaxLibraryFileSize) return "\"" + file + "\" is too large for a macro library";
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read \"" + file + "\"";
   std::stringstream text;
   text << in.rdbuf();

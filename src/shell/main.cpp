@@ -1,7 +1,9 @@
+#include "base/arguments.h"
 #include "base/console.h"
 #include "shell/cli.h"
 
 int main(int argc, char** argv) {
   const kt::ConsoleOutputSetup console;
-  return kt::shell::runMain(argc, argv);
+  kt::Utf8Arguments arguments(argc, argv);
+  return kt::shell::runMain(arguments.argc(), arguments.argv());
 }

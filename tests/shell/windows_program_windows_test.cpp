@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/text_windows.h"
 #include "server/ws_client.h"
 #include "shell/windows_face.h"
@@ -171,6 +172,22 @@ TEST(WindowsProgram, CommandLineListsAndDescribesTheSimulatedMouse) {
   ASSERT_EQ(text.exitCode, 0u) << text.err;
   EXPECT_TRUE(contains(text.out, "  " + firstName + "  (")) << text.out;
   EXPECT_TRUE(hasWindowsLineEnds(text.out)) << text.out;
+}
+
+// main()'s narrow arguments are in the ANSI code page, which has neither of these characters.
+TEST(WindowsProgram, ArgumentsOutsideTheAnsiCodePageNameTheirFiles) {
+  testing::TempDir dir;
+  const auto data = dir.path() / fs::path(u8"数据 Ω");
+  const auto log = dir.path() / fs::path(u8"线路 Ω.log");
+  Program program(dir, "unicode", {"--simulate", "--data-dir", utf8(data), "--sim-log", utf8(log), "send", "f0", "03"});
+  ASSERT_EQ(program.exitCode(), 0u) << program.err();
+  EXPECT_TRUE(fs::exists(data / "store.sqlite3"));
+  EXPECT_FALSE(readLines(log).empty());
+
+  const auto missing = utf8(dir.path() / fs::path(u8"宏 Ω.json"));
+  Program upload(dir, "upload", {"--simulate", "--data-dir", utf8(data), "macro", "upload", missing});
+  EXPECT_EQ(upload.exitCode(), 2u);
+  EXPECT_TRUE(contains(upload.err(), missing)) << upload.err();
 }
 
 TEST(WindowsProgram, ServeAnswersAPageOverItsSocket) {
