@@ -15,10 +15,9 @@
 #include <optional>
 #include <set>
 #include <string>
-
-#include "base/text_windows.h"
 #include <vector>
 
+#include "base/text_windows.h"
 #include "device/windows_hid_backend.h"
 
 namespace kt::device {
