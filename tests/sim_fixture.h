@@ -8,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,14 @@ struct SimFixture {
 
   // Runs the loop for a while (timers, posted reports, hot-plug events).
   void runFor(std::chrono::milliseconds duration) { runCoroutine(io, sleepFor(duration)); }
+
+  // Runs the loop until `done` holds or `limit` has passed; returns `done()`. For waits whose
+  // length depends on the machine (Wine, a loaded CI machine), instead of a fixed pause.
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    for (std::chrono::milliseconds waited{0}; !done() && waited < limit; waited += std::chrono::milliseconds(10))
+      runFor(std::chrono::milliseconds(10));
+    return done();
+  }
 };
 
 // A 64-byte frame: zeros except the given positions.

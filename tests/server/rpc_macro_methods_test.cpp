@@ -39,7 +39,7 @@ TEST_F(MacroMethods, CreatingRecordingAndSavingOverRpc) {
 
   EXPECT_EQ(call("macroLibrary.save")["result"], (json{{"saved", true}}));
   // The upload's end is waited for: a slow machine (or Wine) takes longer than a fixed pause.
-  for (int turn = 0; turn < 500 && !call("macroLibrary.state")["result"]["upload"].is_null(); ++turn) sim.runFor(10ms);
+  sim.runUntil([&] { return call("macroLibrary.state")["result"]["upload"].is_null(); });
   EXPECT_TRUE(call("macroLibrary.state")["result"]["upload"].is_null());
   EXPECT_EQ(call("macroLibrary.state")["result"]["macros"], (json::parse(R"([{"name":"Fire","type":2}])")));
   // The library's changes reached the page as its own event.

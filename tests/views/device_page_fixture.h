@@ -76,7 +76,7 @@ struct DevicePageFixture : kt::testing::SimFixture {
   void settle(std::chrono::milliseconds d = 20ms) { runFor(d); }
   // Runs the loop until the library's uploads are done (the simulated mouse answers in 1 ms).
   void finishUploads() {
-    for (int i = 0; i < 400 && library().uploading(); ++i) runFor(10ms);
+    runUntil([&] { return !library().uploading(); }, 4s);
     ASSERT_FALSE(library().uploading());
     settle();
   }

@@ -215,7 +215,7 @@ TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyInRangeBytes) {
   f.panel->switchProfile(1);
   // The bindings, then the settings: waited for, since a loaded machine (or Wine) can take
   // longer than one short settle.
-  for (int turn = 0; turn < 500 && f.mouse->wireLog().size() < 2; ++turn) f.settle(10ms);
+  f.runUntil([&] { return f.mouse->wireLog().size() >= 2; });
   f.settle();
   auto frames = f.mouse->wireLog();
   ASSERT_EQ(frames.size(), 2u);
