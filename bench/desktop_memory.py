@@ -70,7 +70,8 @@ def cpu_ticks(pids):
 def pixel(x, y):
     out = subprocess.run(["import", "-silent", "-window", "root", "-crop", f"1x1+{x}+{y}", "txt:-"],
                          capture_output=True, text=True).stdout
-    match = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1] if out else "")
+    # The first triple is in the image's quantum (16 bits for some windows); srgb(...) is 8 bits.
+    match = re.search(r"srgb\((\d+),(\d+),(\d+)", out.splitlines()[-1] if out else "")
     return tuple(int(v) for v in match.groups()) if match else (255, 255, 255)
 
 
