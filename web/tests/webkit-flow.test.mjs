@@ -53,6 +53,9 @@ test("home, grant, device page, a tab, back", async () => {
   await save("detail-zh_CN-mousesetting");
 
   await browser.click(".back-group");
+  // A page kept in the back-forward cache still has its first load's entry ("navigate"); the
+  // home screen must be loaded afresh instead.
+  await eventually(async () => (await browser.run("return performance.getEntriesByType('navigation')[0]?.type")) !== "navigate", "a fresh home screen", 10000);
   await eventually(() => visible(".device-card"), "home again", 10000);
   assert.equal(await browser.text(".home-status"), "当前发现 1 个设备");
 });
@@ -141,4 +144,15 @@ describe("button assignment in WebKitGTK", () => {
     await new Promise((resolve) => setTimeout(resolve, 300));
     await save("keys-zh_CN-dropped");
   });
+});
+
+// MiniBrowser keeps pages in its back-forward cache (the desktop window does not): the home
+// screen that the history step returns to must list what is connected now.
+test("unplugging the mouse on its page returns home with none listed", async () => {
+  await eventually(() => visible(".device-frame"), "the device page");
+  server.control("unplug");
+  await eventually(async () => (await browser.run("return location.pathname")) === "/", "the home screen", 10000);
+  const status = () => browser.run("return document.querySelector('.home-status')?.textContent ?? null");
+  await eventually(async () => (await status()) === "当前发现 0 个设备", "the empty list", 10000);
+  assert.equal(await browser.run("return document.querySelectorAll('.device-card').length"), 0);
 });

@@ -9,6 +9,11 @@ import { ConnectionNotice } from "../frame/connection-notice";
 import { NoticeHost } from "../frame/notice-host";
 
 export function mountPage(Page: ComponentType): void {
+  // A page restored from the browser's back-forward cache shows what it held when it was
+  // left, and its socket to the core is gone; it is loaded afresh instead.
+  window.addEventListener("pageshow", (event) => {
+    if (event.persisted) location.reload();
+  });
   startPageConsole();
   startNotices();
   startTexts();
