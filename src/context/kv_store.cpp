@@ -88,7 +88,10 @@ void KvStore::close() noexcept {
   sqlite3_finalize(setStmt_);
   getStmt_ = nullptr;
   setStmt_ = nullptr;
-  // The last connection to close checkpoints the WAL back into the main file.
+  // Everything in the write-ahead log goes back into the main file and the log is emptied,
+  // so that a clean exit leaves one file (closing would do it too, but only when no other
+  // connection is open and nothing kept the close from completing).
+  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }

@@ -43,9 +43,14 @@ nlohmann::ordered_json loadDataFile(std::string_view name) {
     throw ModelFileError("\"" + std::string(name) + "\" cannot be decoded: " + e.what());
   }
   if (!text) throw ModelFileError("\"" + std::string(name) + "\" is missing from the application's files");
+  return parseDataFileText(name, *text);
+}
+
+nlohmann::ordered_json parseDataFileText(std::string_view name, std::string_view text) {
   try {
-    return nlohmann::ordered_json::parse(*text);
-  } catch (const nlohmann::ordered_json::parse_error& e) {
+    return nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::ordered_json::exception& e) {
+    // Not only parse_error: a number too large for a double is out_of_range.
     throw ModelFileError("\"" + std::string(name) + "\" is not valid JSON: " + e.what());
   }
 }

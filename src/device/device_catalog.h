@@ -37,6 +37,8 @@ const std::vector<std::string>& modelFileTable();
 // Loads and parses a file of the table by its name. Throws ModelFileError for a name not in
 // the table, a file missing from the embedded files, or text that is not JSON.
 nlohmann::ordered_json loadDataFile(std::string_view name);
+// The text of the data file `name` parsed; throws ModelFileError when it is not JSON.
+nlohmann::ordered_json parseDataFileText(std::string_view name, std::string_view text);
 
 // The entry's model file ("./" + configFile + ".json"). Writes "Failed to load config for
 // <displayName>:" to the console and throws ModelFileError on any failure; a missing or empty

@@ -11,11 +11,13 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
 #include <future>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "base/console.h"
@@ -55,20 +57,37 @@ using WebSocket = websocket::stream<beast::tcp_stream>;
 
 // Everything the server's coroutines touch. They hold it by shared pointer, so it stays
 // valid for frames that the loop destroys only after the server object is gone.
+struct Outbox;
+
+// The bytes waiting in every socket's outbox together, and the open outboxes, so that one
+// cap holds across the process however many pages read nothing.
+struct BacklogLedger {
+  explicit BacklogLedger(std::size_t limit) : limit(limit) {}
+  std::size_t limit;
+  std::size_t total = 0;
+  std::set<Outbox*> open;
+};
+
 struct State {
-  State(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, std::size_t backlogLimit)
-      : context(io, link, store), acceptor(io), backlogLimit(backlogLimit) {}
+  State(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, const ServerOptions& options)
+      : context(io, link, store),
+        acceptor(io),
+        options(options),
+        ledger(std::make_shared<BacklogLedger>(options.totalBacklogLimit)) {}
   ServerContext context;
   RpcRouter router;
   tcp::acceptor acceptor;
   std::optional<AccessGuard> guard;
   std::string contentSecurityPolicy;
-  std::size_t backlogLimit;
+  ServerOptions options;
+  std::shared_ptr<BacklogLedger> ledger;
   unsigned short port = 0;
   bool stopped = false;
   std::uint64_t nextConnection = 1;
   // Closes a live connection (and detaches its session) when the server stops.
   std::map<std::uint64_t, std::function<void()>> closers;
+  // Connections that have shown neither token nor cookie yet, oldest first, with their closers.
+  std::map<std::uint64_t, std::function<void()>> unadmitted;
 };
 
 // Removes a connection's closer when its coroutine leaves, whichever way it leaves.
@@ -81,11 +100,44 @@ class CloserEntry {
   CloserEntry(const CloserEntry&) = delete;
   CloserEntry& operator=(const CloserEntry&) = delete;
   void replace(std::function<void()> closer) { state_.closers[id_] = std::move(closer); }
+  std::uint64_t id() const { return id_; }
 
  private:
   State& state_;
   std::uint64_t id_;
 };
+
+// A connection counts against the cap of unadmitted ones until one of its requests carries
+// the token or the cookie.
+class AdmissionEntry {
+ public:
+  AdmissionEntry(State& state, std::uint64_t id, std::function<void()> closer) : state_(state), id_(id) {
+    state_.unadmitted[id_] = std::move(closer);
+  }
+  ~AdmissionEntry() { admit(); }
+  AdmissionEntry(const AdmissionEntry&) = delete;
+  AdmissionEntry& operator=(const AdmissionEntry&) = delete;
+  void admit() {
+    if (!admitted_) state_.unadmitted.erase(id_);
+    admitted_ = true;
+  }
+  bool admitted() const { return admitted_; }
+
+ private:
+  State& state_;
+  std::uint64_t id_;
+  bool admitted_ = false;
+};
+
+// Makes room for one more unadmitted connection by closing the oldest ones.
+void evictUnadmitted(State& state) {
+  while (!state.unadmitted.empty() && state.unadmitted.size() >= state.options.maxUnadmitted) {
+    auto oldest = state.unadmitted.begin();
+    auto close = std::move(oldest->second);
+    state.unadmitted.erase(oldest);
+    close();
+  }
+}
 
 // Every answer, refusals included, carries the same protective headers.
 Response bareResponse(const State& state, unsigned version, http::status status, bool keepAlive) {
@@ -184,35 +236,71 @@ void reportFailure(std::exception_ptr error) {
 
 // Messages leave one at a time (a socket takes one write at a time); answers and events
 // queue here in order. What waits here is bounded: a page that does not take its answers
-// holds up its own requests (the reader waits on `drained`), never the loop or other pages.
+// holds up its own requests (the reader waits on `drained`), never the loop or other pages;
+// all outboxes together stay within the ledger's limit.
 struct Outbox {
-  Outbox(std::shared_ptr<WebSocket> socket, std::size_t limit)
-      : socket(std::move(socket)), limit(limit), drained(this->socket->get_executor()) {}
+  Outbox(std::shared_ptr<WebSocket> socket, std::size_t limit, std::shared_ptr<BacklogLedger> ledger)
+      : socket(std::move(socket)), limit(limit), ledger(std::move(ledger)), drained(this->socket->get_executor()) {
+    this->ledger->open.insert(this);
+  }
+  ~Outbox() { release(); }
+  Outbox(const Outbox&) = delete;
+  Outbox& operator=(const Outbox&) = delete;
   std::shared_ptr<WebSocket> socket;
   std::deque<std::string> queue;
   std::size_t bytes = 0;  // queued, the message being written included
   std::size_t limit;
+  std::shared_ptr<BacklogLedger> ledger;
   asio::steady_timer drained;  // cancelled whenever the backlog falls to the limit
   bool writing = false;
   bool closed = false;
 
   bool full() const { return bytes > limit && !closed; }
+  void add(std::string text) {
+    bytes += text.size();
+    if (!closed) ledger->total += text.size();
+    queue.push_back(std::move(text));
+  }
+  void popFront() {
+    bytes -= queue.front().size();
+    if (!closed) ledger->total -= queue.front().size();
+    queue.pop_front();
+  }
   void close() {
+    release();
     closed = true;
     drained.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(*socket).socket().close(ignored);
   }
+
+ private:
+  // A closed outbox no longer counts: what it holds goes with the write in progress.
+  void release() {
+    if (closed) return;
+    ledger->total -= bytes;
+    ledger->open.erase(this);
+  }
 };
+
+// Closes the sockets with the largest backlog until all together fit the ledger's limit.
+void enforceTotalBacklog(BacklogLedger& ledger) {
+  while (ledger.total > ledger.limit && !ledger.open.empty()) {
+    auto largest = *std::max_element(ledger.open.begin(), ledger.open.end(),
+                                     [](const Outbox* a, const Outbox* b) { return a->bytes < b->bytes; });
+    logWarn("loopback server: the pages' unsent answers passed " + std::to_string(ledger.limit) +
+            " bytes; the socket holding " + std::to_string(largest->bytes) + " of them is closed");
+    largest->close();
+  }
+}
 
 asio::awaitable<void> drainOutbox(std::shared_ptr<Outbox> outbox) {
   while (!outbox->queue.empty() && !outbox->closed) {
     outbox->socket->text(true);
     auto [ec, written] = co_await outbox->socket->async_write(asio::buffer(outbox->queue.front()), kTuple);
     (void)written;
-    outbox->bytes -= outbox->queue.front().size();
-    outbox->queue.pop_front();
-    if (ec) outbox->closed = true;
+    outbox->popFront();
+    if (ec) outbox->close();
     if (!outbox->full()) outbox->drained.cancel();
   }
   outbox->queue.clear();
@@ -230,9 +318,9 @@ void post(const std::shared_ptr<Outbox>& outbox, std::string text) {
     outbox->close();
     return;
   }
-  outbox->bytes += text.size();
-  outbox->queue.push_back(std::move(text));
-  if (outbox->writing) return;
+  outbox->add(std::move(text));
+  enforceTotalBacklog(*outbox->ledger);
+  if (outbox->closed || outbox->writing) return;
   outbox->writing = true;
   asio::co_spawn(outbox->socket->get_executor(), drainOutbox(outbox), reportFailure);
 }
@@ -253,7 +341,7 @@ asio::awaitable<void> runSocket(std::shared_ptr<State> state, std::shared_ptr<We
   auto [acceptError] = co_await socket->async_accept(upgrade, kTuple);
   if (acceptError) co_return;
 
-  auto outbox = std::make_shared<Outbox>(socket, state->backlogLimit);
+  auto outbox = std::make_shared<Outbox>(socket, state->options.backlogLimit, state->ledger);
   Session session(state->context, [outbox](std::string text) { post(outbox, std::move(text)); });
   CloserEntry closer(*state, [&session, outbox] {
     session.detach();
@@ -320,26 +408,52 @@ http::status headerLimitStatus(const http::request_parser<http::string_body>& pa
   return parser.get().target().empty() ? http::status::uri_too_long : http::status::request_header_fields_too_large;
 }
 
+// Whether the request carries the token or the cookie: its connection then belongs to the page.
+bool admits(const State& state, const Request& request) {
+  return state.guard->cookieValid(request[http::field::cookie]) ||
+         state.guard->queryHasToken(targetQuery(request.target()));
+}
+
+// A request that could not be read because it is malformed (as opposed to a connection that
+// ended or timed out): it is answered 400 before the connection closes.
+bool malformed(const beast::error_code& error) {
+  return error.category() == http::make_error_code(http::error::bad_method).category() &&
+         error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
 asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket socket) {
   auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
-  CloserEntry closer(*state, [stream] {
+  auto closeStream = [stream] {
     beast::error_code ignored;
     stream->socket().close(ignored);
-  });
+  };
+  CloserEntry closer(*state, closeStream);
+  AdmissionEntry admission(*state, closer.id(), closeStream);
   beast::flat_buffer buffer;
   while (!state->stopped) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
     parser.body_limit(kMaxRequestBodyBytes);
-    stream->expires_after(kHttpIdleTimeout);
+    // A stranger has a short while to say who it is; the page's connections may idle longer.
+    if (admission.admitted()) stream->expires_after(kHttpIdleTimeout);
+    else stream->expires_after(state->options.requestDeadline);
     auto [readError, readBytes] = co_await http::async_read(*stream, buffer, parser, kTuple);
     (void)readBytes;
     if (readError == http::error::header_limit) {
       co_await refuseAndClose(*stream, bareResponse(*state, 11, headerLimitStatus(parser), false));
       co_return;
     }
+    if (readError == http::error::body_limit) {
+      co_await refuseAndClose(*stream, bareResponse(*state, 11, http::status::payload_too_large, false));
+      co_return;
+    }
+    if (malformed(readError)) {
+      co_await refuseAndClose(*stream, bareResponse(*state, 11, http::status::bad_request, false));
+      co_return;
+    }
     if (readError) break;
     Request request = parser.release();
+    if (admits(*state, request)) admission.admit();
 
     if (websocket::is_upgrade(request)) {
       auto verdict = upgradeVerdict(*state, request);
@@ -380,6 +494,7 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<State> state) {
       co_await pause.async_wait(kTuple);
       continue;
     }
+    evictUnadmitted(*state);
     asio::co_spawn(state->acceptor.get_executor(), serveConnection(state, std::move(socket)), reportFailure);
   }
 }
@@ -405,7 +520,7 @@ struct LoopbackServer::Impl {
 };
 
 LoopbackServer::LoopbackServer(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, ServerOptions options)
-    : impl_(std::make_unique<Impl>(io, options, std::make_shared<State>(io, link, store, options.backlogLimit))) {
+    : impl_(std::make_unique<Impl>(io, options, std::make_shared<State>(io, link, store, options))) {
   addAllMethods(impl_->state->router);
 }
 

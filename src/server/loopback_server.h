@@ -4,6 +4,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,6 +23,14 @@ struct ServerOptions {
   // that page's requests until the page has taken its answers; past four times it (events
   // pile up for a page that reads nothing) the socket is closed. Other pages are not held up.
   std::size_t backlogLimit = 4 * 1024 * 1024;
+  // What all sockets together may have waiting to be sent. Past it the sockets with the
+  // largest backlog are closed until the rest fits.
+  std::size_t totalBacklogLimit = 64 * 1024 * 1024;
+  // Connections that have not yet shown the token or the cookie. Past this many, the oldest
+  // of them is closed for each new one, so that the page always gets in; each has
+  // `requestDeadline` to send a whole request.
+  std::size_t maxUnadmitted = 128;
+  std::chrono::milliseconds requestDeadline{10000};
 };
 
 // Commands of the native shell that the views may call (RPC method "shell.<name>"), for

@@ -160,8 +160,7 @@ Awaitable record(Session& session, nlohmann::json params) {
   std::vector<views::RecordedInput> inputs;
   inputs.reserve(list.size());
   for (const auto& item : list) inputs.push_back(recordedInput(item));
-  int recorded = 0;
-  for (const auto& input : inputs) recorded += editor(session).record(input) ? 1 : 0;
+  const auto recorded = editor(session).record(inputs);
   co_return nlohmann::json{{"recorded", recorded}};
 }
 

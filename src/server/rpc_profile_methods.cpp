@@ -83,8 +83,9 @@ Awaitable exportProfile(Session& session, nlohmann::json params) {
 Awaitable importProfile(Session& session, nlohmann::json params) {
   auto size = intParam(params, "size", 0, std::numeric_limits<std::int64_t>::max() / 2);
   auto text = stringParam(params, "text");
+  bool first = boolParam(params, "first");
   bool final = boolParam(params, "final");
-  panel(session).importPart(size, text, final);
+  panel(session).importPart(size, text, first, final);
   co_return nullptr;
 }
 

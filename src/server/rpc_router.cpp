@@ -1,6 +1,7 @@
 #include "server/rpc_router.h"
 
 #include "base/console.h"
+#include "base/json_input.h"
 
 namespace kt::server {
 
@@ -18,6 +19,14 @@ struct ParsedRequest {
 // that no braced list ends up inside a co_await.
 ParsedRequest parseRequest(const std::string& text, const std::map<std::string, RpcMethod, std::less<>>& methods) {
   ParsedRequest request;
+  const auto problem = jsonTextProblem(text);
+  if (problem == JsonTextProblem::Nul) {
+    request.errorCode = RpcErrorCode::ParseError;
+    request.error = "the message is not valid JSON";
+    return request;
+  }
+  // The parser itself keeps no stack of its own per level, so a deep message is read to find
+  // its id; its params never reach a method (the conversions there recurse per level).
   auto message = nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded()) {
     request.errorCode = RpcErrorCode::ParseError;
@@ -40,6 +49,11 @@ ParsedRequest parseRequest(const std::string& text, const std::map<std::string, 
   if (found == methods.end()) {
     request.errorCode = RpcErrorCode::MethodNotFound;
     request.error = "unknown method \"" + method->get<std::string>() + "\"";
+    return request;
+  }
+  if (problem == JsonTextProblem::TooDeep) {
+    request.errorCode = RpcErrorCode::InvalidParams;
+    request.error = "a message may nest at most " + std::to_string(kMaxJsonNesting) + " levels";
     return request;
   }
   auto params = message.find("params");

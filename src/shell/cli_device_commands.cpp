@@ -8,6 +8,7 @@
 #include <sstream>
 #include <variant>
 
+#include "base/json_input.h"
 #include "base/paths.h"
 #include "context/device_context.h"
 #include "context/language_setting.h"
@@ -93,10 +94,42 @@ std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::str
   if (!in) return "cannot read \"" + file + "\"";
   std::stringstream text;
   text << in.rdbuf();
+  return macroLibraryFromText(text.str(), file);
+}
+
+std::string addressList(const std::vector<device::MacroPiece>& pieces) {
+  std::string out;
+  for (const auto& piece : pieces) out += (out.empty() ? "" : " ") + std::to_string(piece.address);
+  return out;
+}
+
+// The first failure that is not a missing answer: nothing reached the mouse then.
+template <class Failures, class Get>
+const device::LinkError* firstWriteFailure(const Failures& failures, Get get) {
+  for (const auto& f : failures)
+    if (get(f).kind != device::LinkFailure::Timeout) return &get(f);
+  return nullptr;
+}
+
+}  // namespace
+
+// Also what the library fuzz target reads: everything after the file's bytes are in.
+std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
+                                                                           const std::string& file) {
+  switch (jsonTextProblem(content)) {
+    case JsonTextProblem::Nul:
+      return "\"" + file + "\" is not JSON: it holds a NUL byte";
+    case JsonTextProblem::TooDeep:
+      return "\"" + file + "\" is not a macro library: it nests deeper than " + std::to_string(kMaxJsonNesting) +
+             " levels";
+    case JsonTextProblem::None:
+      break;
+  }
   Json json;
   try {
-    json = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
+    json = Json::parse(content);
+  } catch (const Json::exception& e) {
+    // parse_error, or out_of_range for a number too large for a double.
     return "\"" + file + "\" is not JSON: " + e.what();
   }
   std::vector<device::Macro> library;
@@ -115,22 +148,6 @@ std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::str
   }
   return library;
 }
-
-std::string addressList(const std::vector<device::MacroPiece>& pieces) {
-  std::string out;
-  for (const auto& piece : pieces) out += (out.empty() ? "" : " ") + std::to_string(piece.address);
-  return out;
-}
-
-// The first failure that is not a missing answer: nothing reached the mouse then.
-template <class Failures, class Get>
-const device::LinkError* firstWriteFailure(const Failures& failures, Get get) {
-  for (const auto& f : failures)
-    if (get(f).kind != device::LinkFailure::Timeout) return &get(f);
-  return nullptr;
-}
-
-}  // namespace
 
 int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
   i18n::Translator translator(options.lang.empty() ? context::loadLanguage(*core.store) : options.lang);

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include "device/macro_records.h"
 #include "shell/cli_commands.h"
 
 namespace kt::shell {
@@ -15,6 +19,11 @@ int runInfoCommand(AppCore& core, const CliCommandOptions& options);
 // array, or a library that does not fit the macro memory, gives exit code 2 before anything
 // is sent.
 int runMacroUploadCommand(AppCore& core, const std::string& file);
+
+// The library in `content`, the text of `file` (named in the messages), or the message the
+// upload command prints for it: the checks of `macro upload` once the file has been read.
+std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
+                                                                           const std::string& file);
 
 // Prints the whole macro memory as lower-case hex, 64 bytes a line. A read with pieces that
 // got no answer prints nothing and gives exit code 1.

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "base/json_input.h"
+
 namespace kt::views {
 
 namespace {
@@ -90,7 +92,7 @@ bool isDefaultBinding(int position, const MouseKey& key, bool variantH8) {
 std::optional<KeyDragPayload> parseKeyDragPayload(const nlohmann::ordered_json& data) {
   nlohmann::ordered_json object = data;
   if (data.is_string()) {
-    object = nlohmann::ordered_json::parse(data.get_ref<const std::string&>(), nullptr, false);
+    object = parseOutsideJson<nlohmann::ordered_json>(data.get_ref<const std::string&>());
     if (object.is_discarded()) return std::nullopt;
   }
   if (!object.is_object()) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "device/macro_image.h"
+
 namespace kt::views {
 
 using Json = nlohmann::ordered_json;
@@ -24,6 +26,13 @@ inline constexpr std::int64_t kStandardDelayMs = 50;
 inline constexpr std::size_t kMaxMacroNameLength = 20;
 // What an emptied rename field names the macro.
 inline constexpr const char* kUnnamedMacro = "未命名";
+
+// The longest event list the editor holds: the key and button events the macro memory can
+// take with nothing else in it ((4096 - 68) / 4 = 1007) with a delay between each two, 2013
+// in all. Delays take no bytes of their own (they become the pause of the event before them).
+inline constexpr std::size_t kMaxMacroEvents =
+    (device::kMacroMemorySize - device::kMacroFirstEventOffset) / device::kMacroEventSize;
+inline constexpr std::size_t kMaxEditorEntries = 2 * kMaxMacroEvents - 1;
 
 // Event kinds and the stored `type` of each.
 namespace ActionType {

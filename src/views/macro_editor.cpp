@@ -216,6 +216,8 @@ std::string MacroEditorViewModel::insert(const std::string& id, std::string_view
   else if (kind == "key") made = newKeyAction();
   else if (kind == "delay") made = newDelayAction();
   else throw std::invalid_argument("events are mouse, key or delay");
+  if (actions().size() >= kMaxEditorEntries)
+    throw std::invalid_argument("a macro holds at most " + std::to_string(kMaxEditorEntries) + " events");
   std::string newId = made["id"];
   Json list = actions();
   const auto at = where == "before" ? i : i + 1;
@@ -256,33 +258,48 @@ void MacroEditorViewModel::stopRecording() {
   if (recording_) setRecording(false);
 }
 
-bool MacroEditorViewModel::record(const RecordedInput& input) {
-  if (!open_ || !recording_ || input.repeat) return false;
-  if (!std::isfinite(input.time)) throw std::invalid_argument("not a time");
-  if (input.mouse && (input.button < 0 || input.button > kLastMouseButton)) return false;
-  if (!input.mouse && input.code.size() > kMaxWebCodeBytes) throw std::invalid_argument("not a key code");
-
-  // The measured gap is clamped like a typed delay: the mouse keeps 16 bits of milliseconds.
-  const double measured = std::clamp(std::floor(input.time - lastEventTime_), double(kMinDelayMs), double(kMaxDelayMs));
-  const std::int64_t gap = standardDelayOn_ ? standardDelay_ : static_cast<std::int64_t>(measured);
-  lastEventTime_ = input.time;
-
-  Json list = actions();
-  if (!list.empty())
-    list.push_back({{"id", newActionId()}, {"type", ActionType::Delay}, {"action", ""}, {"delay", gap}});
-  if (input.mouse) {
-    list.push_back({{"id", newActionId()},
-                    {"type", ActionType::Mouse},
-                    {"webCode", std::to_string(input.button)},
-                    {"action", input.down ? "mousedown" : "mouseup"}});
-  } else {
-    list.push_back({{"id", newActionId()},
-                    {"type", ActionType::Key},
-                    {"webCode", recordedWebCode(input.code, input.key)},
-                    {"action", input.down ? "keydown" : "keyup"}});
+std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) {
+  if (!open_ || !recording_) return 0;
+  for (const auto& input : inputs) {
+    if (!std::isfinite(input.time)) throw std::invalid_argument("not a time");
+    if (!input.mouse && input.code.size() > kMaxWebCodeBytes) throw std::invalid_argument("not a key code");
   }
-  setActions(std::move(list));
-  return true;
+
+  // One copy of the list for the whole burst, one announcement after it.
+  Json list = actions();
+  std::size_t recorded = 0;
+  for (const auto& input : inputs) {
+    if (input.repeat) continue;
+    if (input.mouse && (input.button < 0 || input.button > kLastMouseButton)) continue;
+    const std::size_t adds = list.empty() ? 1 : 2;
+    if (list.size() + adds > kMaxEditorEntries) break;
+
+    // The measured gap is clamped like a typed delay: the mouse keeps 16 bits of milliseconds.
+    const double measured =
+        std::clamp(std::floor(input.time - lastEventTime_), double(kMinDelayMs), double(kMaxDelayMs));
+    const std::int64_t gap = standardDelayOn_ ? standardDelay_ : static_cast<std::int64_t>(measured);
+    lastEventTime_ = input.time;
+
+    if (!list.empty())
+      list.push_back({{"id", newActionId()}, {"type", ActionType::Delay}, {"action", ""}, {"delay", gap}});
+    if (input.mouse) {
+      list.push_back({{"id", newActionId()},
+                      {"type", ActionType::Mouse},
+                      {"webCode", std::to_string(input.button)},
+                      {"action", input.down ? "mousedown" : "mouseup"}});
+    } else {
+      list.push_back({{"id", newActionId()},
+                      {"type", ActionType::Key},
+                      {"webCode", recordedWebCode(input.code, input.key)},
+                      {"action", input.down ? "keydown" : "keyup"}});
+    }
+    ++recorded;
+  }
+  const bool full = list.size() + 2 > kMaxEditorEntries;
+  if (recorded > 0) setActions(std::move(list));
+  // A full list takes no more: the page sees recording end rather than inputs vanish.
+  if (full) setRecording(false);
+  return recorded;
 }
 
 }  // namespace kt::views

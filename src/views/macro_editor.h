@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,8 +71,12 @@ class MacroEditorViewModel : public ViewModel {
 
   void startRecording(double time);
   void stopRecording();
-  // False when the input is not recorded (not recording, or an automatic repeat).
-  bool record(const RecordedInput& input);
+  // Records the inputs in order and announces the list once; answers how many were recorded
+  // (none while not recording; automatic repeats are skipped). Recording stops once the list
+  // holds kMaxEditorEntries. Throws std::invalid_argument, recording none, when an input
+  // cannot be read.
+  std::size_t record(std::span<const RecordedInput> inputs);
+  bool record(const RecordedInput& input) { return record(std::span(&input, 1)) == 1; }
 
  private:
   void requireOpen() const;

@@ -74,6 +74,7 @@ void MacroLibraryViewModel::ctxChanged(const std::set<std::string>& names) {
     if (dialog_) changed("dialog");
   }
   if (names.count("hasMacroType4") && dialog_) changed("dialog");
+  if (names.count("connectedMouse") && notOnMouse_ && page_.ctx().connectedMouse()) requestUpload(true);
 }
 
 // ---- the dialogs' state
@@ -240,6 +241,7 @@ bool MacroLibraryViewModel::store() {
     macros.changeMacro(*d.position, editor().macro());
   }
   if (page_.ctx().connectedMouse()) requestUpload(true);
+  else notOnMouse_ = true;
   return true;
 }
 
@@ -353,6 +355,7 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
   if (!*alive) co_return;
   ctx.macro().deleteMacro(position);
   if (mouse) requestUpload(false);
+  else notOnMouse_ = true;
 }
 
 // ---- uploads: one at a time; a request while one runs uploads the newest library after it
@@ -381,7 +384,11 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
     uploadAgain_ = false;
     const bool rewrite = std::exchange(rewriteModes_, false);
     auto mouse = page_.ctx().connectedMouse();
-    if (!mouse) break;
+    if (!mouse) {
+      notOnMouse_ = true;
+      break;
+    }
+    notOnMouse_ = false;
     const Json list = page_.ctx().macro().macroList();
     std::vector<device::Macro> macros;
     try {
@@ -400,6 +407,7 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
     auto result = co_await uploadMacroLibrary(mouse, std::move(macros), std::move(onPhase));
     if (!*alive) co_return;
     if (!result.ok()) {
+      notOnMouse_ = true;
       Notice n;
       n.status = "error";
       n.durationMs = 0;

@@ -92,6 +92,9 @@ class MacroLibraryViewModel : public ViewModel {
   bool uploadRunning_ = false;
   bool uploadAgain_ = false;
   bool rewriteModes_ = false;
+  // The library changed while no mouse was connected, or its last upload did not complete:
+  // it goes to the mouse as soon as one is connected again.
+  bool notOnMouse_ = false;
   std::string uploadPhase_;
   std::size_t uploadBytes_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+#include "base/json_input.h"
+
 namespace kt::views {
 
 namespace {
@@ -51,9 +53,20 @@ bool isBlank(char32_t c) {
   }
 }
 
+// What no profile name holds, however it was made: control characters, and the characters
+// that turn the direction of the text around them (a name could then show as another).
+bool isUnsafeInName(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 bool isForbiddenInName(char32_t c) {
-  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|' ||
+  return isUnsafeInName(c) || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|' ||
          c == '?' || c == '*';
+}
+
+bool hasUnsafeCharacter(std::string_view name) {
+  auto points = codePoints(name);
+  return std::any_of(points.begin(), points.end(), [](const CodePoint& cp) { return isUnsafeInName(cp.value); });
 }
 
 bool hasName(const Json& profiles, std::string_view name, std::optional<std::size_t> except = std::nullopt) {
@@ -68,25 +81,6 @@ bool hasName(const Json& profiles, std::string_view name, std::optional<std::siz
 }
 
 // How deep arrays and objects nest, strings skipped; stops counting past `limit`.
-std::size_t nestingDepth(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-    } else if ((c == ']' || c == '}') && depth > 0) --depth;
-  }
-  return deepest;
-}
-
 // Members that are missing or that a script would read as false: null, false, 0, "".
 bool isFalsy(const Json& object, const char* name) {
   auto it = object.find(name);
@@ -96,9 +90,6 @@ bool isFalsy(const Json& object, const char* name) {
          (v.is_string() && v.get_ref<const std::string&>().empty());
 }
 
-// A profile holds four levels; anything far deeper is not a profile, and refusing it keeps
-// the recursive parts of the JSON library (copies, comparisons, writing) off deep stacks.
-constexpr std::size_t kMaxFileNesting = 64;
 // Bytes of a file name before ".json"; file systems take 255.
 constexpr std::size_t kMaxFileNameBytes = 200;
 
@@ -146,11 +137,7 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
     out.problem = ImportProblem::Empty;
     return out;
   }
-  if (nestingDepth(text, kMaxFileNesting) > kMaxFileNesting) {
-    out.problem = ImportProblem::NotJson;
-    return out;
-  }
-  Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json document = parseOutsideJson<Json>(text);
   if (document.is_discarded()) {
     out.problem = ImportProblem::NotJson;
     return out;
@@ -169,6 +156,13 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
     out.problem = ImportProblem::Unreadable;
     return out;
   }
+  // The name follows the rule every profile name follows.
+  const auto& name = data["name"].get_ref<const std::string&>();
+  const auto length = utf16Length(name);
+  if (length < 1 || length > kMaxProfileNameLength || hasUnsafeCharacter(name)) {
+    out.problem = ImportProblem::Unreadable;
+    return out;
+  }
   out.profileData = std::move(data);
   return out;
 }
@@ -176,7 +170,12 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
 std::string freeProfileName(const std::string& base, const Json& profiles) {
   if (!hasName(profiles, base)) return base;
   for (std::size_t i = 1;; ++i) {
-    auto candidate = base + "(" + std::to_string(i) + ")";
+    const auto number = "(" + std::to_string(i) + ")";
+    // A long name gives up its last characters so that the number fits the length limit.
+    std::string stem = base;
+    while (!stem.empty() && utf16Length(stem) + number.size() > kMaxProfileNameLength)
+      stem.erase(codePoints(stem).back().offset);
+    auto candidate = stem + number;
     if (!hasName(profiles, candidate)) return candidate;
   }
 }
@@ -203,6 +202,7 @@ NameProblem renameNameProblem(std::string_view name, std::size_t position, const
   if (hasName(profiles, name, position)) return NameProblem::SameName;
   auto length = utf16Length(name);
   if (length < 1 || length > kMaxProfileNameLength) return NameProblem::Length;
+  if (hasUnsafeCharacter(name)) return NameProblem::SpecialChars;
   return NameProblem::None;
 }
 

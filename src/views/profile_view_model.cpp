@@ -253,8 +253,8 @@ ProfileExport ProfileViewModel::exportProfile(std::size_t position) const {
   return out;
 }
 
-void ProfileViewModel::importPart(std::int64_t size, std::string_view text, bool final) {
-  if (!importOpen_) {
+void ProfileViewModel::importPart(std::int64_t size, std::string_view text, bool first, bool final) {
+  if (first || !importOpen_) {
     importOpen_ = true;
     importBuffer_.clear();
     importTooLarge_ = size < 0 || static_cast<std::uint64_t>(size) > kMaxProfileFileBytes;

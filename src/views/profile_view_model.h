@@ -47,9 +47,10 @@ class ProfileViewModel : public ViewModel {
   void delProfile(std::size_t position);
 
   ProfileExport exportProfile(std::size_t position) const;
-  // One part of a chosen file's text; `size` is the file's size in bytes. The file is
+  // One part of a chosen file's text; `size` is the file's size in bytes. The first part
+  // starts a new import (whatever an unfinished one had sent is dropped); the file is
   // imported when the final part arrives.
-  void importPart(std::int64_t size, std::string_view text, bool final);
+  void importPart(std::int64_t size, std::string_view text, bool first, bool final);
   void importText(std::string_view text);
 
   std::string displayName(const Json& profile) const;

@@ -1,6 +1,9 @@
 // The live server tried as another program or page on the same machine would: framing,
 // ambiguous headers, stray upgrades, over-long requests and clients that never read.
 #include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -119,6 +122,70 @@ TEST_F(LiveServer, OverLongRequestLineOrHeaderBlockIsAnsweredBeforeClosing) {
   }
 }
 
+// Requests that cannot be read are answered before the connection closes, so that the client
+// learns why.
+TEST_F(LiveServer, GarbageAndOversizeBodiesAreAnsweredBeforeClosing) {
+  const std::string fields = "Host: " + host + "\r\nCookie: " + cookie + "\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    unsigned status;
+  };
+  const std::vector<Case> cases = {
+      {"not HTTP", "hello there\r\n\r\n", 400},
+      {"unknown version", "GET / HTTP/7.3\r\n" + fields + "\r\n", 400},
+      {"broken field", "GET / HTTP/1.1\r\n" + fields + "No colon here\r\n\r\n", 400},
+      {"body over 64 KiB",
+       "POST /rpc HTTP/1.1\r\n" + fields + "Content-Length: 70000\r\n\r\n" + std::string(70000, 'b'), 413},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto response = rawRequest(c.text);
+    EXPECT_EQ(response.result_int(), c.status);
+    EXPECT_FALSE(response.keep_alive());
+  }
+}
+
+// Waits at most `guard` for the server to close the socket: true when it did.
+bool closedByServer(tcp::socket& socket, std::chrono::seconds guard = 5s) {
+  timeval timeout{static_cast<time_t>(guard.count()), 0};
+  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  char byte;
+  auto n = ::recv(socket.native_handle(), &byte, 1, 0);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
+bool stillOpen(tcp::socket& socket) {
+  char byte;
+  auto n = ::recv(socket.native_handle(), &byte, 1, MSG_DONTWAIT);
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+struct FewStrangers : LiveServer {
+  FewStrangers() : LiveServer(ServerOptions{.maxUnadmitted = 4, .requestDeadline = 60s}) {}
+};
+
+// Idle connections that never say who they are cannot keep the page out: past the cap the
+// oldest go, and the page's request is served.
+TEST_F(FewStrangers, IdleStrangersMakeRoomForThePage) {
+  std::vector<tcp::socket> idle;
+  for (int i = 0; i < 10; ++i) idle.push_back(connect());
+  EXPECT_EQ(get("/", cookie).result_int(), 200);
+  // The page's connection took the place of the seventh; the last three are still waiting.
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(closedByServer(idle[i])) << "stranger " << i;
+  for (int i = 7; i < 10; ++i) EXPECT_TRUE(stillOpen(idle[i])) << "stranger " << i;
+}
+
+struct ShortDeadline : LiveServer {
+  ShortDeadline() : LiveServer(ServerOptions{.requestDeadline = 200ms}) {}
+};
+
+TEST_F(ShortDeadline, AStrangerWithoutAWholeRequestIsClosedAtTheDeadline) {
+  auto socket = connect();
+  asio::write(socket, asio::buffer(std::string("GET / HTTP/1.1\r\nHost: ") + host + "\r\n"));
+  EXPECT_TRUE(closedByServer(socket));
+}
+
 // Sends requests on a socket from a thread of its own, never reading, until the server stops
 // taking them. The frames go out as raw bytes (a zero mask leaves the payload as it is) so that
 // the test may read the same socket meanwhile.
@@ -233,6 +300,33 @@ TEST_F(SmallBacklog, APageThatTakesNothingIsClosedWhenEventsPileUp) {
     if (json::parse(beast::buffers_to_string(buffer.data())).contains("event")) ++events;
   }
   EXPECT_TRUE(ec) << "the page got all " << events << " events";
+}
+
+
+struct SmallTotalBacklog : LiveServer {
+  SmallTotalBacklog() : LiveServer(ServerOptions{.backlogLimit = 64 * 1024, .totalBacklogLimit = 256 * 1024}) {}
+};
+
+// Each page that reads nothing holds about 96 KiB (its limit and one answer); four of them
+// pass the cap of all pages together, so the largest are closed, and other pages go on.
+TEST_F(SmallTotalBacklog, PagesThatReadNothingAreClosedPastTheProcessCap) {
+  std::vector<std::unique_ptr<Socket>> sockets;
+  std::vector<std::unique_ptr<Flood>> floods;
+  for (int i = 0; i < 4; ++i) {
+    sockets.push_back(openSocket());
+    floods.push_back(std::make_unique<Flood>(*sockets.back(), 32 * 1024));
+  }
+  const std::size_t unbounded = 96u * 1024 * 1024;
+  int closed = 0;
+  for (auto& flood : floods) {
+    EXPECT_LT(flood->untilStalled(unbounded), unbounded);
+    closed += flood->failed() ? 1 : 0;
+  }
+  EXPECT_GE(closed, 1);
+  EXPECT_LT(closed, 4) << "only as many as needed to fit the cap";
+
+  auto other = openSocket();
+  EXPECT_EQ(exchange(*other, R"({"id":7,"method":"registry.devices"})")["id"], 7);
 }
 
 }  // namespace

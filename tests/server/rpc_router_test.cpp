@@ -60,6 +60,40 @@ TEST_F(RpcFixture, MalformedMessagesGetErrorAnswers) {
   EXPECT_TRUE(call(R"({"id":9,"method":"registry.devices"})")["result"].is_array());
 }
 
+// Bytes after the JSON value, a NUL among them, make the message unreadable as a whole.
+TEST_F(RpcFixture, AnythingAfterTheValueIsRefused) {
+  using namespace std::string_literals;
+  for (const auto& text : {R"({"id":1,"method":"registry.devices"})"s + '\0' + "garbage",
+                           R"({"id":1,"method":"registry.devices"})"s + '\0',
+                           R"({"id":1,"method":"registry.devices"} {})"s}) {
+    auto answer = call(text);
+    EXPECT_EQ(answer["error"]["code"], RpcErrorCode::ParseError) << json(text).dump();
+    EXPECT_FALSE(answer.contains("result"));
+  }
+}
+
+// Params nested far deeper than anything the methods take are refused before any method reads
+// them (the conversions of params recurse per level: 400,000 levels, 800 KB, overflow the
+// stack); the session goes on.
+TEST_F(RpcFixture, DeepParamsAreRefusedBeforeTheMethodRuns) {
+  auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const std::pair<const char*, const char*> methods[] = {
+      {"api.setMouseConfigData", "config"}, {"api.setMacro", "macros"}, {"api.setMouseKeys", "keys"}};
+  for (const auto& [method, param] : methods) {
+    // The message's object and its params take two of the 64 levels.
+    for (std::size_t levels : {std::size_t{400000}, std::size_t{63}, std::size_t{62}}) {
+      auto text = std::string(R"({"id":7,"method":")") + method + R"(","params":{")" + param + "\":" + nested(levels) + "}}";
+      auto answer = call(text);
+      EXPECT_EQ(answer["id"], 7) << method;
+      EXPECT_EQ(answer["error"]["code"], RpcErrorCode::InvalidParams) << method << " " << levels;
+      const auto message = answer["error"]["message"].get<std::string>();
+      // Within the limit the method reads the params and refuses them itself.
+      EXPECT_EQ(message.find("at most 64 levels") != std::string::npos, levels + 2 > 64) << method << ": " << message;
+    }
+  }
+  EXPECT_TRUE(call(R"({"id":9,"method":"registry.devices"})")["result"].is_array());
+}
+
 TEST_F(RpcFixture, RegistryDevicesListsOnlyGrantedMiceWithoutAsking) {
   sim.plug();
   auto before = call(R"({"id":1,"method":"registry.devices","params":{}})");

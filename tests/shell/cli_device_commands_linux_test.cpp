@@ -122,12 +122,15 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
   writeFile("big.json", big.dump());
   writeFile("object.json", R"({"name":"a","actions":[]})");
   writeFile("broken.json", "[{");
+  writeFile("nul.json", std::string("[]\0[{}]", 6));
+  writeFile("deep.json", std::string(100000, '[') + std::string(100000, ']'));
   struct Case {
     const char* file;
     const char* message;
   };
   for (auto c : {Case{"big.json", "needs 4100 bytes of macro memory, but only 4096 bytes fit"},
                  Case{"object.json", "not a macro library"}, Case{"broken.json", "is not JSON"},
+                 Case{"nul.json", "it holds a NUL byte"}, Case{"deep.json", "nests deeper than 64 levels"},
                  Case{"missing.json", "cannot read"}}) {
     auto result = run("macro upload " + (dir / c.file).string());
     EXPECT_EQ(result.exitCode, 2) << c.file;

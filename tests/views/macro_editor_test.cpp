@@ -1,6 +1,8 @@
 // The macro editor's rules: recording, hand editing of the event list, delays and modes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "device_page_fixture.h"
 
 namespace kt::views {
@@ -244,6 +246,41 @@ TEST(MacroEditing, ModesOfferedFollowTheFirmware) {
   EXPECT_THROW(f.editor().setType(4), std::invalid_argument);
   f.editor().setType(3);
   EXPECT_EQ(f.editor().macro()["type"], 3);
+}
+
+// A burst is recorded in one change of the list, and the list stops where the macro memory
+// would: 1007 key and button events, each with its delay.
+TEST(MacroRecording, ABurstChangesTheListOnceAndStopsWhenTheListIsFull) {
+  EditorFixture f;
+  int macroChanges = 0;
+  f.editor().setOnMacroChange([&] { ++macroChanges; });
+  f.editor().startRecording(0);
+  std::vector<RecordedInput> burst;
+  for (int i = 0; i < 400; ++i) burst.push_back(keyInput("KeyA", i % 2 == 0, i));
+  burst.push_back(keyInput("KeyA", true, 400, /*repeat=*/true));
+  EXPECT_EQ(f.editor().record(burst), 400u);
+  EXPECT_EQ(macroChanges, 1);
+  EXPECT_EQ(f.events().size(), 799u);
+  EXPECT_TRUE(f.editor().recording());
+
+  // An unreadable input anywhere in a burst records none of it.
+  burst.assign(3, keyInput("KeyB", true, 500));
+  burst[2].time = std::numeric_limits<double>::infinity();
+  EXPECT_THROW(f.editor().record(burst), std::invalid_argument);
+  EXPECT_EQ(f.events().size(), 799u);
+
+  burst.clear();
+  for (int i = 0; i < 4096; ++i) burst.push_back(mouseInput(i % 5, i % 2 == 0, 1000 + i));
+  EXPECT_EQ(f.editor().record(burst), 1007u - 400u);
+  EXPECT_EQ(macroChanges, 2);
+  EXPECT_EQ(kMaxEditorEntries, 2013u);
+  EXPECT_EQ(f.events().size(), 2013u);
+  EXPECT_FALSE(f.editor().recording());
+  EXPECT_THROW(f.editor().insert(f.idAt(0), "after", "delay"), std::invalid_argument);
+  // What was recorded fits the mouse's memory.
+  auto needed = macroMemoryNeeded(Json::array({f.editor().macro()}));
+  ASSERT_TRUE(needed);
+  EXPECT_LE(*needed, device::kMacroMemorySize);
 }
 
 TEST(MacroEditing, AClosedEditorRefusesEverything) {

@@ -422,6 +422,13 @@ TEST(MacroLibrary, WithoutAMouseOnlyTheLibraryAndTheBindingsChange) {
   EXPECT_TRUE(f.mouse->wireLog().empty());
   ASSERT_EQ(f.macros().size(), 2u);
   EXPECT_EQ(bindingOf(f.bindings()[3]), (std::vector<int>{112, 0, 0, 2}));
+
+  // Once a mouse is connected again, the library it missed goes to it.
+  f.connect();
+  f.finishUploads();
+  const auto image = device::buildMacroImage(device::macroLibraryFromJson(f.macros()));
+  const auto& memory = f.mouse->firmware().state.macroMemory;
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
 }
 
 }  // namespace

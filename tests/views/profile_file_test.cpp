@@ -35,6 +35,9 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
       {"\xff\xfe{}", ImportProblem::NotJson},
       {R"({"deviceModel":"KT508WX","profileData":{"name":"\udc00"}})", ImportProblem::NotJson},
       {std::string(200000, '[') + std::string(200000, ']'), ImportProblem::NotJson},
+      // Whatever follows the value makes the file unreadable, a NUL included.
+      {std::string(R"({"deviceModel":"KT508WX","profileData":{"name":"a"}})") + '\0' + "garbage", ImportProblem::NotJson},
+      {R"({"deviceModel":"KT508WX","profileData":{"name":"a"}} [])", ImportProblem::NotJson},
       {"{}", ImportProblem::MissingParts},
       {"[1,2]", ImportProblem::MissingParts},
       {"null", ImportProblem::MissingParts},
@@ -49,11 +52,17 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
       {R"({"deviceModel":"KT508WX","profileData":"text"})", ImportProblem::Unreadable},
       {R"({"deviceModel":"KT508WX","profileData":{"active":true}})", ImportProblem::Unreadable},
       {R"({"deviceModel":"KT508WX","profileData":{"name":5}})", ImportProblem::Unreadable},
+      // Imported names follow the rule of every profile name.
+      {R"({"deviceModel":"KT508WX","profileData":{"name":")" + std::string(10000, 'n') + R"("}})", ImportProblem::Unreadable},
+      {R"({"deviceModel":"KT508WX","profileData":{"name":""}})", ImportProblem::Unreadable},
+      {R"({"deviceModel":"KT508WX","profileData":{"name":"a\u0000b"}})", ImportProblem::Unreadable},
+      {R"({"deviceModel":"KT508WX","profileData":{"name":"\u202eevil"}})", ImportProblem::Unreadable},
+      {R"({"deviceModel":"KT508WX","profileData":{"name":"a/b 游戏"}})", ImportProblem::None},
       {R"({"deviceModel":"KT508WX","profileData":{"name":"a"}})", ImportProblem::None},
       {R"({"deviceModel":"KT508WX","profileData":{"name":"a","defaultConfig":{"dpi1_value":1e999}}})",
        ImportProblem::NotJson},
       // Brackets inside strings do not count as nesting.
-      {R"({"deviceModel":"KT508WX","profileData":{"name":")" + std::string(1000, '[') + R"("}})",
+      {R"({"deviceModel":"KT508WX","profileData":{"name":"a","note":")" + std::string(1000, '[') + R"("}})",
        ImportProblem::None},
   };
   for (const auto& c : cases) {
@@ -66,8 +75,10 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
 }
 
 TEST(ProfileFile, ImportedNamesTakeTheFirstFreeNumber) {
-  auto list = profilesNamed({"onboardConfig", "Game", "Game(1)", "Work(1)"});
+  auto list = profilesNamed({"onboardConfig", "Game", "Game(1)", "Work(1)", "ABCDEFGHIJKLMNOPQRS界"});
   EXPECT_EQ(freeProfileName("Game", list), "Game(2)");
+  // The number stays within the 20 characters a name may have.
+  EXPECT_EQ(freeProfileName("ABCDEFGHIJKLMNOPQRS界", list), "ABCDEFGHIJKLMNOPQ(1)");
   EXPECT_EQ(freeProfileName("Work", list), "Work");
   EXPECT_EQ(freeProfileName("onboardConfig", list), "onboardConfig(1)");
 }
@@ -117,6 +128,8 @@ TEST(ProfileNames, CreateRulesInOrder) {
       {" a/b", NameProblem::SpecialChars},
       {"a\x01", NameProblem::SpecialChars},
       {"why?", NameProblem::SpecialChars},
+      {"a\x7f", NameProblem::SpecialChars},
+      {"\xe2\x80\xaeevil", NameProblem::SpecialChars},  // right-to-left override
       {"Game", NameProblem::SameName},
       {"game", NameProblem::None},
       {"游戏配置", NameProblem::None},
@@ -130,9 +143,12 @@ TEST(ProfileNames, CreateRulesInOrder) {
   EXPECT_EQ(createNameProblem(emoji + "a", list), NameProblem::Length);
 }
 
-TEST(ProfileNames, RenameRulesAllowAnyCharacter) {
+TEST(ProfileNames, RenameRulesAllowAnyCharacterButControlsAndDirectionOverrides) {
   auto list = profilesNamed({"onboardConfig", "Game", "Work"});
   EXPECT_EQ(renameNameProblem("a/b", 1, list), NameProblem::None);
+  EXPECT_EQ(renameNameProblem(std::string("a\0b", 3), 1, list), NameProblem::SpecialChars);
+  EXPECT_EQ(renameNameProblem("a\tb", 1, list), NameProblem::SpecialChars);
+  EXPECT_EQ(renameNameProblem("\xe2\x81\xa6x", 1, list), NameProblem::SpecialChars);  // left-to-right isolate
   EXPECT_EQ(renameNameProblem("Game", 1, list), NameProblem::None);  // its own name
   EXPECT_EQ(renameNameProblem("Work", 1, list), NameProblem::SameName);
   EXPECT_EQ(renameNameProblem("", 1, list), NameProblem::Length);

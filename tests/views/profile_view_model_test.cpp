@@ -147,9 +147,12 @@ TEST(ProfilePanel, ExportThenImportAddsTheNextFreeName) {
   EXPECT_EQ(exported.text.rfind(R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":false,"mouseKeys":[)", 0),
             0u);
 
-  f.panel->importPart(static_cast<std::int64_t>(exported.text.size()), exported.text.substr(0, 10), false);
+  const auto size = static_cast<std::int64_t>(exported.text.size());
+  // An import left unfinished (the page went away between parts) does not spoil the next one.
+  f.panel->importPart(size, exported.text.substr(0, 25), true, false);
+  f.panel->importPart(size, exported.text.substr(0, 10), true, false);
   EXPECT_EQ(f.names().size(), 3u);
-  f.panel->importPart(static_cast<std::int64_t>(exported.text.size()), exported.text.substr(10), true);
+  f.panel->importPart(size, exported.text.substr(10), false, true);
   EXPECT_EQ(f.lastNotice(), "Import successful");
   ASSERT_EQ(f.names(), (std::vector<std::string>{"onboardConfig", "Game", "Game(1)", "Game(2)"}));
   EXPECT_FALSE(f.profiles()[3]["active"].get<bool>());
@@ -188,16 +191,16 @@ TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
 
 TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   ProfileFixture f;
-  f.panel->importPart(kMaxProfileFileBytes + 1, "", true);
+  f.panel->importPart(kMaxProfileFileBytes + 1, "", true, true);
   EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
   // A file that grows past the limit while it is sent is refused as well.
   f.clearNotices();
   std::string part(kMaxProfileFileBytes / 2 + 1, ' ');
-  f.panel->importPart(100, part, false);
-  f.panel->importPart(100, part, true);
+  f.panel->importPart(100, part, true, false);
+  f.panel->importPart(100, part, false, true);
   EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
   // The next import starts afresh.
-  f.panel->importPart(10, exportProfileText("KT508WX", f.profiles()[0]), true);
+  f.panel->importPart(10, exportProfileText("KT508WX", f.profiles()[0]), true, true);
   EXPECT_EQ(f.lastNotice(), "Import successful");
 }
 

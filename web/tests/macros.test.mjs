@@ -383,13 +383,14 @@ describe("macro library (zh_CN)", () => {
     await createUpToEditor("Huge");
     await recordButton().click();
     await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "true", "recording");
-    // Many presses at once: the recording takes them as the window's own key events.
+    // Many presses at once: the recording takes them as the window's own key events. It stops
+    // by itself once the macro holds as many events as the memory could take alone (1007,
+    // with a delay between each two); with the library's other macros it no longer fits.
     await page.evaluate(() => {
       for (let i = 0; i < 560; i++)
         for (const type of ["keydown", "keyup"]) window.dispatchEvent(new KeyboardEvent(type, { code: "KeyQ", key: "q" }));
     });
-    await eventually(async () => (await cells().count()) === 2239, "the recorded events", 150000);
-    await recordButton().click();
+    await eventually(async () => (await cells().count()) === 2013, "the recorded events", 60000);
     await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "false", "recording to stop");
     assert.match(await dialog().locator(".macro-dialog-memory.over").textContent(), /\/ 4096/);
 

@@ -38,8 +38,9 @@ export interface ProfileMethods {
   "profile.delProfile": { params: { position: number }; result: null };
   "profile.exportProfile": { params: { position: number }; result: ProfileExport };
   // A chosen file's text in parts (each message stays small); `size` is the file's size in
-  // bytes, and the file is imported when the final part arrives.
-  "profile.importProfile": { params: { size: number; text: string; final: boolean }; result: null };
+  // bytes. The first part starts the import afresh; the file is imported when the final part
+  // arrives.
+  "profile.importProfile": { params: { size: number; text: string; first: boolean; final: boolean }; result: null };
 }
 
 export interface ProfileEvents {

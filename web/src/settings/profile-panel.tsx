@@ -21,7 +21,7 @@ function report(what: string) {
 async function importFile(file: File): Promise<void> {
   const client = rpc();
   if (file.size > MAX_FILE_BYTES) {
-    await client.call("profile.importProfile", { size: file.size, text: "", final: true });
+    await client.call("profile.importProfile", { size: file.size, text: "", first: true, final: true });
     return;
   }
   let text: string;
@@ -34,7 +34,12 @@ async function importFile(file: File): Promise<void> {
   }
   const parts = textParts(text);
   for (let i = 0; i < parts.length; i++) {
-    await client.call("profile.importProfile", { size: file.size, text: parts[i], final: i === parts.length - 1 });
+    await client.call("profile.importProfile", {
+      size: file.size,
+      text: parts[i],
+      first: i === 0,
+      final: i === parts.length - 1,
+    });
   }
 }
 
