@@ -57,6 +57,11 @@ class SimMouse {
   // Lose the answer of every frame (report id first) the predicate picks; empty clears it.
   void dropAnswersWhere(std::function<bool(const Bytes&)> match) { dropWhere_ = std::move(match); }
   void delayNextAnswer(std::chrono::milliseconds extra) { extraDelay_ = extra; }
+  // Cancels the answers still to be lost or held back by the two controls above.
+  void cancelPendingAnswerFaults() {
+    dropAnswers_ = 0;
+    extraDelay_ = {};
+  }
   // Answer every frame the predicate picks as usual but do not act on it (a mouse that loses
   // what it was told); empty clears it.
   void ignoreFramesWhere(std::function<bool(const Bytes&)> match) { ignoreWhere_ = std::move(match); }

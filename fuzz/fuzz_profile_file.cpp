@@ -1,0 +1,22 @@
+// An imported profile file: any bytes through the import's reading, for the simulated mouse's
+// product name. What it accepts must be a profile the store and the views can take.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "views/profile_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto imported = kt::views::readProfileFile(text, "KT508WX");
+  if (imported.problem == kt::views::ImportProblem::None) {
+    const auto& profile = imported.profileData;
+    // The promise of ImportedProfile: an object with a text name.
+    if (!profile.is_object() || !profile.contains("name") || !profile["name"].is_string()) std::abort();
+    // Exported again, as the export button would (bytes that are not UTF-8 must not throw).
+    (void)kt::views::exportProfileText("KT508WX", profile);
+    (void)kt::views::profileFileName(profile["name"].get<std::string>());
+  }
+  return 0;
+}
