@@ -380,6 +380,19 @@ describe("macro library (zh_CN)", () => {
   });
 
   test("a library that would not fit the 4096 bytes is refused before anything is sent", async () => {
+    // One key pressed and released in the first macro: 8 bytes beside what the new one takes.
+    await rows().first().locator(".macro-row-edit").click();
+    await recordButton().waitFor();
+    await recordButton().click();
+    await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "true", "recording");
+    await page.evaluate(() => {
+      for (const type of ["keydown", "keyup"]) window.dispatchEvent(new KeyboardEvent(type, { code: "KeyW", key: "w" }));
+    });
+    await eventually(async () => (await cells().count()) >= 3, "the recorded key");
+    await recordButton().click();
+    await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "false", "recording to stop");
+    await saveAndExit();
+
     await createUpToEditor("Huge");
     await recordButton().click();
     await eventually(async () => (await recordButton().getAttribute("aria-pressed")) === "true", "recording");
