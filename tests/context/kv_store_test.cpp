@@ -40,6 +40,19 @@ TEST_F(KvStoreTest, SetThenGetReturnsTheLatestValue) {
   EXPECT_EQ(store.get("empty"), "");
 }
 
+// Closing moves the write-ahead log into the main file and empties it, even while another
+// connection (another copy of the program, a test) still has the file open.
+TEST_F(KvStoreTest, ClosingLeavesTheLogEmpty) {
+  KvStore other(dir_ / "kv.db");
+  {
+    KvStore store(dir_ / "kv.db");
+    store.set("profiles", std::string(100000, 'p'));
+    ASSERT_GT(fs::file_size(dir_ / "kv.db-wal"), 100000u);
+  }
+  EXPECT_EQ(fs::file_size(dir_ / "kv.db-wal"), 0u);
+  EXPECT_EQ(other.get("profiles"), std::string(100000, 'p'));
+}
+
 TEST_F(KvStoreTest, MissingKeyGivesNothing) {
   KvStore store(dir_ / "kv.db");
   store.set("language", "en");
