@@ -129,7 +129,7 @@ TEST(ProfileNames, CreateRulesInOrder) {
       {"a\x01", NameProblem::SpecialChars},
       {"why?", NameProblem::SpecialChars},
       {"a\x7f", NameProblem::SpecialChars},
-      {"\xe2\x80\xaeevil", NameProblem::SpecialChars},  // right-to-left override
+      {"\xe2\x80\xae" "evil", NameProblem::SpecialChars},  // right-to-left override
       {"Game", NameProblem::SameName},
       {"game", NameProblem::None},
       {"游戏配置", NameProblem::None},
