@@ -1,8 +1,9 @@
 // Macro memory transfer against the simulated mouse at 1 ms answer latency: a full upload of
 // a library that fills the memory (74 pieces plus the commit) and a full read-back (74 reads).
 // Each time is compared with (number of commands x 1 ms); the goal is a ratio under 1.05.
-// The command line verifies every upload by reading the written range back; what that costs
-// is printed beside the upload.
+// Every save (views and command line) verifies the upload by reading the written range back;
+// what that costs is printed beside the upload, and a save to verified is timed for a small
+// and a nearly full library: its reads follow what was written, not the memory's size.
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "device/macro_upload.h"
 #include "device/mouse_device.h"
 #include "sim_fixture.h"
 
@@ -23,12 +25,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// One macro of 1007 key events: 68 + 4028 = 4096 bytes, the whole memory.
-std::vector<device::Macro> fullLibrary() {
+// One macro of `events` key events: 68 + 4 x events bytes. 1007 events fill the memory.
+std::vector<device::Macro> libraryOf(int events) {
   device::Macro macro;
   macro.name = "full";
   macro.type = 0;
-  for (int i = 0; i < 1007; ++i) {
+  for (int i = 0; i < events; ++i) {
     device::MacroAction action;
     action.type = 1;
     action.webCode = std::string("KeyA");
@@ -56,13 +58,21 @@ int main() {
   auto mouse = sim.plug(sim::SimModel::Wired, kLatency);
   const auto address = sim.grantAll().at(0).address;
 
-  const auto library = fullLibrary();
+  const auto library = libraryOf(1007);
   const auto imageSize = device::buildMacroImage(library).size();
   double uploadBest = 1e9, readBest = 1e9, timerBest = 1e9, readBackBest = 1e9;
   std::size_t readBackCommands = 0;
   bool verified = true;
   std::size_t uploadCommands = 0, readCommands = 0;
   bool readComplete = true;
+  // Save to verified: (events, image bytes, commands, reads, best ms, verified).
+  struct Save {
+    int events;
+    std::size_t bytes = 0, commands = 0, reads = 0;
+    double best = 1e9;
+    bool verified = true;
+  };
+  std::vector<Save> saves = {{2}, {983}};
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
@@ -98,6 +108,21 @@ int main() {
           readCommands = mouse->wireLog().size();
           readComplete = readComplete && read.complete();
         }
+
+        auto shared = std::make_shared<device::MouseDevice>(device::CommandChannel(sim.link, address));
+        for (auto& save : saves) {
+          const auto macros = libraryOf(save.events);
+          save.bytes = device::buildMacroImage(macros).size();
+          for (int round = 0; round < kRounds; ++round) {
+            mouse->clearWireLog();
+            const auto start = Clock::now();
+            const auto result = co_await device::uploadMacroLibrary(shared, macros);
+            save.best = std::min(save.best, ms(Clock::now() - start));
+            save.commands = mouse->wireLog().size();
+            save.reads = result.readCommands;
+            save.verified = save.verified && result.ok();
+          }
+        }
       },
       asio::detached);
   io.restart();
@@ -113,5 +138,8 @@ int main() {
               readBackBest, 100.0 * readBackBest / uploadBest, verified ? "" : " MISMATCH");
   std::printf("read of the whole memory:  %zu commands, %.1f ms, ratio %.3f (goal < 1.05)%s\n", readCommands, readBest,
               readBest / (static_cast<double>(readCommands) * latency), readComplete ? "" : " INCOMPLETE");
+  for (const auto& save : saves)
+    std::printf("save to verified, %zu-byte library: %zu commands (%zu reads of the check), %.1f ms%s\n", save.bytes,
+                save.commands, save.reads, save.best, save.verified ? "" : " NOT VERIFIED");
   return 0;
 }

@@ -1,8 +1,8 @@
 // The bytes of one HTTP request as a browser or any local program may send them, read with
-// the loopback server's parser and limits and then judged by the admission checks: Host,
-// token in the query, cookie, Origin of an upgrade, the redirect that drops the token, and
-// the path lookup. The decisions follow the server's answerHttp and upgradeVerdict; the
-// target holds the properties every admitted request must have.
+// the loopback server's parser and limits and then judged by the server's own decision
+// (server/http_admission): Host, token in the query, cookie, Origin of an upgrade, the
+// redirect that drops the token, and the path lookup. The target checks the properties every
+// request the decision lets through must have.
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -14,6 +14,7 @@
 
 #include "embedded/embedded_files.h"
 #include "server/access_guard.h"
+#include "server/http_admission.h"
 #include "server/path_resolver.h"
 
 namespace {
@@ -38,12 +39,11 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 // The redirect after a token must stay on the host that was checked and carry no token.
-void checkRedirect(std::string_view host, std::string_view target) {
-  const auto address = kt::server::AccessGuard::addressWithoutToken(host, target);
+void checkRedirect(std::string_view host, std::string_view address) {
   const std::string origin = "http://" + std::string(host);
   if (address.compare(0, origin.size(), origin) != 0 || address.size() <= origin.size() || address[origin.size()] != '/')
     std::abort();
-  auto query = kt::server::targetQuery(std::string_view(address).substr(origin.size()));
+  auto query = kt::server::targetQuery(address.substr(origin.size()));
   while (!query.empty()) {
     auto end = query.find('&');
     auto item = query.substr(0, end);
@@ -56,35 +56,50 @@ void checkRedirect(std::string_view host, std::string_view target) {
   }
 }
 
-void judge(const kt::server::AccessGuard& guard, const http::request<http::string_body>& request) {
-  const auto hosts = request.count(http::field::host);
-  const bool upgrade = beast::websocket::is_upgrade(request);
-  if (hosts > 1 || (hosts == 0 && request.version() >= 11)) return;  // 400
-  if (upgrade && request.count(http::field::origin) > 1) return;      // 400
+// Whatever the server lets through has passed the checks it claims: one Host of ours, the
+// token or the cookie, for an upgrade also one Origin of ours and the cookie.
+void judge(const kt::server::AccessGuard& guard, const kt::server::HttpRequest& request) {
   const auto host = request[http::field::host];
-  if (!guard.hostAllowed(host)) return;  // 403
-  if (!host.ends_with(":" + std::to_string(kPort))) std::abort();
+  auto admittedHost = [&] {
+    if (request.count(http::field::host) != 1 || !guard.hostAllowed(host)) std::abort();
+    if (!host.ends_with(":" + std::to_string(kPort))) std::abort();
+  };
   const bool hasCookie = guard.cookieValid(request[http::field::cookie]);
   const bool hasToken = guard.queryHasToken(kt::server::targetQuery(request.target()));
-  if (upgrade) {
+  if (kt::server::carriesAdmission(guard, request) != (hasCookie || hasToken)) std::abort();
+
+  if (beast::websocket::is_upgrade(request)) {
+    const auto status = kt::server::judgeUpgrade(guard, request);
+    if (status != http::status::ok && status != http::status::not_found) return;
+    admittedHost();
     const auto origin = request[http::field::origin];
-    if (!guard.originAllowed(origin) || !hasCookie) return;  // 403
+    if (request.count(http::field::origin) != 1 || !hasCookie) std::abort();
     if (!startsWithIgnoringCase(origin, "http://") || !guard.hostAllowed(origin.substr(7))) std::abort();
-    (void)(kt::server::targetPath(request.target()) == "/rpc");
+    if ((status == http::status::ok) != (kt::server::targetPath(request.target()) == "/rpc")) std::abort();
     return;
   }
-  if (!hasCookie && !hasToken) return;  // 403
-  if (hasToken) {
-    checkRedirect(host, request.target());
-    (void)guard.setCookieValue();
-    return;
-  }
-  const auto key = kt::server::resolveRequestPath(request.target(), [](std::string_view path) {
-    return kt::embedded::findFile(path) != nullptr;
-  });
-  if (key) {
-    if (!kt::embedded::findFile(*key)) std::abort();
-    (void)kt::server::contentTypeFor(*key);
+  const auto verdict = kt::server::judgeHttpRequest(guard, request);
+  switch (verdict.status) {
+    case http::status::bad_request:
+    case http::status::forbidden:
+      return;
+    case http::status::see_other:
+      admittedHost();
+      if (!hasToken || verdict.setCookie != guard.setCookieValue()) std::abort();
+      checkRedirect(host, verdict.location);
+      return;
+    case http::status::ok:
+      admittedHost();
+      if (!hasCookie || hasToken || !kt::embedded::findFile(verdict.fileKey)) std::abort();
+      (void)kt::server::contentTypeFor(verdict.fileKey);
+      return;
+    case http::status::not_found:
+    case http::status::method_not_allowed:
+      admittedHost();
+      if (!hasCookie && !hasToken) std::abort();
+      return;
+    default:
+      std::abort();
   }
 }
 

@@ -136,7 +136,9 @@ void DeviceContext::storeMouseConfig(const MouseConfig& config) {
 }
 
 void DeviceContext::sendWithoutWaiting(std::function<asio::awaitable<void>()> write) {
-  asio::co_spawn(link_.io(), write(), [](std::exception_ptr error) {
+  // The function goes to co_spawn whole, so what it holds (the device) lives as long as the
+  // write does, even when the context lets go of the device meanwhile.
+  asio::co_spawn(link_.io(), std::move(write), [](std::exception_ptr error) {
     if (!error) return;
     try {
       std::rethrow_exception(error);

@@ -1,6 +1,6 @@
-// The one translation unit that uses Beast (it is slow to compile): connections, HTTP
-// answers and the sockets. What is decided about a request lives in the Beast-free files
-// beside it (access_guard, path_resolver, rpc_router).
+// Connections, HTTP answers and the sockets: the translation unit with Beast's streams and
+// WebSocket (slow to compile). What is decided about a request lives in the files beside it
+// (http_admission, access_guard, path_resolver, rpc_router), which need no socket.
 #include "server/loopback_server.h"
 
 #include <boost/asio/steady_timer.hpp>
@@ -23,6 +23,7 @@
 #include "base/console.h"
 #include "embedded/embedded_files.h"
 #include "server/access_guard.h"
+#include "server/http_admission.h"
 #include "server/path_resolver.h"
 #include "server/rpc_methods.h"
 #include "server/rpc_router.h"
@@ -51,7 +52,7 @@ constexpr std::size_t kLingerBytes = 1024 * 1024;
 // The same name on every answer, the socket upgrade's included: nothing about the libraries.
 constexpr const char* kServerName = "kt508wx";
 
-using Request = http::request<http::string_body>;
+using Request = HttpRequest;
 using Response = http::response<http::string_body>;
 using WebSocket = websocket::stream<beast::tcp_stream>;
 
@@ -161,65 +162,35 @@ Response bareResponse(const State& state, const Request& request, http::status s
   return bareResponse(state, request.version(), status, refused ? false : request.keep_alive());
 }
 
-// HTTP allows exactly one Host; with two, what we judge might not be what the browser or a
-// proxy on the way uses. The same holds for the Origin of a socket upgrade.
-bool ambiguous(const Request& request) {
-  auto hosts = request.count(http::field::host);
-  if (hosts > 1 || (hosts == 0 && request.version() >= 11)) return true;
-  return websocket::is_upgrade(request) && request.count(http::field::origin) > 1;
-}
-
-// The whole decision about one plain HTTP request. A refused request learns nothing beyond
-// its status: no file and no hint.
+// The answer to one plain HTTP request, after the decision about it.
 Response answerHttp(const State& state, const Request& request) {
-  const auto& guard = *state.guard;
-  if (ambiguous(request)) return bareResponse(state, request, http::status::bad_request);
-  if (!guard.hostAllowed(request[http::field::host])) return bareResponse(state, request, http::status::forbidden);
-  bool hasCookie = guard.cookieValid(request[http::field::cookie]);
-  bool hasToken = guard.queryHasToken(targetQuery(request.target()));
-  if (!hasCookie && !hasToken) return bareResponse(state, request, http::status::forbidden);
-  if (request.method() != http::verb::get && request.method() != http::verb::head) {
-    auto response = bareResponse(state, request, http::status::method_not_allowed);
-    response.set(http::field::allow, "GET, HEAD");
-    return response;
+  auto verdict = judgeHttpRequest(*state.guard, request);
+  auto response = bareResponse(state, request, verdict.status);
+  switch (verdict.status) {
+    case http::status::method_not_allowed:
+      response.set(http::field::allow, "GET, HEAD");
+      return response;
+    case http::status::see_other:
+      response.set(http::field::location, verdict.location);
+      response.set(http::field::set_cookie, verdict.setCookie);
+      return response;
+    case http::status::ok:
+      break;
+    default:
+      return response;
   }
-  if (hasToken) {
-    // The cookie admits the page from now on; the token leaves the address bar and history.
-    auto response = bareResponse(state, request, http::status::see_other);
-    response.set(http::field::location, AccessGuard::addressWithoutToken(request[http::field::host], request.target()));
-    response.set(http::field::set_cookie, guard.setCookieValue());
-    return response;
-  }
-
-  auto key = resolveRequestPath(request.target(), [](std::string_view path) { return embedded::findFile(path) != nullptr; });
   std::optional<std::string> body;
-  if (key) {
-    try {
-      body = embedded::readFile(*key);
-    } catch (const embedded::EmbeddedFileError& e) {
-      logError("embedded file " + *key + " does not decode: " + e.what());
-      return bareResponse(state, request, http::status::internal_server_error);
-    }
+  try {
+    body = embedded::readFile(verdict.fileKey);
+  } catch (const embedded::EmbeddedFileError& e) {
+    logError("embedded file " + verdict.fileKey + " does not decode: " + e.what());
+    return bareResponse(state, request, http::status::internal_server_error);
   }
   if (!body) return bareResponse(state, request, http::status::not_found);
-
-  auto response = bareResponse(state, request, http::status::ok);
-  response.set(http::field::content_type, contentTypeFor(*key));
+  response.set(http::field::content_type, contentTypeFor(verdict.fileKey));
   response.content_length(body->size());
   if (request.method() == http::verb::get) response.body() = std::move(*body);
   return response;
-}
-
-// OK, or why the upgrade is refused.
-http::status upgradeVerdict(const State& state, const Request& request) {
-  const auto& guard = *state.guard;
-  if (ambiguous(request)) return http::status::bad_request;
-  if (!guard.hostAllowed(request[http::field::host]) || !guard.originAllowed(request[http::field::origin]) ||
-      !guard.cookieValid(request[http::field::cookie])) {
-    return http::status::forbidden;
-  }
-  if (targetPath(request.target()) != "/rpc") return http::status::not_found;
-  return http::status::ok;
 }
 
 // Logs what a connection's coroutine threw; nothing may escape into the loop.
@@ -409,11 +380,6 @@ http::status headerLimitStatus(const http::request_parser<http::string_body>& pa
 }
 
 // Whether the request carries the token or the cookie: its connection then belongs to the page.
-bool admits(const State& state, const Request& request) {
-  return state.guard->cookieValid(request[http::field::cookie]) ||
-         state.guard->queryHasToken(targetQuery(request.target()));
-}
-
 // A request that could not be read because it is malformed (as opposed to a connection that
 // ended or timed out): it is answered 400 before the connection closes.
 bool malformed(const beast::error_code& error) {
@@ -453,10 +419,10 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket 
     }
     if (readError) break;
     Request request = parser.release();
-    if (admits(*state, request)) admission.admit();
+    if (carriesAdmission(*state->guard, request)) admission.admit();
 
     if (websocket::is_upgrade(request)) {
-      auto verdict = upgradeVerdict(*state, request);
+      auto verdict = judgeUpgrade(*state->guard, request);
       if (verdict != http::status::ok) {
         auto refusal = bareResponse(*state, request, verdict);
         refusal.keep_alive(false);

@@ -13,6 +13,7 @@
 #include "context/device_context.h"
 #include "context/language_setting.h"
 #include "device/macro_image.h"
+#include "device/macro_upload.h"
 #include "device/mouse_device.h"
 
 namespace kt::shell {
@@ -28,13 +29,13 @@ constexpr std::size_t kDumpLineBytes = 64;
 constexpr std::uintmax_t kMaxLibraryFileSize = 16 * 1024 * 1024;
 
 // The first configurable mouse, or nothing (with the message on stderr).
-asio::awaitable<std::unique_ptr<device::MouseDevice>> connectFirstMouse(AppCore& core, const char* command) {
+asio::awaitable<std::shared_ptr<device::MouseDevice>> connectFirstMouse(AppCore& core, const char* command) {
   auto entries = co_await listAndGrant(core);
   if (entries.empty()) {
     std::cerr << "kt508wx " << command << ": no supported mouse is connected\n";
     co_return nullptr;
   }
-  co_return std::make_unique<device::MouseDevice>(device::CommandChannel(*core.link, entries.front().address));
+  co_return std::make_shared<device::MouseDevice>(device::CommandChannel(*core.link, entries.front().address));
 }
 
 // The device context as the command prints it, bindings named in the translator's language.
@@ -194,39 +195,36 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     auto mouse = co_await connectFirstMouse(core, "macro upload");
     if (!mouse) co_return kExitFailure;
-    const auto image = device::buildMacroImage(macros);
-    const auto upload = co_await mouse->uploadMacros(macros);
-    std::vector<device::LinkError> errors;
-    for (const auto& [piece, error] : upload.failedPieces) errors.push_back(error);
-    if (upload.commitFailure) errors.push_back(*upload.commitFailure);
-    if (auto* cause = firstWriteFailure(errors, [](const auto& e) -> const device::LinkError& { return e; })) {
-      std::cerr << "kt508wx macro upload: " << linkFailureLine(*cause) << "\n";
-      co_return kExitFailure;
+    const auto count = macros.size();
+    const auto result = co_await device::uploadMacroLibrary(mouse, std::move(macros));
+    const auto& upload = result.write;
+    switch (result.status) {
+      case device::CheckedMacroUpload::Status::NotWritten: {
+        const auto* cause = result.writeFailure();
+        if (cause && cause->kind != device::LinkFailure::Timeout) {
+          std::cerr << "kt508wx macro upload: " << linkFailureLine(*cause) << "\n";
+          co_return kExitFailure;
+        }
+        std::vector<device::MacroPiece> pieces;
+        for (const auto& [piece, error] : upload.failedPieces) pieces.push_back(piece);
+        std::cerr << "kt508wx macro upload: the mouse did not answer " << pieces.size() << " of " << upload.pieceCount
+                  << " pieces" << (pieces.empty() ? "" : " (addresses " + addressList(pieces) + ")")
+                  << (upload.commitFailure ? (pieces.empty() ? " but did not answer the commit" : " nor the commit") : "")
+                  << "\n";
+        co_return kExitFailure;
+      }
+      case device::CheckedMacroUpload::Status::NotReadBack:
+        std::cerr << "kt508wx macro upload: the upload could not be verified: " << result.unread.size()
+                  << " reads got no answer (addresses " << addressList(result.unread) << ")\n";
+        co_return kExitFailure;
+      case device::CheckedMacroUpload::Status::Differs:
+        std::cerr << "kt508wx macro upload: verification failed: at address " << result.address << " the mouse holds "
+                  << toHex(Bytes{result.held}) << " where " << toHex(Bytes{result.written}) << " was written\n";
+        co_return kExitFailure;
+      case device::CheckedMacroUpload::Status::Verified:
+        break;
     }
-    if (!upload.allAnswered()) {
-      std::vector<device::MacroPiece> pieces;
-      for (const auto& [piece, error] : upload.failedPieces) pieces.push_back(piece);
-      std::cerr << "kt508wx macro upload: the mouse did not answer " << pieces.size() << " of " << upload.pieceCount
-                << " pieces" << (pieces.empty() ? "" : " (addresses " + addressList(pieces) + ")")
-                << (upload.commitFailure ? (pieces.empty() ? " but did not answer the commit" : " nor the commit") : "")
-                << "\n";
-      co_return kExitFailure;
-    }
-    // The mouse does not confirm what it stored; reading the range back is the only proof.
-    const auto readBack = co_await mouse->readMacroMemory(0, image.size());
-    if (!readBack.complete()) {
-      std::cerr << "kt508wx macro upload: the upload could not be verified: " << readBack.missing.size()
-                << " reads got no answer (addresses " << addressList(readBack.missing) << ")\n";
-      co_return kExitFailure;
-    }
-    const auto differs = std::mismatch(image.begin(), image.end(), readBack.data.begin());
-    if (differs.first != image.end()) {
-      const auto address = differs.first - image.begin();
-      std::cerr << "kt508wx macro upload: verification failed: at address " << address << " the mouse holds "
-                << toHex(Bytes{*differs.second}) << " where " << toHex(Bytes{*differs.first}) << " was written\n";
-      co_return kExitFailure;
-    }
-    std::cout << "Uploaded " << macros.size() << (macros.size() == 1 ? " macro" : " macros") << " (" << image.size()
+    std::cout << "Uploaded " << count << (count == 1 ? " macro" : " macros") << " (" << upload.imageSize
               << " bytes of macro memory in " << upload.pieceCount << " pieces), read back and verified.\n";
     co_return kExitOk;
   }());

@@ -6,9 +6,9 @@
 
 #include "base/console.h"
 #include "device/macro_image.h"
+#include "device/macro_upload.h"
 #include "views/binding_rules.h"
 #include "views/button_assignment.h"
-#include "views/macro_upload.h"
 
 namespace kt::views {
 
@@ -360,6 +360,29 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
 
 // ---- uploads: one at a time; a request while one runs uploads the newest library after it
 
+Notice MacroLibraryViewModel::uploadFailureNotice(const std::optional<device::CheckedMacroUpload>& result,
+                                                  const std::string& refusal) const {
+  Notice n;
+  n.status = "error";
+  n.durationMs = 0;
+  n.position = "top";
+  n.closable = true;
+  const auto& t = page_.translator();
+  using Status = device::CheckedMacroUpload::Status;
+  if (!result) {
+    n.title = t.t("macroUploadError", {{"reason", refusal}});
+    return n;
+  }
+  const auto* cause = result->status == Status::NotWritten ? result->writeFailure() : nullptr;
+  if (result->status == Status::Differs)
+    n.title = t.t("macroUploadDiffers", {{"address", std::to_string(result->address)}});
+  else if (cause && cause->kind != device::LinkFailure::Timeout)
+    n.title = t.t("macroUploadError", {{"reason", device::describeLinkError(*cause)}});
+  else
+    n.title = t.t("macroUploadNoAnswer");
+  return n;
+}
+
 void MacroLibraryViewModel::requestUpload(bool rewriteModes) {
   rewriteModes_ = rewriteModes_ || rewriteModes;
   if (uploadRunning_) {
@@ -398,40 +421,34 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
       break;
     }
     uploadBytes_ = device::buildMacroImage(macros).size();
-    // A named local: g++ 12 destroys a lambda made inside a co_await expression twice.
-    std::function<void(std::string_view)> onPhase = [this, alive](std::string_view phase) {
-      if (!*alive) return;
-      uploadPhase_ = phase;
-      changed("upload");
-    };
-    auto result = co_await uploadMacroLibrary(mouse, std::move(macros), std::move(onPhase));
-    if (!*alive) co_return;
-    if (!result.ok()) {
-      notOnMouse_ = true;
-      Notice n;
-      n.status = "error";
-      n.durationMs = 0;
-      n.position = "top";
-      n.closable = true;
-      const auto& t = page_.translator();
-      switch (result.status) {
-        case MacroUploadResult::Status::NoAnswer:
-          n.title = t.t("macroUploadNoAnswer");
-          break;
-        case MacroUploadResult::Status::Differs:
-          n.title = t.t("macroUploadDiffers", {{"address", std::to_string(result.address)}});
-          break;
-        default:
-          n.title = t.t("macroUploadError", {{"reason", result.message}});
-      }
-      page_.sink().notice(n);
-    }
-    if (rewrite) {
-      // The play mode reaches the mouse only in the bindings that name the macro.
+    uploadPhase_ = "writing";
+    changed("upload");
+    // Named locals: g++ 12 destroys a lambda made inside a co_await expression twice.
+    device::MacroUploadSteps steps;
+    steps.written = [this, alive, rewrite] {
+      if (!*alive || !rewrite) return;
+      // The play mode reaches the mouse only in the bindings that name the macro. They go
+      // out now, ahead of the check's reads.
       auto keys = bindingsWithMacroModes(page_.ctx().state().mouseKeys, page_.ctx().macro().macroList());
       storeBindings(page_.ctx(), keys);
-      if (auto m = page_.ctx().connectedMouse()) co_await m->setMouseKeys(std::move(keys));
-      if (!*alive) co_return;
+      sendBindingsWithoutWaiting(page_, std::move(keys));
+    };
+    steps.checking = [this, alive] {
+      if (!*alive) return;
+      uploadPhase_ = "verifying";
+      changed("upload");
+    };
+    std::optional<device::CheckedMacroUpload> result;
+    std::string refusal;
+    try {
+      result = co_await device::uploadMacroLibrary(mouse, std::move(macros), std::move(steps));
+    } catch (const std::exception& e) {
+      refusal = e.what();  // the library does not fit: nothing was sent
+    }
+    if (!*alive) co_return;
+    if (!result || !result->ok()) {
+      notOnMouse_ = true;
+      page_.sink().notice(uploadFailureNotice(result, refusal));
     }
   } while (uploadAgain_);
   uploadRunning_ = false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "device/macro_upload.h"
 #include "views/device_page.h"
 #include "views/macro_editor.h"
 #include "views/view_model.h"
@@ -85,6 +86,9 @@ class MacroLibraryViewModel : public ViewModel {
   void dialogNotice(const std::string& key, const std::string& status = "success");
   void requestUpload(bool rewriteModes);
   boost::asio::awaitable<void> runUploads();
+  // The error notice of an upload that did not end verified; without a result, the upload
+  // was refused before anything was sent, for `refusal`.
+  Notice uploadFailureNotice(const std::optional<device::CheckedMacroUpload>& result, const std::string& refusal) const;
 
   DevicePage& page_;
   int ctxWatch_ = 0;

@@ -315,6 +315,21 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
   EXPECT_EQ(sent(f.ctx->profile().profiles()[0]), (std::vector<int>{9, 15}));
 }
 
+// A profile switch does not wait for the mouse. If the mouse then leaves (the context lets go
+// of its device), the writes still in flight keep the device they were given until they end,
+// and their failure is still told.
+TEST(LoadCustomProfile, WritesInFlightOutliveTheDeviceLeaving) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect());
+  f.ctx->linkFailures.clear();
+  f.mouse->dropNextAnswers(2);
+  f.ctx->loadCustomProfile(f.ctx->profile().profiles()[0]);
+  f.ctx->disconnectMouse();
+  ASSERT_TRUE(f.runUntil([&] { return f.ctx->linkFailures.size() == 2; }));
+  EXPECT_EQ(f.ctx->linkFailures[0].first, "setMouseKeys");
+  EXPECT_EQ(f.ctx->linkFailures[1].first, "setMouseConfigData");
+}
+
 }  // namespace
 }  // namespace kt::context
 

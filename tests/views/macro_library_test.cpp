@@ -90,11 +90,9 @@ TEST(MacroLibrary, CreatingSavesUploadsAndTheMacroCanBeAssigned) {
   EXPECT_TRUE(f.library().uploading());
   f.finishUploads();
 
-  // 76 bytes in two pieces and the commit, read back whole, then the bindings with the modes.
-  std::vector<int> expected = {kWritePiece, kWritePiece, kCommit};
-  expected.insert(expected.end(), 74, kReadPiece);
-  expected.push_back(kWriteBindings);
-  EXPECT_EQ(f.commandBytes(), expected);
+  // 76 bytes in two pieces and the commit, the bindings with the modes, then the written range
+  // read back (76 bytes: two reads), not the whole memory.
+  EXPECT_EQ(f.commandBytes(), (std::vector<int>{kWritePiece, kWritePiece, kCommit, kWriteBindings, kReadPiece, kReadPiece}));
   const auto& memory = f.mouse->firmware().state.macroMemory;
   EXPECT_EQ(std::vector<int>(memory.begin(), memory.begin() + 2), (std::vector<int>{68, 0}));
   EXPECT_EQ(std::vector<int>(memory.begin() + 64, memory.begin() + 76),
@@ -159,9 +157,7 @@ TEST(MacroLibrary, ASaveDuringAnUploadUploadsTheNewestLibraryAfterIt) {
   f.finishUploads();
 
   // Two whole uploads one after the other, never pieces of both interleaved.
-  std::vector<int> one = {kWritePiece, kWritePiece, kCommit};
-  one.insert(one.end(), 74, kReadPiece);
-  one.push_back(kWriteBindings);
+  std::vector<int> one = {kWritePiece, kWritePiece, kCommit, kWriteBindings, kReadPiece, kReadPiece};
   std::vector<int> twice = one;
   twice.insert(twice.end(), one.begin(), one.end());
   EXPECT_EQ(f.commandBytes(), twice);
@@ -188,8 +184,12 @@ TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
   auto frames = f.framesWithCommand(kWriteBindings);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(slotOf(frames[0], 1), (std::vector<int>{112, 1, 0, 3}));
-  // The bindings go out after the upload.
-  EXPECT_EQ(f.commandBytes().back(), kWriteBindings);
+  // The bindings go out right after the commit, ahead of the check's reads.
+  auto sent = f.commandBytes();
+  auto commit = std::find(sent.begin(), sent.end(), kCommit);
+  ASSERT_NE(commit, sent.end());
+  EXPECT_EQ(*(commit + 1), kWriteBindings);
+  EXPECT_EQ(sent.back(), kReadPiece);
 }
 
 TEST(MacroLibrary, DeletingKeepsTheBindingsNamingTheSameMacros) {
