@@ -115,9 +115,11 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   asio::awaitable<void> resetAllMouseKeys(std::shared_ptr<device::MouseDevice> device);
   asio::awaitable<void> restoreFactorySettings(std::shared_ptr<device::MouseDevice> device);
   // Makes the profile's settings and bindings current and queues them for the mouse. A
-  // profile from a file may lack either part or hold values out of range: what is missing
-  // is not sent, and every value is brought into its field's range first.
+  // profile from a file may lack either part or hold values the mouse cannot take: a missing
+  // part is not sent, and a value out of range (or missing) keeps the current one.
   void loadCustomProfile(const Json& profile);
+  // The current settings, with the blank mouse's record for fields not known yet.
+  MouseConfig currentSettings() const;
   void disconnectMouse();
 
   // The state as the views receive it: every field, or only those named.

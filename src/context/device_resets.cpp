@@ -3,59 +3,41 @@
 
 #include "context/device_context.h"
 #include "base/console.h"
+#include "device/write_gate.h"
 
 namespace kt::context {
 
 namespace {
 
-void clampField(device::IntField& field, std::int64_t low, std::int64_t high) {
-  if (field) field = std::clamp(*field, low, high);
-}
-
-// Brings every field of a settings record from a file into the range the mouse takes.
-MouseConfig clampedConfig(MouseConfig config) {
-  clampField(config.report_rate, 0, 3);
-  clampField(config.dpi_index, 0, 5);
-  clampField(config.dpi_count, 1, 6);
-  clampField(config.dpi_flag, 1, 6);
-  for (int stage = 0; stage < 6; ++stage) {
-    auto& value = config.dpiValue(stage);
-    if (value) value = device::MouseDevice::validateDpiValue(static_cast<double>(*value));
-  }
-  clampField(config.scroll_flag, 0, 1);
-  clampField(config.wakeup_flag, 0, 15);
-  clampField(config.move_light_flag, 0, 15);
-  for (auto* f : {&config.light_mode, &config.lod_value, &config.sensor_flag, &config.key_respond, &config.sleep_light,
-                  &config.highspeed_mode})
-    clampField(*f, 0, 255);
-  return config;
-}
-
-// The profile's bindings when they can be sent (five or more records), each byte in range.
-std::optional<std::vector<MouseKey>> usableKeys(const Json& profile) {
+// The profile's bindings when it has five or more readable records.
+std::optional<std::vector<MouseKey>> readKeys(const Json& profile) {
   if (!profile.is_object() || !profile.contains("mouseKeys")) return std::nullopt;
-  std::vector<MouseKey> keys;
   try {
-    keys = device::mouseKeysFromJson(profile["mouseKeys"]);
+    auto keys = device::mouseKeysFromJson(profile["mouseKeys"]);
+    if (keys.size() < static_cast<std::size_t>(device::kButtonCount)) return std::nullopt;
+    return keys;
   } catch (const std::exception& e) {
     logWarn(std::string("the profile's bindings cannot be read: ") + e.what());
     return std::nullopt;
   }
-  if (keys.size() < 5) return std::nullopt;
-  for (auto& k : keys)
-    for (auto* f : {&k.type, &k.code1, &k.code2, &k.code3}) clampField(*f, 0, 255);
-  return keys;
 }
 
-std::optional<MouseConfig> usableConfig(const Json& profile) {
+std::optional<MouseConfig> readConfig(const Json& profile) {
   if (!profile.is_object() || !profile.contains("defaultConfig") || !profile["defaultConfig"].is_object())
     return std::nullopt;
   try {
-    return clampedConfig(profile["defaultConfig"].get<MouseConfig>());
+    return profile["defaultConfig"].get<MouseConfig>();
   } catch (const std::exception& e) {
     logWarn(std::string("the profile's settings cannot be read: ") + e.what());
     return std::nullopt;
   }
+}
+
+void logReplaced(const std::string& what, const std::vector<std::string>& replaced) {
+  if (replaced.empty()) return;
+  std::string names;
+  for (const auto& r : replaced) names += (names.empty() ? "" : ", ") + r;
+  logWarn("the profile's " + what + " the mouse cannot take kept their current values: " + names);
 }
 
 }  // namespace
@@ -112,9 +94,30 @@ asio::awaitable<void> DeviceContext::restoreFactorySettings(std::shared_ptr<devi
   co_await device->resetAllMouseKeys();
 }
 
+MouseConfig DeviceContext::currentSettings() const {
+  MouseConfig settings = device::builtinMouseConfig();
+  if (state_.mouseConfigInfo)
+    for (auto name : MouseConfig::fieldNames())
+      if (const auto& v = *state_.mouseConfigInfo->field(name)) *settings.field(name) = v;
+  return settings;
+}
+
 void DeviceContext::loadCustomProfile(const Json& profile) {
-  auto keys = usableKeys(profile);
-  auto config = usableConfig(profile);
+  // A stored or imported file may hold anything: what the mouse cannot take keeps the current
+  // value (or the model's default) instead of going out.
+  std::optional<std::vector<MouseKey>> keys;
+  if (auto read = readKeys(profile)) {
+    auto gated = device::gateBindings(*read, state_.mouseKeys, device::OutOfRange::KeepFallback);
+    logReplaced("bindings", gated.replaced);
+    keys = std::move(gated.value);
+  }
+  std::optional<MouseConfig> config;
+  if (auto read = readConfig(profile)) {
+    auto gated = device::gateSettings(*read, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+                                      device::OutOfRange::KeepFallback);
+    logReplaced("settings", gated.replaced);
+    config = std::move(gated.value);
+  }
   if (config) setMouseConfigInfo(*config);
   if (keys) setMouseKeys(*keys);
   setDpiSyncData(true);

@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "device/mouse_frames.h"
+#include "device/write_gate.h"
 
 namespace kt::device {
 
@@ -85,10 +86,27 @@ asio::awaitable<std::optional<BatteryInfo>> MouseDevice::getBatteryInfo() {
 
 asio::awaitable<std::optional<std::vector<MouseKey>>> MouseDevice::getMouseKeys() {
   auto answer = co_await exchange("getMouseKeys", readBindingsFrame());
-  co_return parseMouseKeys(answer.value_or(Bytes{}));
+  auto keys = parseMouseKeys(answer.value_or(Bytes{}));
+  if (keys) lastKeys_ = *keys;
+  co_return keys;
+}
+
+const std::optional<ModelDefaults>& MouseDevice::model() {
+  if (!model_) model_ = loadDefaultConfig();
+  return *model_;
+}
+
+MouseConfig MouseDevice::settingsFallback() {
+  MouseConfig fallback = model() ? model()->config : builtinMouseConfig();
+  if (lastSettings_)
+    for (auto name : MouseConfig::fieldNames())
+      if (const auto& v = *lastSettings_->field(name)) *fallback.field(name) = v;
+  return fallback;
 }
 
 asio::awaitable<void> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
+  keys = gateBindings(keys, lastKeys_, OutOfRange::Refuse).value;
+  lastKeys_ = keys;
   auto frame = writeBindingsFrame(keys);
   logInfo("setMouseKeys " + keysJson(keys).dump());
   logInfo("key_data " + hexPairs(frame));
@@ -105,10 +123,15 @@ asio::awaitable<void> MouseDevice::setLightMode(int mode) {
 
 asio::awaitable<std::optional<MouseConfig>> MouseDevice::getMouseConfigInfo() {
   auto answer = co_await exchange("getMouseConfigInfo", readSettingsFrame());
-  co_return parseMouseConfig(answer.value_or(Bytes{}));
+  auto config = parseMouseConfig(answer.value_or(Bytes{}));
+  if (config) lastSettings_ = config;
+  co_return config;
 }
 
 asio::awaitable<void> MouseDevice::setMouseConfigData(MouseConfig config) {
+  const auto range = model() ? dpiRangeOf(model()->dpiConfig) : DpiRange{};
+  config = gateSettings(config, settingsFallback(), range, OutOfRange::Refuse).value;
+  lastSettings_ = config;
   nlohmann::ordered_json record = config;
   logInfo("setMouseConfigData " + record.dump());
   co_await exchange("setMouseConfigData", writeSettingsFrame(config));

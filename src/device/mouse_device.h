@@ -78,13 +78,18 @@ class MouseDevice {
   asio::awaitable<std::optional<BatteryInfo>> getBatteryInfo();
   // Five bindings, or nothing for an empty or foreign answer.
   asio::awaitable<std::optional<std::vector<MouseKey>>> getMouseKeys();
-  // Writes the first five bindings. Throws std::invalid_argument before sending anything
-  // when fewer than five are given. Completes with the answer or after 500 ms.
+  // Writes the first five bindings through the write gate (device/write_gate.h): throws
+  // WriteRefused, before sending anything, for fewer than five, a left button that is not
+  // the left click, or a type the application does not write. Completes with the answer or
+  // after 500 ms.
   asio::awaitable<void> setMouseKeys(std::vector<MouseKey> keys);
   asio::awaitable<void> resetAllMouseKeys();
   asio::awaitable<void> setLightMode(int mode);
   // The settings; the built-in record for a blank mouse; nothing for an empty or foreign answer.
   asio::awaitable<std::optional<MouseConfig>> getMouseConfigInfo();
+  // Writes the settings through the write gate: a value the mouse cannot take (outside the
+  // model's DPI range, a report rate past 3, ...) throws WriteRefused before anything is
+  // sent; a missing field takes the last value read or written, else the model's default.
   asio::awaitable<void> setMouseConfigData(MouseConfig config);
   static std::int64_t validateDpiValue(std::optional<double> value);
 
@@ -115,7 +120,15 @@ class MouseDevice {
   // Sends one command through the channel; an answer that did not come is told to onLinkError.
   asio::awaitable<CommandResult> exchange(const char* operation, Bytes frame);
 
+  // What the write gate falls back on: the last settings and bindings read or written, over
+  // the model's defaults (loaded once).
+  const std::optional<ModelDefaults>& model();
+  MouseConfig settingsFallback();
+
   std::shared_ptr<DeviceNotifications> notifications_;
+  std::optional<std::optional<ModelDefaults>> model_;
+  std::optional<MouseConfig> lastSettings_;
+  std::vector<MouseKey> lastKeys_;
 };
 
 }  // namespace kt::device

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/json_input.h"
+#include "device/write_gate.h"
 
 namespace kt::views {
 
@@ -63,20 +64,6 @@ std::optional<int> byteValue(const nlohmann::ordered_json& value) {
   return static_cast<int>(number);
 }
 
-bool isWrittenType(int type) {
-  switch (type) {
-    case BindingType::Keyboard:
-    case BindingType::MouseButton:
-    case BindingType::MouseFunction:
-    case BindingType::Multimedia:
-    case BindingType::Macro:
-    case BindingType::DpiStep:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 bool isVariantH8(std::string_view productName) { return productName.find("H8") != std::string_view::npos; }
@@ -109,7 +96,7 @@ std::optional<KeyDragPayload> parseKeyDragPayload(const nlohmann::ordered_json& 
     if (!value) return std::nullopt;
     *target = *value;
   }
-  if (!isWrittenType(payload.type)) return std::nullopt;
+  if (!device::isWrittenBindingType(payload.type)) return std::nullopt;
   return payload;
 }
 

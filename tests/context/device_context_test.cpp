@@ -298,13 +298,29 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
     return f.commandBytes();
   };
 
-  // Settings only, with values no mouse takes: they are brought into range.
-  Json settingsOnly = {{"name", "imported"}, {"defaultConfig", {{"report_rate", 9}, {"dpi1_value", 70000}, {"dpi_index", -3}}}};
+  // Settings only, with values no mouse takes: those keep the current values; the rest goes.
+  const auto before = *f.ctx->state().mouseConfigInfo;
+  Json settingsOnly = {{"name", "imported"},
+                       {"defaultConfig", {{"report_rate", 9}, {"dpi1_value", 70000}, {"dpi_index", -3}, {"dpi2_value", 2000}}}};
   EXPECT_EQ(sent(settingsOnly), (std::vector<int>{15}));
-  EXPECT_EQ(f.lastFrame()[10], 4);                            // report rate 3, sent as 3 + 1
-  EXPECT_EQ(f.lastFrame()[12], 1);                            // stage 0, sent as 0 + 1
-  EXPECT_EQ(f.lastFrame()[13] | f.lastFrame()[14] << 8, 50000);
-  EXPECT_EQ(f.ctx->state().mouseConfigInfo->report_rate, 3);
+  EXPECT_EQ(f.lastFrame()[10], *before.report_rate + 1);  // sent plus one
+  EXPECT_EQ(f.lastFrame()[12], *before.dpi_index + 1);
+  EXPECT_EQ(f.lastFrame()[13] | f.lastFrame()[14] << 8, *before.dpi1_value);
+  EXPECT_EQ(f.lastFrame()[15] | f.lastFrame()[16] << 8, 2000);
+  EXPECT_EQ(f.ctx->state().mouseConfigInfo->report_rate, before.report_rate);
+  EXPECT_EQ(f.ctx->state().mouseConfigInfo->dpi2_value, 2000);
+
+  // Bindings with the left button taken away and a type the application never writes: the
+  // left button stays the left click, the other keeps its current binding.
+  auto keys = f.ctx->profile().profiles()[0]["mouseKeys"];
+  keys[0]["type"] = 0;
+  keys[0]["code1"] = 0;
+  keys[1]["type"] = 255;
+  EXPECT_EQ(sent(Json{{"name", "odd"}, {"mouseKeys", keys}}), (std::vector<int>{9}));
+  EXPECT_EQ(f.lastFrame()[8], 32);
+  EXPECT_EQ(f.lastFrame()[9], 1);
+  EXPECT_EQ(f.lastFrame()[12], 32);
+  EXPECT_EQ(f.lastFrame()[13], 2);
 
   // Too few bindings and no settings: nothing to send.
   Json fewKeys = {{"name", "broken"}, {"mouseKeys", Json::array({{{"index", 0}, {"type", 32}, {"code1", 1}}})}};

@@ -21,7 +21,7 @@ MouseConfig configWith(std::initializer_list<std::pair<const char*, std::int64_t
 }
 
 std::vector<MouseKey> fiveKeys() {
-  return {MouseKey::make(0, 16, 1, 6, 0), MouseKey::make(1, 32, 2, 0, 0), MouseKey::make(2, 48, 0xE9, 0, 0),
+  return {MouseKey::make(0, 32, 1, 0, 0), MouseKey::make(1, 16, 1, 6, 0), MouseKey::make(2, 48, 0xE9, 0, 0),
           MouseKey::make(3, 112, 2, 0, 3), MouseKey::make(4, 240, 1, 3, 0)};
 }
 
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"read_bindings", [](MouseDevice& d) { return discard(d.getMouseKeys()); },
                   frameWith({{0, 240}, {1, 8}, {2, 165}, {3, 11}, {4, 44}})},
         FrameCase{"write_bindings", [](MouseDevice& d) { return d.setMouseKeys(fiveKeys()); },
-                  frameWith({{0, 240}, {1, 9},  {2, 165}, {3, 34}, {4, 44},  {8, 16},   {9, 1},   {10, 6},
-                             {12, 32}, {13, 2}, {16, 48}, {17, 0xE9}, {20, 112}, {21, 2}, {23, 3},
+                  frameWith({{0, 240}, {1, 9},  {2, 165}, {3, 34}, {4, 44},  {8, 32},   {9, 1},
+                             {12, 16}, {13, 1}, {14, 6}, {16, 48}, {17, 0xE9}, {20, 112}, {21, 2}, {23, 3},
                              {24, 240}, {25, 1}, {26, 3}, {28, 33}, {29, 85}, {32, 33}, {33, 56}, {34, 1},
                              {36, 33}, {37, 56}, {38, 255}})},
         FrameCase{"factory_bindings", [](MouseDevice& d) { return d.resetAllMouseKeys(); },
@@ -68,22 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                   frameWith({{0, 240}, {1, 15}, {2, 174}, {3, 10}, {4, 47}, {5, 1},  {6, 1},  {7, 1},
                              {10, 4},  {11, 6}, {12, 3},   {13, 32}, {14, 3},  {15, 64}, {16, 6}, {17, 96},
                              {18, 9},  {19, 128}, {20, 12}, {21, 136}, {22, 19}, {23, 224}, {24, 46},
-                             {49, 1},  {50, 53}, {51, 8},  {52, 10}, {54, 0x10}})},
-        // A stored record may lack fields: they go out as 0, report_rate and dpi_index without +1.
-        FrameCase{"write_partial_settings",
-                  [](MouseDevice& d) { return d.setMouseConfigData(configWith({{"dpi_count", 3}, {"move_light_flag", 1}})); },
-                  frameWith({{0, 240}, {1, 15}, {2, 174}, {3, 10}, {4, 47}, {5, 1}, {6, 1}, {7, 1}, {11, 3}, {54, 0x01}})},
-        // Values are not limited on writing: each byte keeps its low bits, fractions were dropped on reading.
-        FrameCase{"write_unlimited_settings",
-                  [](MouseDevice& d) {
-                    return d.setMouseConfigData(configWith({{"dpi1_value", 70000},
-                                                            {"report_rate", -1},
-                                                            {"sleep_light", 300},
-                                                            {"wakeup_flag", 1},
-                                                            {"move_light_flag", 1}}));
-                  },
-                  frameWith({{0, 240}, {1, 15}, {2, 174}, {3, 10}, {4, 47}, {5, 1}, {6, 1}, {7, 1},
-                             {13, 70000 & 0xFF}, {14, (70000 >> 8) & 0xFF}, {52, 300 & 0xFF}, {54, 0x11}})}),
+                             {49, 1},  {50, 53}, {51, 8},  {52, 10}, {54, 0x10}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MouseDevice, BatteryCommandAndItsReport) {

@@ -172,5 +172,51 @@ TEST_F(SessionFixture, OnePageStateAtATime) {
   EXPECT_EQ(session->devicePage(), nullptr);
 }
 
+// A page's api.* writes pass the same gate as the views: a value the mouse cannot take is
+// refused with invalid params, named, and nothing reaches the wire.
+TEST_F(SessionFixture, ApiWritesTheMouseCannotTakeAreRefusedAndNamed) {
+  auto mouse = sim.plug();
+  grantAll();
+  ASSERT_TRUE(call("frame.open", {{"productName", "KT508WX"}}).contains("result"));
+  ASSERT_TRUE(sim.runUntil([&] { return session->devicePage()->ctx().state().mouseConfigInfo.has_value(); }));
+  const auto config = call("api.getMouseConfigInfo")["result"];
+  ASSERT_TRUE(config.is_object());
+  const auto keys = call("api.getMouseKeys")["result"];
+  ASSERT_TRUE(keys.is_array());
+  struct Case {
+    const char* method;
+    const char* param;
+    json value;
+    const char* named;
+  };
+  auto configWith = [&](const char* field, json value) {
+    auto c = config;
+    c[field] = std::move(value);
+    return c;
+  };
+  auto keysWith = [&](std::size_t slot, const char* field, json value) {
+    auto k = keys;
+    k[slot][field] = std::move(value);
+    return k;
+  };
+  const Case cases[] = {
+      {"api.setMouseConfigData", "config", configWith("report_rate", 201), "report_rate"},
+      {"api.setMouseConfigData", "config", configWith("dpi_count", 0), "dpi_count"},
+      {"api.setMouseConfigData", "config", configWith("dpi1_value", 65535), "dpi1_value"},
+      {"api.setMouseKeys", "keys", keysWith(0, "code1", 2), "button 0"},
+      {"api.setMouseKeys", "keys", keysWith(1, "type", 255), "button 1"},
+  };
+  for (const auto& c : cases) {
+    mouse->clearWireLog();
+    auto answer = call(c.method, {{c.param, c.value}});
+    EXPECT_EQ(answer["error"]["code"], RpcErrorCode::InvalidParams) << c.named;
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find(c.named), std::string::npos) << answer.dump();
+    EXPECT_TRUE(mouse->wireLog().empty()) << c.named;
+  }
+  mouse->clearWireLog();
+  EXPECT_TRUE(answeredNull(call("api.setMouseConfigData", {{"config", configWith("report_rate", 1)}})));
+  EXPECT_EQ(mouse->wireLog().size(), 1u);
+}
+
 }  // namespace
 }  // namespace kt::server

@@ -204,7 +204,8 @@ TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   EXPECT_EQ(f.lastNotice(), "Import successful");
 }
 
-TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyInRangeBytes) {
+// Values of an imported file the mouse cannot take keep the current ones; the rest goes out.
+TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyWhatTheMouseTakes) {
   ProfileFixture f;
   std::string wild = R"({"deviceModel":"KT508WX","profileData":{"name":"wild","active":true,
     "mouseKeys":[{"index":0,"type":4096,"code1":-5,"code2":1e30,"code3":"x"},{"type":32},{"type":32},{"type":32},{"type":32}],
@@ -214,6 +215,7 @@ TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyInRangeBytes) {
   ASSERT_EQ(f.lastNotice(), "Import successful");
   f.view<DpiViewModel>();
   f.settle();
+  const auto current = *f.ctx().state().mouseConfigInfo;
   f.mouse->clearWireLog();
   f.panel->switchProfile(1);
   // The bindings, then the settings: waited for, since a loaded machine (or Wine) can take
@@ -223,19 +225,16 @@ TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyInRangeBytes) {
   auto frames = f.mouse->wireLog();
   ASSERT_EQ(frames.size(), 2u);
   const auto& keys = frames[0];
-  EXPECT_EQ(keys.at(8), 255);  // type clamped to a byte
-  EXPECT_EQ(keys.at(9), 0);
+  EXPECT_EQ(keys.at(8), 32);  // the left button stays the left click
+  EXPECT_EQ(keys.at(9), 1);
   const auto& s = frames[1];
-  EXPECT_EQ(s.at(testing::kRatePos), 4);  // 3 + 1
-  EXPECT_EQ(s.at(testing::kIndexPos), 1);
-  EXPECT_EQ(s.at(testing::kCountPos), 6);
-  for (int stage = 0; stage < 3; ++stage) {
-    EXPECT_GE(dpiAt(s, stage), 50);
-    EXPECT_LE(dpiAt(s, stage), 50000);
-  }
-  EXPECT_EQ(s.at(testing::kScrollPos), 1);
-  EXPECT_EQ(s.at(testing::kSleepPos), 255);
-  EXPECT_EQ(s.at(testing::kWakePos), 0xF0);
+  EXPECT_EQ(s.at(testing::kRatePos), *current.report_rate + 1);
+  EXPECT_EQ(s.at(testing::kIndexPos), *current.dpi_index + 1);
+  EXPECT_EQ(s.at(testing::kCountPos), *current.dpi_count);
+  for (int stage = 0; stage < 3; ++stage) EXPECT_EQ(dpiAt(s, stage), *current.dpiValue(stage));
+  EXPECT_EQ(s.at(testing::kScrollPos), *current.scroll_flag);
+  EXPECT_EQ(s.at(testing::kSleepPos), *current.sleep_light);
+  EXPECT_EQ(s.at(testing::kWakePos), *current.wakeup_flag << 4 | *current.move_light_flag);
 
   // A profile without bindings or settings switches without sending them.
   f.panel->importText(R"({"deviceModel":"KT508WX","profileData":{"name":"bare"}})");

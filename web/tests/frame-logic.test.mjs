@@ -6,7 +6,7 @@ import { loadModule } from "./load-module.mjs";
 
 const spring = await loadModule("frame/spring.ts");
 const particles = await loadModule("frame/particles.ts");
-const texts = await loadModule("lib/i18n.ts").catch(() => null);
+const texts = await loadModule("lib/i18n.ts");
 const tabs = await loadModule("frame/tabs.ts");
 
 test("the springs settle in 740 ms (400, 30, 1) and 620 ms (700, 40, 1)", () => {
@@ -94,7 +94,7 @@ test("after 5 s without pointer movement about 30 % twinkle, until the pointer m
   assert.equal(f.alphaOf(blinker, 7001), blinker.opacity);
 });
 
-test("placeholders are filled from the values given, others stay", { skip: texts === null }, () => {
+test("placeholders are filled from the values given, others stay", () => {
   assert.equal(texts.fillPlaceholders("Found {{count}} devices", { count: 3 }), "Found 3 devices");
   assert.equal(texts.fillPlaceholders("Less than {{val}}", {}), "Less than {{val}}");
   assert.equal(texts.fillPlaceholders("{{a}}/{{b}}", { a: "<b>", b: 0 }), "<b>/0");

@@ -1,0 +1,200 @@
+// The write gate: what reaches the mouse's wire when a caller asks for settings or bindings
+// the mouse cannot take, and what a stored or imported file's odd values become.
+#include <gtest/gtest.h>
+
+#include "device/mouse_protocol.h"
+#include "device/write_gate.h"
+#include "mouse_fixture.h"
+
+namespace kt::device {
+namespace {
+
+using Fields = std::vector<std::pair<const char*, std::int64_t>>;
+
+MouseConfig modelDefaults() {
+  auto defaults = loadModelDefaults("KT508WX");
+  EXPECT_TRUE(defaults);
+  return defaults ? defaults->config : MouseConfig{};
+}
+
+MouseConfig with(MouseConfig c, const Fields& fields) {
+  for (auto [name, value] : fields) *c.field(name) = value;
+  return c;
+}
+
+// The settings frame's byte for a field: report rate and stage go out plus one, DPI as two bytes.
+std::int64_t wireValue(const Bytes& frame, const std::string& field) {
+  namespace S = SettingsAnswerByte;
+  if (field == "report_rate") return frame.at(S::ReportRate + 1) - 1;
+  if (field == "dpi_index") return frame.at(S::DpiIndex + 1) - 1;
+  if (field.starts_with("dpi") && field.ends_with("_value")) {
+    const int stage = field[3] - '1';
+    return frame.at(S::FirstDpi + 2 * stage + 1) | frame.at(S::FirstDpi + 2 * stage + 2) << 8;
+  }
+  ADD_FAILURE() << "no wire position for " << field;
+  return -1;
+}
+
+struct SettingsCase {
+  const char* name;
+  Fields wanted;             // over the model's defaults
+  const char* refusedField;  // named in the refusal, or nullptr when it goes out
+  Fields onWire;             // what the frame carries when it goes out
+};
+
+class SettingsGate : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsGate, RefusesWhatTheMouseCannotTakeBeforeAnythingIsSent) {
+  const auto& c = GetParam();
+  testing::MouseFixture f;
+  const auto config = with(modelDefaults(), c.wanted);
+  if (c.refusedField) {
+    try {
+      f.run(f.device->setMouseConfigData(config));
+      FAIL() << "the write went through";
+    } catch (const WriteRefused& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusedField), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(f.wire().empty());
+    return;
+  }
+  f.run(f.device->setMouseConfigData(config));
+  ASSERT_EQ(f.wire().size(), 1u);
+  for (auto [field, value] : c.onWire) EXPECT_EQ(wireValue(f.wire()[0], field), value) << field;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteGate, SettingsGate,
+    ::testing::Values(
+        SettingsCase{"model_defaults", {}, nullptr, {{"report_rate", 3}, {"dpi1_value", 800}, {"dpi6_value", 12000}}},
+        SettingsCase{"report_rate_201", {{"report_rate", 201}}, "report_rate", {}},
+        SettingsCase{"report_rate_minus_1", {{"report_rate", -1}}, "report_rate", {}},
+        SettingsCase{"stage_count_0", {{"dpi_count", 0}}, "dpi_count", {}},
+        SettingsCase{"stage_count_7", {{"dpi_count", 7}}, "dpi_count", {}},
+        SettingsCase{"stage_6", {{"dpi_index", 6}}, "dpi_index", {}},
+        // The DPI view's sorting may select a stage beyond the count: that goes out.
+        SettingsCase{"stage_beyond_the_count", {{"dpi_count", 4}, {"dpi_index", 5}}, nullptr, {{"dpi_index", 5}}},
+        SettingsCase{"dpi_65535", {{"dpi1_value", 65535}}, "dpi1_value", {}},
+        SettingsCase{"dpi_above_the_model", {{"dpi2_value", 12001}}, "dpi2_value", {}},
+        SettingsCase{"dpi_below_the_model", {{"dpi3_value", 50}}, "dpi3_value", {}},
+        SettingsCase{"dpi_0", {{"dpi1_value", 0}}, "dpi1_value", {}},
+        SettingsCase{"model_ends", {{"dpi1_value", 200}, {"dpi2_value", 12000}}, nullptr, {{"dpi1_value", 200}, {"dpi2_value", 12000}}},
+        // Stages beyond the count are not used: one outside the range keeps what the mouse holds.
+        SettingsCase{"unused_stage", {{"dpi_count", 3}, {"dpi5_value", 50}}, nullptr, {{"dpi5_value", 6400}}},
+        SettingsCase{"scroll_2", {{"scroll_flag", 2}}, "scroll_flag", {}},
+        SettingsCase{"wake_16", {{"wakeup_flag", 16}}, "wakeup_flag", {}},
+        SettingsCase{"sleep_300", {{"sleep_light", 300}}, "sleep_light", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteGate, AMissingFieldKeepsWhatTheMouseHoldsNeverZero) {
+  testing::MouseFixture f;
+  // Before any read: the model's defaults.
+  MouseConfig partial = with(MouseConfig{}, {{"dpi_count", 3}});
+  f.run(f.device->setMouseConfigData(partial));
+  EXPECT_EQ(wireValue(f.wire().back(), "report_rate"), 3);
+  EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 800);
+  // After a read: what the mouse holds.
+  f.run(f.device->setMouseConfigData(with(modelDefaults(), {{"report_rate", 1}, {"dpi1_value", 1000}})));
+  f.mouse->clearWireLog();
+  ASSERT_TRUE(f.run(f.device->getMouseConfigInfo()));
+  f.run(f.device->setMouseConfigData(partial));
+  EXPECT_EQ(wireValue(f.wire().back(), "report_rate"), 1);
+  EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 1000);
+}
+
+TEST(WriteGate, AValueTheMouseAlreadyHoldsGoesBackAsItIs) {
+  testing::MouseFixture f;
+  // A mouse holding a stage below the model's range can still have its report rate changed.
+  auto firmware = f.mouse->firmware().settings();
+  firmware.dpi1_value = 100;
+  f.mouse->firmware().setSettings(firmware);
+  auto held = f.run(f.device->getMouseConfigInfo());
+  ASSERT_TRUE(held);
+  ASSERT_EQ(held->dpi1_value, 100);
+  held->report_rate = 0;
+  f.run(f.device->setMouseConfigData(*held));
+  EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 100);
+  EXPECT_EQ(wireValue(f.wire().back(), "report_rate"), 0);
+  // A new value below the range is still refused.
+  held->dpi1_value = 150;
+  EXPECT_THROW(f.run(f.device->setMouseConfigData(*held)), WriteRefused);
+}
+
+struct BindingCase {
+  const char* name;
+  int slot;
+  std::array<std::int64_t, 4> binding;  // type, code1, code2, code3
+  bool refused;
+};
+
+class BindingGate : public ::testing::TestWithParam<BindingCase> {};
+
+TEST_P(BindingGate, OnlyTypesTheApplicationWritesAndTheLeftClickOnSlotZero) {
+  const auto& c = GetParam();
+  testing::MouseFixture f;
+  std::vector<MouseKey> keys;
+  for (int s = 0; s < kButtonCount; ++s) keys.push_back(MouseKey::make(s, 32, 1 << s, 0, 0));
+  auto& k = keys[static_cast<std::size_t>(c.slot)];
+  k.type = c.binding[0];
+  k.code1 = c.binding[1];
+  k.code2 = c.binding[2];
+  k.code3 = c.binding[3];
+  if (c.refused) {
+    EXPECT_THROW(f.run(f.device->setMouseKeys(keys)), WriteRefused);
+    EXPECT_TRUE(f.wire().empty());
+    return;
+  }
+  f.run(f.device->setMouseKeys(keys));
+  ASSERT_EQ(f.wire().size(), 1u);
+  const auto at = static_cast<std::size_t>(8 + 4 * c.slot);
+  const Bytes& frame = f.wire()[0];
+  EXPECT_EQ((std::array<std::int64_t, 4>{frame.at(at), frame.at(at + 1), frame.at(at + 2), frame.at(at + 3)}), c.binding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteGate, BindingGate,
+    ::testing::Values(BindingCase{"left_click", 0, {32, 1, 0, 0}, false},
+                      BindingCase{"left_as_nothing", 0, {0, 0, 0, 0}, true},
+                      BindingCase{"left_as_a_key", 0, {16, 0, 4, 0}, true},
+                      BindingCase{"key", 1, {16, 1, 6, 0}, false},
+                      BindingCase{"multimedia", 2, {48, 0xE9, 0, 0}, false},
+                      BindingCase{"macro", 3, {112, 2, 0, 3}, false},
+                      BindingCase{"dpi_step", 4, {240, 1, 3, 0}, false},
+                      BindingCase{"mouse_function", 1, {33, 56, 255, 0}, false},
+                      BindingCase{"type_255", 1, {255, 0, 0, 0}, true},
+                      BindingCase{"type_0", 2, {0, 0, 0, 0}, true},
+                      BindingCase{"code_past_a_byte", 3, {16, 300, 4, 0}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stored or imported profile: what the mouse cannot take keeps the current value and is named.
+TEST(WriteGate, AFileKeepsTheCurrentValueWhereItsOwnCannotBeTaken) {
+  const auto current = with(modelDefaults(), {{"report_rate", 2}, {"dpi1_value", 900}});
+  const auto gated = gateSettings(with(MouseConfig{}, {{"report_rate", 9}, {"dpi1_value", 50000}, {"dpi2_value", 50},
+                                                       {"dpi3_value", 0}, {"dpi4_value", 4000}}),
+                                  current, DpiRange{200, 12000}, OutOfRange::KeepFallback);
+  EXPECT_EQ(gated.value.report_rate, 2);
+  EXPECT_EQ(gated.value.dpi1_value, 900);
+  EXPECT_EQ(gated.value.dpi2_value, current.dpi2_value);
+  EXPECT_EQ(gated.value.dpi3_value, current.dpi3_value);
+  EXPECT_EQ(gated.value.dpi4_value, 4000);
+  EXPECT_EQ(gated.value.sleep_light, current.sleep_light);  // missing: the current value
+  EXPECT_EQ(gated.replaced, (std::vector<std::string>{"report_rate", "dpi1_value", "dpi2_value", "dpi3_value"}));
+
+  std::vector<MouseKey> currentKeys;
+  for (int s = 0; s < kButtonCount; ++s) currentKeys.push_back(MouseKey::make(s, 32, 1 << s, 0, 0));
+  currentKeys[1] = MouseKey::make(1, 16, 0, 0x3E, 0);
+  auto fromFile = currentKeys;
+  fromFile[0] = MouseKey::make(0, 0, 0, 0, 0);
+  fromFile[1] = MouseKey::make(1, 255, 0, 0, 0);
+  fromFile[2] = MouseKey::make(2, 48, 0xE9, 0, 0);
+  const auto keys = gateBindings(fromFile, currentKeys, OutOfRange::KeepFallback);
+  EXPECT_EQ(keys.value[0].type, 32);
+  EXPECT_EQ(keys.value[0].code1, 1);
+  EXPECT_EQ(keys.value[1].type, 16);
+  EXPECT_EQ(keys.value[1].code2, 0x3E);
+  EXPECT_EQ(keys.value[2].code1, 0xE9);
+  EXPECT_EQ(keys.replaced, (std::vector<std::string>{"button 0", "button 1"}));
+}
+
+}  // namespace
+}  // namespace kt::device
