@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/console.h"
+#include "device/write_gate.h"
 
 namespace kt::context {
 
@@ -127,12 +128,40 @@ void DeviceContext::disconnectMouse() {
   changed("connectedMouse");
 }
 
+std::size_t DeviceContext::activeProfilePosition() const {
+  return static_cast<std::size_t>(std::max(state_.profileIndex, 0));
+}
+
 void DeviceContext::storeMouseKeys(const std::vector<MouseKey>& keys) {
-  profile_.updateMouseKeys(static_cast<std::size_t>(std::max(state_.profileIndex, 0)), Json(keys));
+  profile_.updateMouseKeys(activeProfilePosition(), Json(keys));
 }
 
 void DeviceContext::storeMouseConfig(const MouseConfig& config) {
-  profile_.updateMouseConfig(static_cast<std::size_t>(std::max(state_.profileIndex, 0)), Json(config));
+  profile_.updateMouseConfig(activeProfilePosition(), Json(config));
+}
+
+void DeviceContext::writeBindings(std::vector<MouseKey> keys) {
+  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
+  setMouseKeys(keys);
+  storeMouseKeys(keys);
+  if (auto device = connectedMouse_) sendWithoutWaiting([device, keys] { return device->setMouseKeys(keys); });
+}
+
+asio::awaitable<void> DeviceContext::writeBindingsAndWait(std::vector<MouseKey> keys) {
+  auto self = shared_from_this();
+  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
+  setMouseKeys(keys);
+  storeMouseKeys(keys);
+  if (auto device = connectedMouse_) co_await device->setMouseKeys(std::move(keys));
+}
+
+void DeviceContext::writeSettings(MouseConfig config) {
+  config = device::gateSettings(config, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+                                device::OutOfRange::Refuse)
+               .value;
+  setMouseConfigInfo(config);
+  storeMouseConfig(config);
+  if (auto device = connectedMouse_) sendWithoutWaiting([device, config] { return device->setMouseConfigData(config); });
 }
 
 void DeviceContext::sendWithoutWaiting(std::function<asio::awaitable<void>()> write) {

@@ -120,6 +120,17 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   void loadCustomProfile(const Json& profile);
   // The current settings, with the blank mouse's record for fields not known yet.
   MouseConfig currentSettings() const;
+
+  // The one road of a change of bindings or settings, whoever makes it: the write gate first
+  // (device::WriteRefused, naming what the mouse cannot take, with nothing changed), then
+  // the context, the active profile and the connected mouse. The plain forms do not wait for
+  // the mouse (its queue keeps the order; a failure is logged); the Wait form completes with
+  // the mouse's answer.
+  void writeBindings(std::vector<MouseKey> keys);
+  asio::awaitable<void> writeBindingsAndWait(std::vector<MouseKey> keys);
+  void writeSettings(MouseConfig config);
+  // The position of the profile that changes land in.
+  std::size_t activeProfilePosition() const;
   void disconnectMouse();
 
   // The state as the views receive it: every field, or only those named.

@@ -122,9 +122,12 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
   for (int slot = 0; slot < kButtonCount; ++slot) {
     auto& key = out.value[static_cast<std::size_t>(slot)];
     const auto name = "button " + std::to_string(slot);
+    const MouseKey* previous = static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
     if (slot == 0) {
       if (!sameBinding(key, leftClickBinding())) {
-        if (mode == OutOfRange::Refuse) throw WriteRefused("button 0 is always the left click");
+        // Asking for something new there is refused; what the mouse held is put right.
+        if (mode == OutOfRange::Refuse && !(previous && sameBinding(key, *previous)))
+          throw WriteRefused("button 0 is always the left click");
         out.replaced.push_back(name);
       }
       const auto left = leftClickBinding();
@@ -134,8 +137,9 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
       key.code3 = left.code3;
       continue;
     }
-    const MouseKey* previous = static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
-    const bool usable = key.type && isWrittenBindingType(*key.type);
+    // A binding the mouse already holds goes back as it is, whatever its type.
+    const bool held = previous && sameBinding(key, *previous);
+    const bool usable = held || (key.type && isWrittenBindingType(*key.type));
     if (!usable) {
       if (mode == OutOfRange::Refuse)
         throw WriteRefused(name + ": binding type " + (key.type ? std::to_string(*key.type) : std::string("(none)")) +

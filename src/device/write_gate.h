@@ -54,7 +54,9 @@ Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fa
                                 OutOfRange mode);
 
 // Five bindings as the mouse takes them: the left button always left click, every other one
-// of a written type with byte-sized codes. Fewer than five is refused in either mode.
+// of a written type with byte-sized codes. A binding equal to the fallback's (what the mouse
+// holds) is no request: it goes back as it is, on the left button as the left click. Fewer
+// than five is refused in either mode.
 Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
                                           OutOfRange mode);
 

@@ -1,7 +1,6 @@
 #include "views/button_assignment.h"
 
 #include <array>
-#include <boost/asio/co_spawn.hpp>
 #include <stdexcept>
 
 #include "base/console.h"
@@ -77,25 +76,6 @@ Notice assignmentNotice(std::string text) {
   n.position = "top";
   n.closable = true;
   return n;
-}
-
-void storeBindings(context::DeviceContext& ctx, const std::vector<MouseKey>& keys) {
-  ctx.setMouseKeys(keys);
-  ctx.profile().updateMouseKeys(static_cast<std::size_t>(std::max(ctx.state().profileIndex, 0)), Json(keys));
-}
-
-void sendBindingsWithoutWaiting(DevicePage& page, std::vector<MouseKey> keys) {
-  auto mouse = page.ctx().connectedMouse();
-  if (!mouse) return;
-  boost::asio::co_spawn(page.io(), mouse->setMouseKeys(std::move(keys)),
-                        [mouse](std::exception_ptr error) {
-                          if (!error) return;
-                          try {
-                            std::rethrow_exception(error);
-                          } catch (const std::exception& e) {
-                            logError(std::string("writing the bindings failed: ") + e.what());
-                          }
-                        });
 }
 
 ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : ViewModel(page.io(), "keys"), page_(page) {
@@ -179,8 +159,7 @@ bool ButtonAssignmentViewModel::assign(int position, const std::string& keyName,
     return false;
   }
   auto keys = withBinding(page_.ctx().state().mouseKeys, position, keyName, type, code1, code2, code3);
-  storeBindings(page_.ctx(), keys);
-  sendBindingsWithoutWaiting(page_, std::move(keys));
+  page_.ctx().writeBindings(std::move(keys));
   page_.sink().notice(assignmentNotice(translator.t("haveSet") + kFullWidthColon + noticeName));
   return true;
 }

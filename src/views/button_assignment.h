@@ -16,12 +16,6 @@ namespace kt::views {
 // The notices of the assignment view: blue, closable, 3000 ms at the top.
 Notice assignmentNotice(std::string text);
 
-// Makes `keys` the page's bindings: the device context, then the profile at `profileIndex`.
-void storeBindings(context::DeviceContext& ctx, const std::vector<MouseKey>& keys);
-
-// Queues the bindings for the mouse without waiting for the answer; a failure is logged.
-void sendBindingsWithoutWaiting(DevicePage& page, std::vector<MouseKey> keys);
-
 class ButtonAssignmentViewModel : public ViewModel {
  public:
   explicit ButtonAssignmentViewModel(DevicePage& page);

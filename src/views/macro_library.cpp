@@ -335,8 +335,7 @@ boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position)
   const auto& macro = list[position];
   auto keys = withBinding(ctx.state().mouseKeys, target, macro.value("name", std::string{}), BindingType::Macro,
                           static_cast<int>(position), 0, macro.value("type", 0));
-  storeBindings(ctx, keys);
-  if (auto mouse = ctx.connectedMouse()) co_await mouse->setMouseKeys(std::move(keys));
+  co_await ctx.writeBindingsAndWait(std::move(keys));
   co_return true;
 }
 
@@ -348,10 +347,9 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
   const auto& translator = page_.translator();
   auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
                                         [&translator](std::string_view key) { return translator.t(key); });
-  storeBindings(ctx, keys);
   auto mouse = ctx.connectedMouse();
   auto alive = alive_;
-  if (mouse) co_await mouse->setMouseKeys(std::move(keys));
+  co_await ctx.writeBindingsAndWait(std::move(keys));
   if (!*alive) co_return;
   ctx.macro().deleteMacro(position);
   if (mouse) requestUpload(false);
@@ -430,8 +428,7 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
       // The play mode reaches the mouse only in the bindings that name the macro. They go
       // out now, ahead of the check's reads.
       auto keys = bindingsWithMacroModes(page_.ctx().state().mouseKeys, page_.ctx().macro().macroList());
-      storeBindings(page_.ctx(), keys);
-      sendBindingsWithoutWaiting(page_, std::move(keys));
+      page_.ctx().writeBindings(std::move(keys));
     };
     steps.checking = [this, alive] {
       if (!*alive) return;

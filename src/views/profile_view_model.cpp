@@ -208,7 +208,7 @@ std::optional<std::string> ProfileViewModel::createProfile(const std::string& na
   // The page disables Create at the limit; a request that comes anyway changes nothing.
   if (profiles().size() >= kMaxProfiles) return page_.translator().t("maxLimit");
   auto& ctx = page_.ctx();
-  auto source = static_cast<std::size_t>(std::max(ctx.state().profileIndex, 0));
+  auto source = ctx.activeProfilePosition();
   if (source >= profiles().size()) source = 0;
   ctx.profile().createProfile(name, source);
   notify("success", page_.translator().t("createSuccess"), {}, 3000, true);

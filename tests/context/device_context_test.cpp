@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "context/device_context.h"
+#include "device/write_gate.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 
@@ -344,6 +345,33 @@ TEST(LoadCustomProfile, WritesInFlightOutliveTheDeviceLeaving) {
   ASSERT_TRUE(f.runUntil([&] { return f.ctx->linkFailures.size() == 2; }));
   EXPECT_EQ(f.ctx->linkFailures[0].first, "setMouseKeys");
   EXPECT_EQ(f.ctx->linkFailures[1].first, "setMouseConfigData");
+}
+
+// Every change takes one road: the gate, then the context, the active profile and the mouse.
+// A refused change leaves all three as they were.
+TEST(WriteRoad, ARefusedChangeLeavesContextProfileAndMouseAsTheyWere) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect());
+  f.mouse->clearWireLog();
+  const auto before = *f.ctx->state().mouseConfigInfo;
+  const auto stored = f.ctx->profile().profiles()[f.ctx->activeProfilePosition()];
+  auto wild = before;
+  wild.report_rate = 201;
+  EXPECT_THROW(f.ctx->writeSettings(wild), device::WriteRefused);
+  auto keys = f.ctx->state().mouseKeys;
+  keys[2].type = 255;
+  EXPECT_THROW(f.ctx->writeBindings(keys), device::WriteRefused);
+  EXPECT_EQ(*f.ctx->state().mouseConfigInfo, before);
+  EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()], stored);
+  EXPECT_TRUE(f.mouse->wireLog().empty());
+
+  auto changed = before;
+  changed.report_rate = 1;
+  f.ctx->writeSettings(changed);
+  ASSERT_TRUE(f.runUntil([&] { return f.mouse->wireLog().size() == 1; }));
+  EXPECT_EQ(f.lastFrame()[10], 2);  // sent plus one
+  EXPECT_EQ(f.ctx->state().mouseConfigInfo->report_rate, 1);
+  EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()]["defaultConfig"]["report_rate"], 1);
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ struct LibraryFixture : DevicePageFixture {
   const Json& macros() { return ctx().macro().macroList(); }
   void bind(int position, int type, int code1, int code3, const std::string& name) {
     auto keys = withBinding(bindings(), position, name, type, code1, 0, code3);
-    storeBindings(ctx(), keys);
+    // Held by the context and the profile, as after earlier assignments; nothing is sent.
+    ctx().setMouseKeys(keys);
+    ctx().profile().updateMouseKeys(ctx().activeProfilePosition(), Json(keys));
   }
   // A create dialog up to the editor, with key A pressed and released recorded.
   void createRecorded(const std::string& name, int mode) {
