@@ -140,18 +140,21 @@ void DeviceContext::storeMouseConfig(const MouseConfig& config) {
   profile_.updateMouseConfig(activeProfilePosition(), Json(config));
 }
 
+std::vector<MouseKey> DeviceContext::acceptBindings(const std::vector<MouseKey>& keys) {
+  auto accepted = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
+  setMouseKeys(accepted);
+  storeMouseKeys(accepted);
+  return accepted;
+}
+
 void DeviceContext::writeBindings(std::vector<MouseKey> keys) {
-  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
-  setMouseKeys(keys);
-  storeMouseKeys(keys);
+  keys = acceptBindings(keys);
   if (auto device = connectedMouse_) sendWithoutWaiting([device, keys] { return device->setMouseKeys(keys); });
 }
 
 asio::awaitable<void> DeviceContext::writeBindingsAndWait(std::vector<MouseKey> keys) {
   auto self = shared_from_this();
-  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
-  setMouseKeys(keys);
-  storeMouseKeys(keys);
+  keys = acceptBindings(keys);
   if (auto device = connectedMouse_) co_await device->setMouseKeys(std::move(keys));
 }
 

@@ -147,6 +147,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   device::ModelDefaults loadModelDefaults(device::MouseDevice& device);
   void addDeviceListeners(device::MouseDevice& device);
   void storeMouseKeys(const std::vector<MouseKey>& keys);
+  // The gate, then the context and the active profile; what the mouse is to be sent.
+  std::vector<MouseKey> acceptBindings(const std::vector<MouseKey>& keys);
   void storeMouseConfig(const MouseConfig& config);
   // Queues a write on the device without waiting for it; the channel keeps the order.
   void sendWithoutWaiting(std::function<asio::awaitable<void>()> write);

@@ -95,11 +95,8 @@ asio::awaitable<void> DeviceContext::restoreFactorySettings(std::shared_ptr<devi
 }
 
 MouseConfig DeviceContext::currentSettings() const {
-  MouseConfig settings = device::builtinMouseConfig();
-  if (state_.mouseConfigInfo)
-    for (auto name : MouseConfig::fieldNames())
-      if (const auto& v = *state_.mouseConfigInfo->field(name)) *settings.field(name) = v;
-  return settings;
+  const auto blank = device::builtinMouseConfig();
+  return state_.mouseConfigInfo ? device::overlaid(blank, *state_.mouseConfigInfo) : blank;
 }
 
 void DeviceContext::loadCustomProfile(const Json& profile) {

@@ -98,10 +98,7 @@ const std::optional<ModelDefaults>& MouseDevice::model() {
 
 MouseConfig MouseDevice::settingsFallback() {
   MouseConfig fallback = model() ? model()->config : builtinMouseConfig();
-  if (lastSettings_)
-    for (auto name : MouseConfig::fieldNames())
-      if (const auto& v = *lastSettings_->field(name)) *fallback.field(name) = v;
-  return fallback;
+  return lastSettings_ ? overlaid(std::move(fallback), *lastSettings_) : fallback;
 }
 
 asio::awaitable<void> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {

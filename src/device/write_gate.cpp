@@ -77,6 +77,12 @@ bool isWrittenBindingType(std::int64_t type) {
   }
 }
 
+MouseConfig overlaid(MouseConfig base, const MouseConfig& over) {
+  for (auto name : MouseConfig::fieldNames())
+    if (const auto& v = *over.field(name)) *base.field(name) = v;
+  return base;
+}
+
 MouseKey leftClickBinding() { return MouseKey::make(0, static_cast<int>(BindingType::MouseButton), 1, 0, 0); }
 
 Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const DpiRange& range,

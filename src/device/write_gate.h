@@ -60,6 +60,9 @@ Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fa
 Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
                                           OutOfRange mode);
 
+// `base` with every field that `over` has taken from `over`.
+MouseConfig overlaid(MouseConfig base, const MouseConfig& over);
+
 // The left button's one binding (mouse button 1).
 MouseKey leftClickBinding();
 
