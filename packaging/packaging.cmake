@@ -20,19 +20,27 @@ file(MAKE_DIRECTORY ${kt_pkg_out})
 
 install(TARGETS kt508wx RUNTIME DESTINATION bin)
 
-# The rule is the one place that lists the vendor ids; the metainfo's hardware entries are
-# derived from it, so software centres offer the program for exactly the mice it is granted.
-install(FILES ${kt_pkg_src}/70-kt508wx.rules DESTINATION lib/udev/rules.d)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kt_pkg_src}/70-kt508wx.rules)
-file(STRINGS ${kt_pkg_src}/70-kt508wx.rules kt_rule_lines REGEX "^[^#]*ATTRS{idVendor}==\"[0-9a-fA-F]+\"")
+# The udev rule is written from the device facts' vendor list: one line per vendor id that
+# counts as a mouse, which are the ids the interface filter accepts. The metainfo's hardware
+# entries come from the same list, so software centres offer the program for exactly the mice
+# it is granted.
+include(${CMAKE_SOURCE_DIR}/cmake/device_facts.cmake)
+set(kt_device_facts ${CMAKE_SOURCE_DIR}/resources/device_facts.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kt_device_facts})
+kt_mouse_vendor_ids(${kt_device_facts} kt_mouse_vendors)
+set(KT_UDEV_RULE_LINES "")
 set(KT_METAINFO_MODALIASES "")
-foreach(line IN LISTS kt_rule_lines)
-  string(REGEX MATCH "ATTRS{idVendor}==\"([0-9a-fA-F]+)\"" _ "${line}")
-  string(TOUPPER "${CMAKE_MATCH_1}" vendor)
-  string(APPEND KT_METAINFO_MODALIASES "    <modalias>usb:v${vendor}p*</modalias>\n")
+foreach(vendor IN LISTS kt_mouse_vendors)
+  string(APPEND KT_UDEV_RULE_LINES "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"${vendor}\", TAG+=\"uaccess\"\n")
+  string(TOUPPER "${vendor}" upper)
+  string(APPEND KT_METAINFO_MODALIASES "    <modalias>usb:v${upper}p*</modalias>\n")
 endforeach()
-string(STRIP "${KT_METAINFO_MODALIASES}" KT_METAINFO_MODALIASES)
-set(KT_METAINFO_MODALIASES "    ${KT_METAINFO_MODALIASES}")
+string(REGEX REPLACE "\n$" "" KT_UDEV_RULE_LINES "${KT_UDEV_RULE_LINES}")
+string(REGEX REPLACE "\n$" "" KT_METAINFO_MODALIASES "${KT_METAINFO_MODALIASES}")
+# tests/packaging reads the rule from here.
+set(KT_UDEV_RULE ${kt_pkg_out}/70-kt508wx.rules)
+configure_file(${kt_pkg_src}/70-kt508wx.rules.in ${KT_UDEV_RULE} @ONLY)
+install(FILES ${KT_UDEV_RULE} DESTINATION lib/udev/rules.d)
 
 configure_file(${kt_pkg_src}/${KT_APP_ID}.metainfo.xml.in ${kt_pkg_out}/${KT_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${kt_pkg_out}/${KT_APP_ID}.metainfo.xml DESTINATION share/metainfo)

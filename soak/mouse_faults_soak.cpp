@@ -19,6 +19,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -94,6 +95,7 @@ constexpr std::size_t kMaxReadPiece = 56;
 struct Counts {
   long actions = 0;
   long refused = 0;  // actions the view models turned down as out of place (the RPC's -32600/-32602)
+  long unanswered = 0;  // waited-for writes that failed with the mouse's silence named
   long faults = 0;
   long reconnects = 0;
   long frames = 0;
@@ -127,6 +129,7 @@ class Soak {
     dpi();
     perf();
     profile();
+    watchDpiFields();
   }
 
   int run(std::chrono::seconds length, std::uint64_t seed) {
@@ -143,7 +146,7 @@ class Soak {
     }
     finalCheck();
     std::cout << "soak_mouse_faults: actions " << counts_.actions << " (refused as out of place " << counts_.refused
-              << "), faults injected " << counts_.faults << ", reconnects " << counts_.reconnects << ", frames checked "
+              << ", told the mouse did not answer " << counts_.unanswered << "), faults injected " << counts_.faults << ", reconnects " << counts_.reconnects << ", frames checked "
               << counts_.frames << ", upload error notices " << sink_.errors << ", losses/disagreements " << counts_.findings
               << ", seed " << seed << std::endl;
     return counts_.findings == 0 ? 0 : 1;
@@ -164,6 +167,37 @@ class Soak {
   void finding(const std::string& what) {
     ++counts_.findings;
     std::cout << "FOUND: " << what << std::endl;
+    if (counts_.findings == 1) {
+      std::cout << "the DPI view's last events, oldest first:" << std::endl;
+      for (const auto& line : trace_) std::cout << "  " << line << std::endl;
+    }
+  }
+
+  // What the DPI view saw and did, kept short: printed with the first finding.
+  void note(std::string line) {
+    trace_.push_back(std::move(line));
+    if (trace_.size() > 60) trace_.pop_front();
+  }
+  std::string dpiPicture() {
+    std::string out = "view [";
+    for (const auto& stage : dpi().stages()) out += std::to_string(stageValue(stage)) + " ";
+    out += "] count " + std::to_string(dpi().count()) + ", record ";
+    const auto& record = ctx().state().mouseConfigInfo;
+    if (!record) return out + "none";
+    out += "[";
+    for (int i = 0; i < 6; ++i) out += std::to_string(record->dpiValue(i).value_or(-1)) + " ";
+    out += "] count " + std::to_string(record->dpi_count.value_or(-1)) + ", dpiSyncData " +
+           (ctx().state().dpiSyncData ? "set" : "clear") + (ctx().connectedMouse() ? "" : ", no mouse");
+    return out;
+  }
+  void watchDpiFields() {
+    page_->watchCtx([this](const std::set<std::string>& names) {
+      std::string which;
+      for (const char* name : {"connectedMouse", "deviceStatus", "profileIndex", "dpiSyncData", "mouseConfigInfo",
+                               "mouseDPIGroups", "mouseDPIInfo"})
+        if (names.count(name)) which += std::string(name) + " ";
+      if (!which.empty()) note("changed " + which + "-> " + dpiPicture());
+    });
   }
 
   // ---- the loop
@@ -182,6 +216,7 @@ class Soak {
   // exception other than a refusal is a finding.
   void spawn(asio::awaitable<void> work, std::string what) {
     busy_ = true;
+    busyWhat_ = what;
     asio::co_spawn(io_, std::move(work), [this, what](std::exception_ptr error) {
       busy_ = false;
       noteError(error, what);
@@ -189,6 +224,7 @@ class Soak {
   }
   void spawnBool(asio::awaitable<bool> work, std::string what) {
     busy_ = true;
+    busyWhat_ = what;
     asio::co_spawn(io_, std::move(work), [this, what](std::exception_ptr error, bool) {
       busy_ = false;
       noteError(error, what);
@@ -202,6 +238,8 @@ class Soak {
       ++counts_.refused;
     } catch (const std::logic_error&) {
       ++counts_.refused;
+    } catch (const device::LinkFailed&) {
+      ++counts_.unanswered;  // the mouse did not take it, and the caller was told so
     } catch (const std::exception& e) {
       finding(what + " failed: " + e.what());
     }
@@ -212,22 +250,35 @@ class Soak {
     for (const auto& [address, queue] : link_.commandQueues) n += queue->commandQueue.size();
     return n;
   }
-  bool idle() const { return queuedEntries() == 0; }
+  bool inFlight() const {
+    for (const auto& [address, queue] : link_.commandQueues)
+      if (queue->isFlushing) return true;
+    return false;
+  }
+  // Runs what the loop has ready until nothing is: the context's and the views' change
+  // announcements of the last answers included.
+  void drain() {
+    while (io_.poll() > 0) {
+    }
+    watch();
+  }
 
-  // Progress of the link: something left the queues or reached the mouse.
+  // Progress of the link: something left the queues or reached the mouse. The link is idle
+  // from the moment nothing is queued or in flight and nothing moved since.
   void watch() {
     const auto now = Clock::now();
     const auto state = std::make_pair(queuedEntries(), mouse_->wireLog().size());
-    if (state != lastLinkState_ || state.first == 0) {
-      if (state != lastLinkState_) lastProgress_ = now;
+    if (state != lastLinkState_) {
+      lastProgress_ = now;
       lastLinkState_ = state;
+      idleSince_.reset();
     }
     if (state.first > 0 && now - lastProgress_ > 2s && !stuckReported_) {
       stuckReported_ = true;
       finding("a command stayed queued for more than 2 s without an answer or a timeout (" +
               std::to_string(state.first) + " queued)");
     }
-    if (state.first == 0) {
+    if (state.first == 0 && !inFlight()) {
       if (!idleSince_) idleSince_ = now;
     } else {
       idleSince_.reset();
@@ -237,7 +288,7 @@ class Soak {
       if (library().uploading()) marks += " upload";
       if (profile().switching()) marks += " profile-switch";
       if (frame().connecting()) marks += " connecting";
-      if (busy_) marks += " session-request";
+      if (busy_) marks += " session-request (" + busyWhat_ + ")";
       if (!marks.empty()) {
         markReported_ = true;
         finding("pending mark(s)" + marks + " still set 2 s after the link went idle");
@@ -303,11 +354,13 @@ class Soak {
     }
   }
   void unplug() {
+    note("unplug");
     backend_->unplug(mouse_);
     plugged_ = false;
     replugAt_ = Clock::now() + std::chrono::milliseconds(30 + pick(700));
   }
   void replug() {
+    note("replug");
     backend_->plug(mouse_);
     plugged_ = true;
     replugAt_.reset();
@@ -336,12 +389,23 @@ class Soak {
       case 0:
       case 1: {
         auto& d = dpi();
-        d.selectStage(static_cast<int>(pick(static_cast<std::size_t>(std::max(1, d.count())))));
-        d.commit(50.0 + static_cast<double>(pick(13000)) + (pick(2) ? 0.5 : 0.0));
+        const int stage = static_cast<int>(pick(static_cast<std::size_t>(std::max(1, d.count()))));
+        const double value = 50.0 + static_cast<double>(pick(13000)) + (pick(2) ? 0.5 : 0.0);
+        note("select " + std::to_string(stage) + ", commit " + std::to_string(value));
+        try {
+          d.selectStage(stage);
+          d.commit(value);
+        } catch (const std::exception& e) {
+          note(std::string("  refused: ") + e.what() + " -> " + dpiPicture());
+          throw;
+        }
+        note("  -> " + dpiPicture());
         break;
       }
       case 2:
+        note("restore default");
         dpi().restoreDefault();
+        note("  -> " + dpiPicture());
         break;
       case 3: {
         auto& p = perf();
@@ -355,6 +419,7 @@ class Soak {
         break;
       }
       case 4:
+        note("switch profile");
         profile().switchProfile(pick(profile().profileCount()));
         break;
       case 5:
@@ -554,16 +619,19 @@ class Soak {
     if (!plugged_) replug();
     if (!runUntil([&] { return !busy_ && connected() && idleFor(200ms) && !library().uploading() && !profile().switching(); }, 60s))
       finding("the page did not settle after the faults stopped");
+    drain();
     checkFrames();
 
     // Pulled out and plugged in again: the page connects and reads everything (version,
     // battery, bindings, settings) and stores what the mouse holds.
+    note("final unplug");
     backend_->unplug(mouse_);
     plugged_ = false;
     if (!runUntil([&] { return !ctx().state().deviceStatus; }, 5s)) finding("the page did not see the final unplug");
     replug();
     if (!runUntil([&] { return connected() && idleFor(100ms); }, 20s))
       finding("the page did not connect again after the final replug");
+    drain();
     checkFrames();
     if (!ctx().linkFailures.empty()) finding("the final read had commands without an answer");
 
@@ -586,8 +654,18 @@ class Soak {
       const Json& s = sk[static_cast<std::size_t>(slot)];
       const std::array<std::int64_t, 4> storedValues = {s.value("type", -1), s.value("code1", -1), s.value("code2", -1), s.value("code3", -1)};
       if (storedValues != mouseValues) finding("button " + std::to_string(slot) + ": stored profile and mouse differ");
-      if (mouseValues[0] == 112 && static_cast<std::size_t>(mouseValues[1]) >= ctx().macro().macroList().size())
-        finding("button " + std::to_string(slot) + " plays macro " + std::to_string(mouseValues[1]) + " that the library lacks");
+      if (mouseValues[0] == 112 && static_cast<std::size_t>(mouseValues[1]) >= ctx().macro().macroList().size()) {
+        const std::string what =
+            "button " + std::to_string(slot) + " plays macro " + std::to_string(mouseValues[1]) + " that the library lacks";
+        // The mouse's own bindings win when it connects, so a library changed while the mouse
+        // could not take it (away, or an upload the user was told failed) leaves bindings that
+        // name its old macros. Counted, not a loss: the user was told, and the page marking a
+        // library that is not on the mouse is work of its own.
+        if (libraryChangedAway_ || sink_.toldLibrary == ctx().macro().macroList())
+          std::cout << "told: " << what << " (the library changed while the mouse could not take it)" << std::endl;
+        else
+          finding(what);
+      }
     }
     // Settings and DPI: the mouse, the context, the stored profile, the views.
     const auto mouseConfig = fw.settings();
@@ -649,6 +727,7 @@ class Soak {
     library().save();
     library().exit();
     if (!runUntil([&] { return !library().uploading() && idleFor(100ms); }, 60s)) return finding("the upload after saving again did not end");
+    drain();
     const auto again = device::buildMacroImage(device::macroLibraryFromJson(ctx().macro().macroList()));
     if (!std::equal(again.begin(), again.end(), mouse_->firmware().state.macroMemory.begin()))
       finding(what + "; saving again did not bring the mouse in step");
@@ -703,11 +782,13 @@ class Soak {
   asio::executor_work_guard<asio::io_context::executor_type> guard_;
 
   Counts counts_;
+  std::deque<std::string> trace_;
   bool plugged_ = true;
   std::optional<Clock::time_point> replugAt_;
   std::vector<std::pair<Clock::time_point, std::function<void()>>> clearLater_;
   int names_ = 0;
   bool busy_ = false;
+  std::string busyWhat_;
   bool libraryChangedAway_ = false;
   bool uploadSinceChange_ = false;
   Json lastLibrary_ = Json::array();

@@ -140,46 +140,6 @@ void DeviceContext::storeMouseConfig(const MouseConfig& config) {
   profile_.updateMouseConfig(activeProfilePosition(), Json(config));
 }
 
-std::vector<MouseKey> DeviceContext::acceptBindings(const std::vector<MouseKey>& keys) {
-  auto accepted = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
-  setMouseKeys(accepted);
-  storeMouseKeys(accepted);
-  return accepted;
-}
-
-void DeviceContext::writeBindings(std::vector<MouseKey> keys) {
-  keys = acceptBindings(keys);
-  if (auto device = connectedMouse_) sendWithoutWaiting([device, keys] { return device->setMouseKeys(keys); });
-}
-
-asio::awaitable<void> DeviceContext::writeBindingsAndWait(std::vector<MouseKey> keys) {
-  auto self = shared_from_this();
-  keys = acceptBindings(keys);
-  if (auto device = connectedMouse_) co_await device->setMouseKeys(std::move(keys));
-}
-
-void DeviceContext::writeSettings(MouseConfig config) {
-  config = device::gateSettings(config, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
-                                device::OutOfRange::Refuse)
-               .value;
-  setMouseConfigInfo(config);
-  storeMouseConfig(config);
-  if (auto device = connectedMouse_) sendWithoutWaiting([device, config] { return device->setMouseConfigData(config); });
-}
-
-void DeviceContext::sendWithoutWaiting(std::function<asio::awaitable<void>()> write) {
-  // The function goes to co_spawn whole, so what it holds (the device) lives as long as the
-  // write does, even when the context lets go of the device meanwhile.
-  asio::co_spawn(link_.io(), std::move(write), [](std::exception_ptr error) {
-    if (!error) return;
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      logError(std::string("sending to the mouse failed: ") + e.what());
-    }
-  });
-}
-
 Json DeviceContext::toJson() const {
   const auto& names = fieldNames();
   return toJson(std::set<std::string>(names.begin(), names.end()));

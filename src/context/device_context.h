@@ -15,7 +15,9 @@
 #include "context/macro_store.h"
 #include "context/profile_store.h"
 #include "device/command_channel.h"
+#include "device/device_facts.h"
 #include "device/mouse_device.h"
+#include "device/pending_operation.h"
 #include "i18n/translator.h"
 
 namespace kt::context {
@@ -29,8 +31,9 @@ int compareVersions(const std::string& a, const std::string& b);
 
 // The DPI range the views show before a model file has been loaded.
 inline Json startingMouseDPIInfo() {
-  return {{"min", 200}, {"max", 12000}, {"defaultCount", 6}, {"defaultSelected", 2},
-          {"sliderMarks", {200, 400, 600, 800, 1000, 12000}}};
+  const auto& dpi = device::deviceFacts().dpi;
+  return {{"min", dpi.min}, {"max", dpi.max}, {"defaultCount", dpi.defaultCount},
+          {"defaultSelected", dpi.defaultSelected}, {"sliderMarks", dpi.sliderMarks}};
 }
 
 // The one list of the state's fields: name, setter suffix, type, starting value. SETTABLE
@@ -111,24 +114,31 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // gives it) and runs the whole connect sequence. False when no device was found.
   asio::awaitable<bool> connectMouse(std::vector<device::HidFilter> filters, std::string productName = {});
   asio::awaitable<void> initAllMouseData(std::shared_ptr<device::MouseDevice> device);
-  asio::awaitable<void> resetSingleKey(std::shared_ptr<device::MouseDevice> device, int position);
-  asio::awaitable<void> resetAllMouseKeys(std::shared_ptr<device::MouseDevice> device);
-  asio::awaitable<void> restoreFactorySettings(std::shared_ptr<device::MouseDevice> device);
-  // Makes the profile's settings and bindings current and queues them for the mouse. A
-  // profile from a file may lack either part or hold values the mouse cannot take: a missing
-  // part is not sent, and a value out of range (or missing) keeps the current one.
-  void loadCustomProfile(const Json& profile);
   // The current settings, with the blank mouse's record for fields not known yet.
   MouseConfig currentSettings() const;
 
-  // The one road of a change of bindings or settings, whoever makes it: the write gate first
-  // (device::WriteRefused, naming what the mouse cannot take, with nothing changed), then
-  // the context, the active profile and the connected mouse. The plain forms do not wait for
-  // the mouse (its queue keeps the order; a failure is logged); the Wait form completes with
-  // the mouse's answer.
-  void writeBindings(std::vector<MouseKey> keys);
-  asio::awaitable<void> writeBindingsAndWait(std::vector<MouseKey> keys);
-  void writeSettings(MouseConfig config);
+  // The one road of a change to the mouse, whoever makes it (views, a profile switch, the
+  // command line). Each write passes the write gate first (device::WriteRefused, naming what
+  // the mouse cannot take, with nothing changed), then lands in the context and the active
+  // profile, then is queued for the connected mouse at once, in call order. The returned
+  // operation finishes when the mouse has answered every frame of the write, or with
+  // device::LinkFailed naming the first that got no answer; a failure is logged whether or
+  // not anyone waits. Without a mouse the operation is finished already.
+  using Written = std::shared_ptr<device::PendingOperation>;
+  // One frame's write, given the device it goes to.
+  using DeviceWrite = std::function<asio::awaitable<device::CommandResult>(device::MouseDevice&)>;
+  Written writeBindings(std::vector<MouseKey> keys);
+  Written writeSettings(MouseConfig config);
+  // The model's factory binding at one position, or at all of them (the mouse's own reset
+  // command); both need a connected mouse for its model (std::logic_error otherwise).
+  Written resetBinding(int position);
+  Written resetAllBindings();
+  // The model file's layout, DPI stages, settings and bindings, everywhere.
+  Written restoreFactorySettings();
+  // Makes a stored or imported profile's settings and bindings current. A profile from a
+  // file may lack either part or hold values the mouse cannot take: a missing part is not
+  // sent, and a value out of range (or missing) keeps the current one (logged).
+  Written loadCustomProfile(const Json& profile);
   // The position of the profile that changes land in.
   std::size_t activeProfilePosition() const;
   void disconnectMouse();
@@ -145,13 +155,16 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   asio::awaitable<std::shared_ptr<device::MouseDevice>> discoverMouse(std::vector<device::HidFilter> filters,
                                                                       std::string productName);
   device::ModelDefaults loadModelDefaults(device::MouseDevice& device);
+  // The connected mouse's model defaults; std::logic_error without a mouse.
+  device::ModelDefaults connectedModel();
   void addDeviceListeners(device::MouseDevice& device);
   void storeMouseKeys(const std::vector<MouseKey>& keys);
-  // The gate, then the context and the active profile; what the mouse is to be sent.
-  std::vector<MouseKey> acceptBindings(const std::vector<MouseKey>& keys);
   void storeMouseConfig(const MouseConfig& config);
-  // Queues a write on the device without waiting for it; the channel keeps the order.
-  void sendWithoutWaiting(std::function<asio::awaitable<void>()> write);
+  // The context and the active profile take the bindings or settings (already gated).
+  void commitBindings(const std::vector<MouseKey>& keys);
+  void commitSettings(const MouseConfig& config);
+  // Queues the frames' writes on the connected mouse now, in order; see Written.
+  Written send(std::vector<std::pair<std::string, DeviceWrite>> writes);
 
   device::DeviceLink& link_;
   KvStore& store_;

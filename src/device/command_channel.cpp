@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include "base/console.h"
@@ -48,6 +49,9 @@ const char* linkFailureName(LinkFailure kind) {
   }
   return "";
 }
+
+LinkFailed::LinkFailed(const std::string& operation, LinkError e)
+    : std::runtime_error(operation + ": " + describeLinkError(e)), operation(operation), error(std::move(e)) {}
 
 std::string describeLinkError(const LinkError& error) {
   std::string text;
@@ -111,9 +115,13 @@ asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string a
       // Only the loop shutting down gets here; the caller's coroutine ends with it.
       error = std::current_exception();
     }
-    // Every caller awaits on the core loop, so the completion runs there on its next turn.
-    asio::post(link.io(), [completion = std::move(entry.completion), error, answer = std::move(answer)]() mutable {
-      std::move(completion)(error, std::move(answer));
+    // The completion runs on the loop's next turn, through its caller's executor (a page's
+    // work ends with the page).
+    asio::post(link.io(), [&link, completion = std::move(entry.completion), error, answer = std::move(answer)]() mutable {
+      auto executor = asio::get_associated_executor(completion, link.io().get_executor());
+      asio::dispatch(executor, [completion = std::move(completion), error, answer = std::move(answer)]() mutable {
+        std::move(completion)(error, std::move(answer));
+      });
     });
   }
   queue->isFlushing = false;

@@ -8,17 +8,6 @@
 
 namespace kt::device {
 
-const char* deviceTypeName(DeviceType type) {
-  switch (type) {
-    case DeviceType::Mouse: return "mouse";
-    case DeviceType::Keyboard: return "keyboard";
-    case DeviceType::Gamepad: return "gamepad";
-    case DeviceType::Joystick: return "joystick";
-    case DeviceType::Unknown: break;
-  }
-  return "unknown";
-}
-
 nlohmann::ordered_json toJson(const HidDeviceEntry& entry) {
   return {{"vendorId", entry.vendorId}, {"productId", entry.productId}, {"productName", entry.productName},
           {"address", entry.address}};
@@ -29,14 +18,6 @@ std::string normalizeProductName(const std::string& name) {
 }
 
 namespace {
-
-bool vendorCountsAs(DeviceType type, int vendorId) {
-  switch (type) {
-    case DeviceType::Mouse: return vendorId == 0xA8A4 || vendorId == 0xA8A5 || vendorId == 0x3837;
-    case DeviceType::Keyboard: return vendorId == 0xA8A6 || vendorId == 0x3837;
-    default: return false;
-  }
-}
 
 bool usageMatches(DeviceType type, const HidCollectionInfo& c) {
   if (c.usagePage == HidUsagePage::GENERIC_DESKTOP) {
@@ -63,7 +44,7 @@ DeviceType getDeviceType(int vendorId, const std::string& productName,
   }
   for (auto type : {DeviceType::Mouse, DeviceType::Keyboard, DeviceType::Gamepad, DeviceType::Joystick}) {
     bool byUsage = std::any_of(collections->begin(), collections->end(), [&](auto& c) { return usageMatches(type, c); });
-    bool byVendor = vendorCountsAs(type, vendorId) &&
+    bool byVendor = deviceFacts().vendorCountsAs(type, vendorId) &&
                     std::any_of(collections->begin(), collections->end(),
                                 [](auto& c) { return c.usagePage >= HidUsagePage::VENDOR_DEFINED_START; });
     if (byUsage || byVendor) return type;

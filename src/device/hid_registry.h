@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_facts.h"  // DeviceType; the vendor ids
 #include "device/hid_service.h"
 
 namespace kt::device {
@@ -32,9 +33,6 @@ inline constexpr int KEYBOARD = 6;
 // The mouse's configuration interface.
 inline constexpr int kConfigUsagePage = 0xFF01;
 inline constexpr int kConfigUsage = 0x10;
-
-enum class DeviceType { Unknown, Mouse, Keyboard, Gamepad, Joystick };
-const char* deviceTypeName(DeviceType type);  // "unknown", "mouse", ...
 
 struct HidDeviceEntry {
   HidDevicePtr _device;

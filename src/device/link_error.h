@@ -3,6 +3,7 @@
 // not answer" from "nothing was sent" look at the error.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "base/bytes.h"
@@ -24,6 +25,14 @@ struct LinkError {
 };
 
 using CommandResult = Expected<Bytes, LinkError>;
+
+// A write that did not reach the mouse, for callers that wait for it: what() names the
+// operation and the cause in words.
+struct LinkFailed : std::runtime_error {
+  LinkFailed(const std::string& operation, LinkError e);
+  std::string operation;
+  LinkError error;
+};
 
 // "timeout", "write failed", "access denied", "gone".
 const char* linkFailureName(LinkFailure kind);

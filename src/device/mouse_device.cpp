@@ -101,21 +101,21 @@ MouseConfig MouseDevice::settingsFallback() {
   return lastSettings_ ? overlaid(std::move(fallback), *lastSettings_) : fallback;
 }
 
-asio::awaitable<void> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
+asio::awaitable<CommandResult> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
   keys = gateBindings(keys, lastKeys_, OutOfRange::Refuse).value;
   lastKeys_ = keys;
   auto frame = writeBindingsFrame(keys);
   logInfo("setMouseKeys " + keysJson(keys).dump());
   logInfo("key_data " + hexPairs(frame));
-  co_await exchange("setMouseKeys", std::move(frame));
+  co_return co_await exchange("setMouseKeys", std::move(frame));
 }
 
-asio::awaitable<void> MouseDevice::resetAllMouseKeys() {
-  co_await exchange("resetAllMouseKeys", factoryBindingsFrame());
+asio::awaitable<CommandResult> MouseDevice::resetAllMouseKeys() {
+  co_return co_await exchange("resetAllMouseKeys", factoryBindingsFrame());
 }
 
-asio::awaitable<void> MouseDevice::setLightMode(int mode) {
-  co_await exchange("setLightMode", lightModeFrame(static_cast<std::uint8_t>(mode & 0xFF)));
+asio::awaitable<CommandResult> MouseDevice::setLightMode(int mode) {
+  co_return co_await exchange("setLightMode", lightModeFrame(static_cast<std::uint8_t>(mode & 0xFF)));
 }
 
 asio::awaitable<std::optional<MouseConfig>> MouseDevice::getMouseConfigInfo() {
@@ -125,13 +125,13 @@ asio::awaitable<std::optional<MouseConfig>> MouseDevice::getMouseConfigInfo() {
   co_return config;
 }
 
-asio::awaitable<void> MouseDevice::setMouseConfigData(MouseConfig config) {
+asio::awaitable<CommandResult> MouseDevice::setMouseConfigData(MouseConfig config) {
   const auto range = model() ? dpiRangeOf(model()->dpiConfig) : DpiRange{};
   config = gateSettings(config, settingsFallback(), range, OutOfRange::Refuse).value;
   lastSettings_ = config;
   nlohmann::ordered_json record = config;
   logInfo("setMouseConfigData " + record.dump());
-  co_await exchange("setMouseConfigData", writeSettingsFrame(config));
+  co_return co_await exchange("setMouseConfigData", writeSettingsFrame(config));
 }
 
 }  // namespace kt::device

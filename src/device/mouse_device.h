@@ -81,16 +81,16 @@ class MouseDevice {
   // Writes the first five bindings through the write gate (device/write_gate.h): throws
   // WriteRefused, before sending anything, for fewer than five, a left button that is not
   // the left click, or a type the application does not write. Completes with the answer or
-  // after 500 ms.
-  asio::awaitable<void> setMouseKeys(std::vector<MouseKey> keys);
-  asio::awaitable<void> resetAllMouseKeys();
-  asio::awaitable<void> setLightMode(int mode);
+  // the reason there is none (LinkError).
+  asio::awaitable<CommandResult> setMouseKeys(std::vector<MouseKey> keys);
+  asio::awaitable<CommandResult> resetAllMouseKeys();
+  asio::awaitable<CommandResult> setLightMode(int mode);
   // The settings; the built-in record for a blank mouse; nothing for an empty or foreign answer.
   asio::awaitable<std::optional<MouseConfig>> getMouseConfigInfo();
   // Writes the settings through the write gate: a value the mouse cannot take (outside the
   // model's DPI range, a report rate past 3, ...) throws WriteRefused before anything is
   // sent; a missing field takes the last value read or written, else the model's default.
-  asio::awaitable<void> setMouseConfigData(MouseConfig config);
+  asio::awaitable<CommandResult> setMouseConfigData(MouseConfig config);
   static std::int64_t validateDpiValue(std::optional<double> value);
 
   // Puts this device's notification handler into the handle's single slot.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "device/device_facts.h"
 
 namespace kt::device {
 
@@ -155,17 +156,8 @@ std::int64_t validateDpiValue(std::optional<double> value) {
 }
 
 std::string connectModeOf(int vendorId, int productId, const std::string& productName) {
-  auto contains = [&](const char* text) { return productName.find(text) != std::string::npos; };
-  bool wired;
-  if (contains("R4 V2")) {
-    wired = vendorId == 0x3837 && productId == 0x418C;
-  } else if (contains("B5k Pro")) {
-    wired = vendorId == 0x3837 && productId == 0x4013;
-  } else if (contains("B5k")) {
-    wired = vendorId == 0x3837 && productId == 0x4012;
-  } else {
-    wired = vendorId == 0xA8A4;
-  }
+  const auto& rule = deviceFacts().connectModeRuleFor(productName);
+  const bool wired = vendorId == rule.wiredVendorId && (!rule.wiredProductId || productId == *rule.wiredProductId);
   return wired ? kConnectModeWired : kConnectModeReceiver;
 }
 

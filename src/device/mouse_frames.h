@@ -45,7 +45,7 @@ std::optional<MouseConfig> parseMouseConfig(const Bytes& answer);
 std::int64_t validateDpiValue(std::optional<double> value);
 inline std::int64_t validateDpiValue(std::int64_t value) { return validateDpiValue(std::optional<double>(double(value))); }
 
-// "有线连接" or "2.4G连接" by the product name and ids.
+// "有线连接" or "2.4G连接" by the product name and ids (the connect-mode rules of the device facts).
 std::string connectModeOf(int vendorId, int productId, const std::string& productName);
 
 // The 64 bytes as lower-case hex pairs separated by spaces (the console's form of a frame).

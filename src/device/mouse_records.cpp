@@ -1,5 +1,7 @@
 #include "device/mouse_records.h"
 
+#include "device/device_facts.h"
+
 namespace kt::device {
 
 namespace {
@@ -88,29 +90,7 @@ bool MouseConfig::operator==(const MouseConfig& o) const {
   return true;
 }
 
-MouseConfig builtinMouseConfig() {
-  MouseConfig c;
-  c.light_mode = 0;
-  c.report_rate = 3;
-  c.dpi_index = 2;
-  c.dpi_flag = 6;
-  c.dpi_count = 6;
-  c.dpi1_value = 800;
-  c.dpi2_value = 1600;
-  c.dpi3_value = 2400;
-  c.dpi4_value = 3200;
-  c.dpi5_value = 5000;
-  c.dpi6_value = 12000;
-  c.scroll_flag = 0;
-  c.lod_value = 1;
-  c.sensor_flag = 53;
-  c.key_respond = 8;
-  c.sleep_light = 10;
-  c.highspeed_mode = 0;
-  c.wakeup_flag = 1;
-  c.move_light_flag = 0;
-  return c;
-}
+MouseConfig builtinMouseConfig() { return deviceFacts().blankMouseSettings; }
 
 void to_json(nlohmann::ordered_json& j, const MouseKey& key) {
   j = key.source.is_object() ? key.source : nlohmann::ordered_json::object();

@@ -69,7 +69,7 @@ struct MouseConfig {
   bool operator==(const MouseConfig& other) const;
 };
 
-// The settings a blank mouse is taken to have.
+// The settings a blank mouse is taken to have (the device facts' blank record).
 MouseConfig builtinMouseConfig();
 
 void to_json(nlohmann::ordered_json& j, const MouseKey& key);

@@ -43,8 +43,8 @@ asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core)
 std::string linkFailureLine(const device::LinkError& error) {
   auto line = device::describeLinkError(error);
   if (error.kind == device::LinkFailure::AccessDenied)
-    line += "; packaging/70-kt508wx.rules grants access to the mouse (copy it to /etc/udev/rules.d/, then unplug "
-            "and replug the mouse)";
+    line += "; build/packaging/70-kt508wx.rules (written by scripts/build) grants access to the mouse (copy it "
+            "to /etc/udev/rules.d/, then unplug and replug the mouse)";
   return line;
 }
 

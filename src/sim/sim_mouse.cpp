@@ -6,8 +6,13 @@
 
 #include "base/console.h"
 #include "base/paths.h"
+#include "device/device_facts.h"
 
 namespace kt::sim {
+
+const int kWiredVendorId = device::deviceFacts().simulatedMouse.wiredVendorId;
+const int kReceiverVendorId = device::deviceFacts().simulatedMouse.receiverVendorId;
+const int kSimProductId = device::deviceFacts().simulatedMouse.productId;
 
 SimMouse::SimMouse(asio::io_context& io, SimModel model) : io_(io), model_(model) {}
 

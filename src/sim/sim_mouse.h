@@ -23,13 +23,14 @@ namespace kt::sim {
 namespace asio = boost::asio;
 
 enum class SimModel {
-  Wired,     // the mouse on its cable: vendor 0xA8A4, product name "KT508WX"
-  Receiver,  // the 2.4 GHz receiver: vendor 0xA8A5, a product name containing "USB DONGLE"
+  Wired,     // the mouse on its cable: kWiredVendorId, product name "KT508WX"
+  Receiver,  // the 2.4 GHz receiver: kReceiverVendorId, a product name containing "USB DONGLE"
 };
 
-inline constexpr int kWiredVendorId = 0xA8A4;
-inline constexpr int kReceiverVendorId = 0xA8A5;
-inline constexpr int kSimProductId = 0x5508;
+// The ids the simulated mouse shows, from the device facts (set before main runs).
+extern const int kWiredVendorId;
+extern const int kReceiverVendorId;
+extern const int kSimProductId;
 // Input reports carry this many data bytes (the report id is not counted).
 inline constexpr std::size_t kInputReportSize = 63;
 

@@ -196,19 +196,17 @@ bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {
 boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreDefault(int position) {
   if (!hasButton(position)) throw std::invalid_argument("there is no button at position " + std::to_string(position));
   auto& ctx = page_.ctx();
-  auto mouse = ctx.connectedMouse();
-  if (!mouse) co_return false;  // the defaults come from the mouse's model file
+  if (!ctx.connectedMouse()) co_return false;  // the defaults come from the mouse's model file
   ctx.setSelKeyIndex(-1);
-  co_await ctx.resetSingleKey(mouse, position);
+  co_await ctx.resetBinding(position)->wait();
   co_return true;
 }
 
 boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreAll() {
   auto& ctx = page_.ctx();
-  auto mouse = ctx.connectedMouse();
-  if (!mouse) co_return false;
+  if (!ctx.connectedMouse()) co_return false;
   ctx.setSelKeyIndex(-1);
-  co_await ctx.resetAllMouseKeys(mouse);
+  co_await ctx.resetAllBindings()->wait();
   co_return true;
 }
 

@@ -46,7 +46,8 @@ class ButtonAssignmentViewModel : public ViewModel {
 
   // The restore menu of one callout, and restore-all after its dialog: both clear the
   // selection and need the mouse (they change nothing without it, not even the selection;
-  // false then).
+  // false then). They complete when the mouse has the bindings; device::LinkFailed when it
+  // did not answer (the context and the profile hold the factory bindings all the same).
   boost::asio::awaitable<bool> restoreDefault(int position);
   boost::asio::awaitable<bool> restoreAll();
 

@@ -9,6 +9,7 @@ DevicePage::DevicePage(boost::asio::io_context& io, device::DeviceLink& link, co
       store_(store),
       translator_(translator),
       sink_(sink),
+      tasks_(io),
       ctx_(context::DeviceContext::create(link, store, translator)),
       monitor_(&link.registry.service()) {
   ctx_->setOnChanged([this](const std::set<std::string>& names) {
@@ -19,8 +20,10 @@ DevicePage::DevicePage(boost::asio::io_context& io, device::DeviceLink& link, co
   });
 }
 
-// View models go first: they may hold on to the context and to the watcher list.
+// The tasks stop first, so none resumes into what follows; then the view models go: they
+// may hold on to the context and to the watcher list.
 DevicePage::~DevicePage() {
+  tasks_.close();
   views_.clear();
   ctxWatchers_.clear();
   ctx_->setOnChanged(nullptr);

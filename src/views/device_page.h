@@ -17,6 +17,7 @@
 #include "device/hid_connection_monitor.h"
 #include "i18n/translator.h"
 #include "views/page_sink.h"
+#include "views/page_tasks.h"
 #include "views/view_model.h"
 
 namespace kt::views {
@@ -38,6 +39,10 @@ class DevicePage {
   context::KvStore& store() { return store_; }
   const i18n::Translator& translator() const { return translator_; }
   PageSink& sink() { return sink_; }
+
+  // The page's background work (see PageTasks): it ends with the page, before the view
+  // models go.
+  PageTasks& tasks() { return tasks_; }
 
   // The page's own hot-plug monitor. Each page has its own, so that one page leaving (and
   // stopping its monitor) never silences the page opened after it.
@@ -74,6 +79,7 @@ class DevicePage {
   context::KvStore& store_;
   const i18n::Translator& translator_;
   PageSink& sink_;
+  PageTasks tasks_;
   std::shared_ptr<context::DeviceContext> ctx_;
   device::HidConnectionMonitor monitor_;
   std::map<int, CtxWatcher> ctxWatchers_;

@@ -6,14 +6,14 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "device/device_facts.h"
 #include "views/settings_write.h"
 
 namespace kt::views {
 
 namespace {
 
-constexpr int kFallbackStageValues[6] = {800, 1600, 2400, 3200, 5000, 12000};
-constexpr int kValueWithoutStage = 800;
+const device::DpiFacts& dpiFacts() { return device::deviceFacts().dpi; }
 
 // A whole number from a range or stage member; nothing when absent, not a number or 0.
 std::optional<int> positiveMember(const Json& object, const char* name) {
@@ -107,8 +107,8 @@ void DpiViewModel::takeModel() {
   const auto& s = page_.ctx().state();
   stages_ = s.mouseDPIGroups.is_array() ? s.mouseDPIGroups : Json::array();
   range_ = s.mouseDPIInfo.is_object() ? s.mouseDPIInfo : Json::object();
-  min_ = positiveMember(range_, "min").value_or(200);
-  max_ = positiveMember(range_, "max").value_or(12000);
+  min_ = positiveMember(range_, "min").value_or(dpiFacts().min);
+  max_ = positiveMember(range_, "max").value_or(dpiFacts().max);
   if (max_ < min_) std::swap(min_, max_);
   marks_.clear();
   if (auto it = range_.find("sliderMarks"); it != range_.end() && it->is_array())
@@ -145,7 +145,7 @@ void DpiViewModel::setShownValue(std::optional<double> value) {
 
 void DpiViewModel::selectAndShow(int position) {
   setSelected(position);
-  setShownValue(stageValue(position, kValueWithoutStage));
+  setShownValue(stageValue(position, dpiFacts().valueWithoutStage));
 }
 
 void DpiViewModel::selectStage(int position) {
@@ -233,7 +233,7 @@ void DpiViewModel::syncFromRecord() {
   for (int i = 0; i < 6 && static_cast<std::size_t>(i) < stages_.size(); ++i)
     if (auto v = recordValue(record->dpiValue(i))) stages_[static_cast<std::size_t>(i)]["dpiValue"] = *v;
   changed("stages");
-  setShownValue(stageValue(selected_, kValueWithoutStage));
+  setShownValue(stageValue(selected_, dpiFacts().valueWithoutStage));
   ctx.setDpiSyncData(false);
 }
 
@@ -242,17 +242,14 @@ void DpiViewModel::installHandler() {
   auto mouse = page_.ctx().connectedMouse();
   if (!mouse) return;
   handlerDevice_ = mouse;
-  handlerAlive_ = std::make_shared<bool>(true);
   anyAccepted_ = false;
-  mouse->onChangeDpiAndReportRate() = [this, alive = std::weak_ptr<bool>(handlerAlive_)](int stage, int rate) {
-    if (alive.lock()) onStageReport(stage, rate);
-  };
+  // The device calls the slot synchronously; the view empties it before it goes.
+  mouse->onChangeDpiAndReportRate() = [this](int stage, int rate) { onStageReport(stage, rate); };
 }
 
 void DpiViewModel::uninstallHandler() {
   if (handlerDevice_) handlerDevice_->onChangeDpiAndReportRate() = nullptr;
   handlerDevice_.reset();
-  handlerAlive_.reset();
 }
 
 void DpiViewModel::onStageReport(int stage, int rateIndex) {
@@ -261,16 +258,17 @@ void DpiViewModel::onStageReport(int stage, int rateIndex) {
   anyAccepted_ = true;
   lastAccepted_ = now;
 
-  int fallback = stage >= 0 && stage < 6 ? kFallbackStageValues[stage] : kValueWithoutStage;
+  int fallback = stage >= 0 && stage < 6 ? dpiFacts().fallbackStageValues[static_cast<std::size_t>(stage)]
+                                         : dpiFacts().valueWithoutStage;
   int value = fallback;
   const auto& record = page_.ctx().state().mouseConfigInfo;
   if (record && stage >= 0 && stage < 6)
     if (auto v = recordValue(record->dpiValue(stage))) value = *v;
 
-  auto timer = std::make_shared<boost::asio::steady_timer>(page_.io(), kNoticeDelay);
-  timer->async_wait([this, timer, alive = std::weak_ptr<bool>(alive_), stage, value,
-                     rateIndex](boost::system::error_code ec) {
-    if (ec || !alive.lock()) return;
+  // On the page's executor: the notice never comes after the page closed.
+  auto timer = std::make_shared<boost::asio::steady_timer>(page_.tasks().executor(), kNoticeDelay);
+  timer->async_wait([this, timer, stage, value, rateIndex](boost::system::error_code ec) {
+    if (ec) return;
     const auto& tr = page_.translator();
     Notice notice;
     notice.status = "success";

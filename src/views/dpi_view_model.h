@@ -65,8 +65,8 @@ class DpiViewModel : public ViewModel {
   int ctxWatch_ = 0;
   Json stages_ = Json::array();
   Json range_ = Json::object();
-  int min_ = 200;
-  int max_ = 12000;
+  int min_ = 0;  // takeModel() sets both
+  int max_ = 0;
   std::vector<int> marks_;
   int selected_ = 0;
   int count_ = 6;
@@ -74,11 +74,9 @@ class DpiViewModel : public ViewModel {
   std::optional<double> entryValue_;
 
   std::shared_ptr<device::MouseDevice> handlerDevice_;
-  std::shared_ptr<bool> handlerAlive_;
   std::chrono::steady_clock::time_point lastAccepted_{};
   bool anyAccepted_ = false;
   // Lets a notice whose delay runs out after the view is gone do nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kt::views

@@ -1,6 +1,5 @@
 #include "views/frame_view_model.h"
 
-#include <boost/asio/co_spawn.hpp>
 
 #include "device/device_catalog.h"
 #include "device/hid_registry.h"
@@ -10,11 +9,6 @@ namespace kt::views {
 namespace {
 
 std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
-
-boost::asio::awaitable<bool> connectTask(std::shared_ptr<context::DeviceContext> ctx, std::string productName) {
-  auto filters = mouseFilter();
-  co_return co_await ctx->connectMouse(std::move(filters), std::move(productName));
-}
 
 }  // namespace
 
@@ -38,7 +32,6 @@ FrameViewModel::FrameViewModel(DevicePage& page) : ViewModel(page.io(), "frame")
 }
 
 FrameViewModel::~FrameViewModel() {
-  *alive_ = false;
   page_.unwatchCtx(ctxWatch_);
   if (opened_) {
     auto& monitor = page_.monitor();
@@ -83,21 +76,22 @@ void FrameViewModel::connect(std::string productName, bool guarded) {
     connecting_ = true;
     changed("connecting");
   }
-  // The context outlives the page while its sequence runs; the frame may not.
-  boost::asio::co_spawn(page_.io(), connectTask(page_.ctxPtr(), std::move(productName)),
-                        [this, alive = alive_, guarded](std::exception_ptr error, bool) {
-                          if (!*alive) return;
-                          if (guarded) {
-                            connecting_ = false;
-                            changed("connecting");
-                          }
-                          if (!error) return;
-                          try {
-                            std::rethrow_exception(error);
-                          } catch (const std::exception& e) {
-                            page_.sink().consoleError(std::string("connectMouse failed: ") + e.what());
-                          }
-                        });
+  page_.tasks().spawn(connectAndReport(std::move(productName), guarded), "connecting the mouse");
+}
+
+boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string productName, bool guarded) {
+  std::string failure;
+  try {
+    auto filters = mouseFilter();
+    co_await page_.ctx().connectMouse(std::move(filters), std::move(productName));
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (guarded) {
+    connecting_ = false;
+    changed("connecting");
+  }
+  if (!failure.empty()) page_.sink().consoleError("connectMouse failed: " + failure);
 }
 
 // Every granted device counts, not only the page's mouse: the page cannot tell which of a

@@ -38,6 +38,7 @@ class FrameViewModel : public ViewModel {
  private:
   // Runs `connectMouse` without waiting; `guarded` sets and clears the connecting guard.
   void connect(std::string productName, bool guarded);
+  boost::asio::awaitable<void> connectAndReport(std::string productName, bool guarded);
   void onRemoved();
   void onArrived();
   void onCtxChanged(const std::set<std::string>& names);
@@ -52,7 +53,6 @@ class FrameViewModel : public ViewModel {
   int ctxWatch_ = 0;
   device::MonitorCallback removal_;
   device::MonitorCallback arrival_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kt::views

@@ -1,7 +1,5 @@
 #include "views/home_view_model.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 
 #include "base/console.h"
 
@@ -19,16 +17,6 @@ Json describe(const std::vector<device::HidDeviceEntry>& entries) {
   return list;
 }
 
-// Nothing may escape a detached task into the loop.
-void logFailure(std::exception_ptr error) {
-  if (!error) return;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    logError(std::string("home screen: ") + e.what());
-  }
-}
-
 }  // namespace
 
 HomeViewModel::HomeViewModel(asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser)
@@ -36,10 +24,11 @@ HomeViewModel::HomeViewModel(asio::io_context& io, device::DeviceLink& link, Pag
       link_(link),
       sink_(sink),
       chooser_(std::move(chooser)),
-      monitor_(&link.registry.service()) {}
+      monitor_(&link.registry.service()),
+      tasks_(io) {}
 
 HomeViewModel::~HomeViewModel() {
-  *alive_ = false;
+  tasks_.close();
   auto& service = link_.registry.service();
   for (int id : platformCallbacks_) service.removeEventCallback(id);
   if (subscribed_) {
@@ -78,10 +67,10 @@ void HomeViewModel::open() {
 
 void HomeViewModel::delayedRefresh() {
   if (refreshTimer_) refreshTimer_->cancel();
-  refreshTimer_ = std::make_unique<asio::steady_timer>(io(), kRefreshDelay);
-  refreshTimer_->async_wait([this, alive = alive_, timer = refreshTimer_.get()](const boost::system::error_code& ec) {
+  refreshTimer_ = std::make_unique<asio::steady_timer>(tasks_.executor(), kRefreshDelay);
+  refreshTimer_->async_wait([this, timer = refreshTimer_.get()](const boost::system::error_code& ec) {
     // A cancelled timer, or one replaced by a newer refresh, does nothing.
-    if (ec || !*alive || refreshTimer_.get() != timer) return;
+    if (ec || refreshTimer_.get() != timer) return;
     refreshTimer_.reset();
     reload();
   });
@@ -95,61 +84,59 @@ void HomeViewModel::setBusy(bool busy) {
 
 void HomeViewModel::reload() {
   setBusy(true);
-  asio::co_spawn(io(), runReload(this, alive_), logFailure);
+  tasks_.spawn(runReload(), "loading the device list");
 }
 
 // Reloads may overlap: the one that completes last sets the list, and whichever finishes
 // first clears the busy flag.
-asio::awaitable<void> HomeViewModel::runReload(HomeViewModel* self, std::shared_ptr<bool> alive) {
+asio::awaitable<void> HomeViewModel::runReload() {
   std::vector<device::HidDeviceEntry> entries;
   bool failed = false;
   try {
-    auto& registry = self->link_.registry;
+    auto& registry = link_.registry;
     auto filters = mouseFilter();
     entries = co_await registry.devices(false, std::move(filters));
   } catch (const std::exception& e) {
     failed = true;
-    if (*alive) self->sink_.consoleError(std::string("devices failed: ") + e.what());
+    sink_.consoleError(std::string("devices failed: ") + e.what());
   }
-  if (!*alive) co_return;
-  if (!failed) self->sink_.console("devices " + describe(entries).dump());
-  self->devices_ = std::move(entries);
-  self->changed("devices");
-  self->sink_.console("deviceList " + describe(self->devices_).dump());
-  self->setBusy(false);
+  if (!failed) sink_.console("devices " + describe(entries).dump());
+  devices_ = std::move(entries);
+  changed("devices");
+  sink_.console("deviceList " + describe(devices_).dump());
+  setBusy(false);
 }
 
 bool HomeViewModel::addDevice() {
   if (requesting_) return false;
   requesting_ = true;
   setBusy(true);
-  asio::co_spawn(io(), runRequest(this, alive_), logFailure);
+  tasks_.spawn(runRequest(), "asking for a device");
   return true;
 }
 
 // Called directly on the HID service, not through the registry: the registry's own
 // request would register and sort; here the list is simply loaded again.
-asio::awaitable<void> HomeViewModel::runRequest(HomeViewModel* self, std::shared_ptr<bool> alive) {
-  auto& service = self->link_.registry.service();
+asio::awaitable<void> HomeViewModel::runRequest() {
+  auto& service = link_.registry.service();
   std::vector<device::HidDevicePtr> granted;
   bool failed = false;
   std::string failure;
   try {
     device::HidService::UserAction action(service);
     auto filters = mouseFilter();
-    granted = co_await service.requestDevice(std::move(filters), self->chooser_);
+    granted = co_await service.requestDevice(std::move(filters), chooser_);
   } catch (const std::exception& e) {
     failed = true;
     failure = e.what();
   }
-  if (!*alive) co_return;
-  self->requesting_ = false;
+  requesting_ = false;
   if (failed) {
-    self->sink_.consoleError("设备授权失败: " + failure);
+    sink_.consoleError("设备授权失败: " + failure);
   } else if (!granted.empty()) {
-    self->reload();
+    reload();
   }
-  self->setBusy(false);
+  setBusy(false);
 }
 
 }  // namespace kt::views

@@ -13,6 +13,7 @@
 #include "device/hid_connection_monitor.h"
 #include "device/hid_registry.h"
 #include "views/page_sink.h"
+#include "views/page_tasks.h"
 #include "views/view_model.h"
 
 namespace kt::views {
@@ -46,8 +47,8 @@ class HomeViewModel : public ViewModel {
 
  private:
   void reload();
-  static boost::asio::awaitable<void> runReload(HomeViewModel* self, std::shared_ptr<bool> alive);
-  static boost::asio::awaitable<void> runRequest(HomeViewModel* self, std::shared_ptr<bool> alive);
+  boost::asio::awaitable<void> runReload();
+  boost::asio::awaitable<void> runRequest();
   void setBusy(bool busy);
 
   device::DeviceLink& link_;
@@ -61,7 +62,8 @@ class HomeViewModel : public ViewModel {
   device::HidConnectionMonitor monitor_;
   device::MonitorCallback onMonitorEvent_;
   std::unique_ptr<boost::asio::steady_timer> refreshTimer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The screen's background work; it stops first when the screen goes.
+  PageTasks tasks_;
 };
 
 }  // namespace kt::views

@@ -1,6 +1,6 @@
 #include "views/macro_library.h"
 
-#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <stdexcept>
 #include <utility>
 
@@ -31,7 +31,6 @@ MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : ViewModel(page.
 }
 
 MacroLibraryViewModel::~MacroLibraryViewModel() {
-  *alive_ = false;
   page_.unwatchCtx(ctxWatch_);
 }
 
@@ -335,7 +334,7 @@ boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position)
   const auto& macro = list[position];
   auto keys = withBinding(ctx.state().mouseKeys, target, macro.value("name", std::string{}), BindingType::Macro,
                           static_cast<int>(position), 0, macro.value("type", 0));
-  co_await ctx.writeBindingsAndWait(std::move(keys));
+  co_await ctx.writeBindings(std::move(keys))->wait();
   co_return true;
 }
 
@@ -347,13 +346,17 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
   const auto& translator = page_.translator();
   auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
                                         [&translator](std::string_view key) { return translator.t(key); });
-  auto mouse = ctx.connectedMouse();
-  auto alive = alive_;
-  co_await ctx.writeBindingsAndWait(std::move(keys));
-  if (!*alive) co_return;
+  auto written = ctx.writeBindings(std::move(keys));
+  // The library follows the bindings at once, whatever the mouse answers: they no longer
+  // name the macro. The upload queues behind the bindings.
   ctx.macro().deleteMacro(position);
-  if (mouse) requestUpload(false);
+  if (ctx.connectedMouse()) requestUpload(false);
   else notOnMouse_ = true;
+  try {
+    co_await written->wait();
+  } catch (const device::LinkFailed&) {
+    // Logged on the road; the page is not touched after the wait.
+  }
 }
 
 // ---- uploads: one at a time; a request while one runs uploads the newest library after it
@@ -388,19 +391,10 @@ void MacroLibraryViewModel::requestUpload(bool rewriteModes) {
     return;
   }
   uploadRunning_ = true;
-  boost::asio::co_spawn(page_.io(), runUploads(), [](std::exception_ptr error) {
-    if (!error) return;
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      logError(std::string("uploading the macros failed: ") + e.what());
-    }
-  });
+  page_.tasks().spawn(runUploads(), "uploading the macros");
 }
 
 boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
-  // The page may close while the mouse is busy: nothing of it is touched after that.
-  auto alive = alive_;
   do {
     uploadAgain_ = false;
     const bool rewrite = std::exchange(rewriteModes_, false);
@@ -421,28 +415,30 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
     uploadBytes_ = device::buildMacroImage(macros).size();
     uploadPhase_ = "writing";
     changed("upload");
+    // The upload runs on the loop to its end even if the page closes meanwhile; its steps
+    // reach the context (shared with it) at once and this view only while the page is open.
     // Named locals: g++ 12 destroys a lambda made inside a co_await expression twice.
     device::MacroUploadSteps steps;
-    steps.written = [this, alive, rewrite] {
-      if (!*alive || !rewrite) return;
+    steps.written = [ctx = page_.ctxPtr(), rewrite] {
+      if (!rewrite) return;
       // The play mode reaches the mouse only in the bindings that name the macro. They go
       // out now, ahead of the check's reads.
-      auto keys = bindingsWithMacroModes(page_.ctx().state().mouseKeys, page_.ctx().macro().macroList());
-      page_.ctx().writeBindings(std::move(keys));
+      ctx->writeBindings(bindingsWithMacroModes(ctx->state().mouseKeys, ctx->macro().macroList()));
     };
-    steps.checking = [this, alive] {
-      if (!*alive) return;
-      uploadPhase_ = "verifying";
-      changed("upload");
+    steps.checking = [this, page = page_.tasks().executor()] {
+      boost::asio::post(page, [this] {
+        uploadPhase_ = "verifying";
+        changed("upload");
+      });
     };
     std::optional<device::CheckedMacroUpload> result;
     std::string refusal;
     try {
-      result = co_await device::uploadMacroLibrary(mouse, std::move(macros), std::move(steps));
+      auto upload = device::uploadMacroLibrary(mouse, std::move(macros), std::move(steps));
+      result = co_await runToEnd(page_.io(), std::move(upload));
     } catch (const std::exception& e) {
       refusal = e.what();  // the library does not fit: nothing was sent
     }
-    if (!*alive) co_return;
     if (!result || !result->ok()) {
       notOnMouse_ = true;
       page_.sink().notice(uploadFailureNotice(result, refusal));

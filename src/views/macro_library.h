@@ -101,7 +101,6 @@ class MacroLibraryViewModel : public ViewModel {
   bool notOnMouse_ = false;
   std::string uploadPhase_;
   std::size_t uploadBytes_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kt::views

@@ -4,7 +4,7 @@ namespace kt::views {
 
 OtherSettingsViewModel::OtherSettingsViewModel(DevicePage& page) : ViewModel(page.io(), "settings"), page_(page) {}
 
-OtherSettingsViewModel::~OtherSettingsViewModel() { *alive_ = false; }
+OtherSettingsViewModel::~OtherSettingsViewModel() = default;
 
 std::set<std::string> OtherSettingsViewModel::fields() const { return {"resetting"}; }
 
@@ -20,28 +20,24 @@ void OtherSettingsViewModel::setResetting(bool resetting) {
 }
 
 boost::asio::awaitable<void> OtherSettingsViewModel::restoreFactorySettings() {
-  auto mouse = page_.ctx().connectedMouse();
-  if (!mouse) throw NoDeviceError("no mouse is connected");
+  if (!page_.ctx().connectedMouse()) throw NoDeviceError("no mouse is connected");
   // A second reset would interleave its writes with the first one's.
   if (resetting_) throw BusyError("a factory reset is already running");
-  co_await runReset(this, alive_, page_.ctxPtr(), std::move(mouse));
+  // The page's own work: nothing of this view is touched once the page has closed, and
+  // nothing here after the wait.
+  co_await page_.tasks().run(runReset());
 }
 
-// The page may close while the mouse is being written: the context and the device stay alive
-// for the reset, the view model is touched only while it exists.
-boost::asio::awaitable<void> OtherSettingsViewModel::runReset(OtherSettingsViewModel* self, std::shared_ptr<bool> alive,
-                                                              std::shared_ptr<context::DeviceContext> ctx,
-                                                              std::shared_ptr<device::MouseDevice> mouse) {
-  self->setResetting(true);
+boost::asio::awaitable<void> OtherSettingsViewModel::runReset() {
+  setResetting(true);
   try {
-    co_await ctx->restoreFactorySettings(mouse);
+    co_await page_.ctx().restoreFactorySettings()->wait();
   } catch (...) {
-    if (*alive) self->setResetting(false);
+    setResetting(false);
     throw;
   }
-  if (!*alive) co_return;
-  self->setResetting(false);
-  const auto& t = self->page_.translator();
+  setResetting(false);
+  const auto& t = page_.translator();
   Notice notice;
   notice.status = "success";
   notice.title = t.t("restoreFactorySetting");
@@ -49,7 +45,7 @@ boost::asio::awaitable<void> OtherSettingsViewModel::runReset(OtherSettingsViewM
   notice.durationMs = 3000;
   notice.position = "top";
   notice.closable = true;
-  self->page_.sink().notice(notice);
+  page_.sink().notice(notice);
 }
 
 }  // namespace kt::views

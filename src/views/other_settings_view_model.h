@@ -28,20 +28,18 @@ class OtherSettingsViewModel : public ViewModel {
 
   // Puts the factory settings and bindings back and completes once all of it reached the
   // mouse; then the success notice goes to the page. Throws NoDeviceError without a device
-  // object and BusyError while a reset runs; a failing reset throws and shows no notice.
+  // object and BusyError while a reset runs; a failing reset throws (device::LinkFailed when
+  // the mouse did not answer) and shows no notice; PageClosed when the page closes first.
   boost::asio::awaitable<void> restoreFactorySettings();
 
   bool resetting() const { return resetting_; }
 
  private:
-  static boost::asio::awaitable<void> runReset(OtherSettingsViewModel* self, std::shared_ptr<bool> alive,
-                                               std::shared_ptr<context::DeviceContext> ctx,
-                                               std::shared_ptr<device::MouseDevice> mouse);
+  boost::asio::awaitable<void> runReset();
   void setResetting(bool resetting);
 
   DevicePage& page_;
   bool resetting_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kt::views

@@ -1,6 +1,5 @@
 #include "views/profile_view_model.h"
 
-#include <boost/asio/co_spawn.hpp>
 #include <stdexcept>
 
 #include "base/console.h"
@@ -156,26 +155,33 @@ void ProfileViewModel::switchProfile(std::size_t position) {
   changed("switching");
   auto& ctx = page_.ctx();
   Json chosen = profiles()[position];
+  context::DeviceContext::Written written;
   try {
     ctx.setProfileIndex(static_cast<int>(position));
     ctx.profile().activeProfile(position);
-    ctx.loadCustomProfile(chosen);
+    written = ctx.loadCustomProfile(chosen);
   } catch (const std::exception& e) {
     page_.sink().consoleError(std::string("switching profiles: ") + e.what());
   }
-  auto finish = [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.lock()) return;
-    switching_ = false;
-    changed("switching");
-  };
-  auto mouse = ctx.connectedMouse();
-  if (!mouse) {
-    finish();
+  if (!written || written->done()) {
+    endSwitch();
     return;
   }
-  // Queued behind the profile's writes, so the rows stay dimmed until the mouse has them.
-  boost::asio::co_spawn(page_.io(), mouse->api.timeout(std::chrono::milliseconds(0)),
-                        [mouse, finish](std::exception_ptr) { finish(); });
+  // The rows stay dimmed until the mouse has the profile (or did not answer: logged).
+  page_.tasks().spawn(
+      [](ProfileViewModel& self, context::DeviceContext::Written written) -> boost::asio::awaitable<void> {
+        try {
+          co_await written->wait();
+        } catch (const device::LinkFailed&) {
+        }
+        self.endSwitch();
+      }(*this, std::move(written)),
+      "switching profiles");
+}
+
+void ProfileViewModel::endSwitch() {
+  switching_ = false;
+  changed("switching");
 }
 
 std::string ProfileViewModel::problemText(NameProblem problem, bool renaming) const {

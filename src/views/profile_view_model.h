@@ -57,6 +57,7 @@ class ProfileViewModel : public ViewModel {
   std::size_t profileCount() const { return profiles().size(); }
 
  private:
+  void endSwitch();
   const Json& profiles() const;
   void requirePosition(std::size_t position) const;
   std::optional<std::size_t> activePosition() const;
@@ -73,7 +74,6 @@ class ProfileViewModel : public ViewModel {
   bool importOpen_ = false;
   bool importTooLarge_ = false;
   std::string importBuffer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kt::views

@@ -256,10 +256,8 @@ TEST(Resets, SingleKeyAllKeysAndFactorySettings) {
   custom.dpi_index = 4;
   fw.setSettings(custom);
   ASSERT_TRUE(f.connect());
-  auto device = f.ctx->connectedMouse();
 
-  testing::runCoroutine(f.io, f.ctx->resetSingleKey(device, 1));
-  f.settle();
+  testing::runCoroutine(f.io, f.ctx->resetBinding(1)->wait());
   EXPECT_EQ(f.lastFrame()[1], 9);
   EXPECT_EQ(f.ctx->state().mouseKeys[1].code1, 2);
   EXPECT_EQ(f.ctx->state().mouseKeys[1].keyName, "rightButton");
@@ -268,14 +266,14 @@ TEST(Resets, SingleKeyAllKeysAndFactorySettings) {
 
   fw.setBinding(0, 16, 1, 4, 0);
   f.mouse->clearWireLog();
-  testing::runCoroutine(f.io, f.ctx->resetAllMouseKeys(device));
+  testing::runCoroutine(f.io, f.ctx->resetAllBindings()->wait());
   EXPECT_EQ(f.commandBytes(), (std::vector<int>{9}));
   EXPECT_EQ(fw.binding(0), (std::array<std::uint8_t, 4>{32, 1, 0, 0}));
   EXPECT_EQ(fw.binding(5), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
   EXPECT_EQ(f.ctx->state().mouseKeys.at(0).keyName, "leftButton");
   fw.setBinding(3, 48, 0xE9, 0, 0);
 
-  testing::runCoroutine(f.io, f.ctx->restoreFactorySettings(device));
+  testing::runCoroutine(f.io, f.ctx->restoreFactorySettings()->wait());
   const auto& s = f.ctx->state();
   ASSERT_TRUE(s.mouseConfigInfo);
   EXPECT_EQ(s.mouseConfigInfo->dpi_index, 1);
@@ -367,11 +365,43 @@ TEST(WriteRoad, ARefusedChangeLeavesContextProfileAndMouseAsTheyWere) {
 
   auto changed = before;
   changed.report_rate = 1;
-  f.ctx->writeSettings(changed);
-  ASSERT_TRUE(f.runUntil([&] { return f.mouse->wireLog().size() == 1; }));
+  testing::runCoroutine(f.io, f.ctx->writeSettings(changed)->wait());
+  ASSERT_EQ(f.mouse->wireLog().size(), 1u) << "the write completes when the mouse has answered it";
   EXPECT_EQ(f.lastFrame()[10], 2);  // sent plus one
   EXPECT_EQ(f.ctx->state().mouseConfigInfo->report_rate, 1);
   EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()]["defaultConfig"]["report_rate"], 1);
+}
+
+// A write that gets no answer fails for whoever waits, naming the operation and the cause;
+// the context and the profile keep the change (the user made it), and a later write goes on.
+TEST(WriteRoad, AWaitedWriteTheMouseDoesNotAnswerNamesTheFailure) {
+  ContextFixture f;
+  ASSERT_TRUE(f.connect());
+  auto keys = f.ctx->state().mouseKeys;
+  keys[2].type = 32;
+  keys[2].code1 = 4;
+  f.mouse->dropNextAnswers(1);
+  try {
+    testing::runCoroutine(f.io, f.ctx->writeBindings(keys)->wait());
+    ADD_FAILURE() << "an unanswered write completed as if the mouse had it";
+  } catch (const device::LinkFailed& e) {
+    EXPECT_EQ(e.operation, "setMouseKeys");
+    EXPECT_EQ(e.error.kind, device::LinkFailure::Timeout);
+  }
+  EXPECT_EQ(f.ctx->state().mouseKeys[2].code1, 4);
+
+  // Several frames of one change (a factory reset): the first failure is named, and the
+  // frames after it still went out.
+  f.mouse->clearWireLog();
+  f.mouse->dropNextAnswers(1);
+  EXPECT_THROW(testing::runCoroutine(f.io, f.ctx->restoreFactorySettings()->wait()), device::LinkFailed);
+  EXPECT_EQ(f.commandBytes(), (std::vector<int>{15, 9}));
+
+  // Without a mouse there is nothing to wait for.
+  f.ctx->disconnectMouse();
+  auto written = f.ctx->writeBindings(keys);
+  EXPECT_TRUE(written->done());
+  EXPECT_NO_THROW(testing::runCoroutine(f.io, written->wait()));
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST(MacroRead, CommandsQueuedAfterTheReadWaitForAllOfIt) {
   bool done = false;
   f.io.restart();
   asio::co_spawn(f.io, f.device->getMacroData(), [&](std::exception_ptr, MacroMemoryRead) {});
-  asio::co_spawn(f.io, f.device->setLightMode(1), [&](std::exception_ptr) { done = true; });
+  asio::co_spawn(f.io, f.device->setLightMode(1), [&](std::exception_ptr, CommandResult) { done = true; });
   while (!done && f.io.run_one()) {
   }
   ASSERT_EQ(f.wire().size(), 75u);

@@ -42,9 +42,10 @@ TEST_P(CommandFrames, GoOnTheWireByteForByte) {
 
 // Coroutine bodies are written as plain functions of the device: a braced list inside a
 // co_await expression trips g++ 12.
-asio::awaitable<void> discard(asio::awaitable<std::optional<std::vector<MouseKey>>> op) { co_await std::move(op); }
-asio::awaitable<void> discard(asio::awaitable<std::optional<MouseConfig>> op) { co_await std::move(op); }
-asio::awaitable<void> discard(asio::awaitable<VersionInfo> op) { co_await std::move(op); }
+template <class T>
+asio::awaitable<void> discard(asio::awaitable<T> op) {
+  co_await std::move(op);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     MouseDevice, CommandFrames,
@@ -52,19 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"version", [](MouseDevice& d) { return discard(d.getVersionInfo()); }, frameWith({{0, 240}, {1, 3}})},
         FrameCase{"read_bindings", [](MouseDevice& d) { return discard(d.getMouseKeys()); },
                   frameWith({{0, 240}, {1, 8}, {2, 165}, {3, 11}, {4, 44}})},
-        FrameCase{"write_bindings", [](MouseDevice& d) { return d.setMouseKeys(fiveKeys()); },
+        FrameCase{"write_bindings", [](MouseDevice& d) { return discard(d.setMouseKeys(fiveKeys())); },
                   frameWith({{0, 240}, {1, 9},  {2, 165}, {3, 34}, {4, 44},  {8, 32},   {9, 1},
                              {12, 16}, {13, 1}, {14, 6}, {16, 48}, {17, 0xE9}, {20, 112}, {21, 2}, {23, 3},
                              {24, 240}, {25, 1}, {26, 3}, {28, 33}, {29, 85}, {32, 33}, {33, 56}, {34, 1},
                              {36, 33}, {37, 56}, {38, 255}})},
-        FrameCase{"factory_bindings", [](MouseDevice& d) { return d.resetAllMouseKeys(); },
+        FrameCase{"factory_bindings", [](MouseDevice& d) { return discard(d.resetAllMouseKeys()); },
                   frameWith({{0, 240}, {1, 9}, {2, 165}, {3, 34}, {4, 44}, {8, 32}, {9, 1}, {12, 32}, {13, 2},
                              {16, 32}, {17, 4}, {20, 32}, {21, 8}, {24, 32}, {25, 16}})},
-        FrameCase{"light_mode", [](MouseDevice& d) { return d.setLightMode(281); },
+        FrameCase{"light_mode", [](MouseDevice& d) { return discard(d.setLightMode(281)); },
                   frameWith({{0, 240}, {1, 33}, {4, 3}, {10, 281 & 0xFF}})},
         FrameCase{"read_settings", [](MouseDevice& d) { return discard(d.getMouseConfigInfo()); },
                   frameWith({{0, 240}, {1, 14}, {2, 165}, {3, 11}, {4, 46}, {5, 1}, {6, 1}, {7, 1}})},
-        FrameCase{"write_builtin_settings", [](MouseDevice& d) { return d.setMouseConfigData(builtinMouseConfig()); },
+        FrameCase{"write_builtin_settings", [](MouseDevice& d) { return discard(d.setMouseConfigData(builtinMouseConfig())); },
                   frameWith({{0, 240}, {1, 15}, {2, 174}, {3, 10}, {4, 47}, {5, 1},  {6, 1},  {7, 1},
                              {10, 4},  {11, 6}, {12, 3},   {13, 32}, {14, 3},  {15, 64}, {16, 6}, {17, 96},
                              {18, 9},  {19, 128}, {20, 12}, {21, 136}, {22, 19}, {23, 224}, {24, 46},

@@ -118,8 +118,8 @@ def check_contents(args):
     root = extracted(deb)
     try:
         rule = open(os.path.join(root, "usr/lib/udev/rules.d/70-kt508wx.rules"), "rb").read()
-        if rule != open(os.path.join(args.source, "packaging/70-kt508wx.rules"), "rb").read():
-            fail("the installed udev rule is not packaging/70-kt508wx.rules")
+        if rule != open(os.path.join(args.build, "packaging/70-kt508wx.rules"), "rb").read():
+            fail("the installed udev rule is not the one the build wrote (packaging/70-kt508wx.rules in the build)")
         metainfo = open(os.path.join(root, f"usr/share/metainfo/{APP_ID}.metainfo.xml"), encoding="utf-8").read()
         if f'<release version="{version}"' not in metainfo:
             fail(f"the metainfo has no release entry for {version}")

@@ -1,6 +1,7 @@
 // The udev rule that the package installs must grant exactly the mice the program talks to:
 // every vendor id whose configuration interface the interface filter accepts, on hidraw only,
-// through the seat's user (uaccess), and nothing else.
+// through the seat's user (uaccess), and nothing else. The build writes it from the device
+// facts, one line per vendor that counts as a mouse there, in the facts' order.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_facts.h"
 #include "device/hid_registry.h"
 
 namespace {
@@ -71,6 +73,7 @@ TEST(UdevRule, GrantsExactlyTheVendorsOfTheInterfaceFilterOnHidrawThroughUaccess
   ASSERT_FALSE(rules.empty());
 
   std::set<int> granted;
+  std::vector<int> inOrder;
   for (const auto& rule : rules) {
     std::map<std::string, RuleKey> byKey;
     for (const auto& k : rule) {
@@ -93,9 +96,15 @@ TEST(UdevRule, GrantsExactlyTheVendorsOfTheInterfaceFilterOnHidrawThroughUaccess
     EXPECT_EQ(vendor.op, "==");
     // udev compares the sysfs text, which is four lower-case hex digits.
     ASSERT_TRUE(std::regex_match(vendor.value, std::regex("[0-9a-f]{4}"))) << "vendor id " << vendor.value;
-    EXPECT_TRUE(granted.insert(std::stoi(vendor.value, nullptr, 16)).second) << "vendor " << vendor.value << " twice";
+    inOrder.push_back(std::stoi(vendor.value, nullptr, 16));
+    EXPECT_TRUE(granted.insert(inOrder.back()).second) << "vendor " << vendor.value << " twice";
   }
   EXPECT_EQ(granted, vendorsTheFilterAccepts());
+
+  std::vector<int> mice;
+  for (const auto& vendor : kt::device::deviceFacts().vendors)
+    if (kt::device::deviceFacts().vendorCountsAs(kt::device::DeviceType::Mouse, vendor.vendorId)) mice.push_back(vendor.vendorId);
+  EXPECT_EQ(inOrder, mice) << "the rule is not the device facts' list of mouse vendors";
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+# Files the build writes from resources/device_facts.json (the program itself compiles in the
+# same text: cmake/device_facts_text.cmake). A file this cannot read stops
+# the configuration, so a damaged list never reaches an installed file.
+
+# kt_mouse_vendor_ids(<facts file> <out var>): the vendor ids listed as counting as a mouse,
+# in file order, written as udev compares them (four lower-case hex digits).
+function(kt_mouse_vendor_ids facts out)
+  file(READ ${facts} text)
+  string(JSON count ERROR_VARIABLE error LENGTH "${text}" vendors)
+  if(error OR NOT count GREATER 0)
+    message(FATAL_ERROR "${facts}: no list of vendors (${error})")
+  endif()
+  set(ids "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON id ERROR_VARIABLE error GET "${text}" vendors ${i} vendorId)
+    if(error OR NOT id MATCHES "^0x[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
+      message(FATAL_ERROR "${facts}: vendors[${i}].vendorId must be \"0x\" and four hex digits ${error}")
+    endif()
+    string(JSON types ERROR_VARIABLE error LENGTH "${text}" vendors ${i} countsAs)
+    if(error OR NOT types GREATER 0)
+      message(FATAL_ERROR "${facts}: vendors[${i}].countsAs must be a list that is not empty ${error}")
+    endif()
+    math(EXPR last_type "${types} - 1")
+    foreach(t RANGE ${last_type})
+      string(JSON type GET "${text}" vendors ${i} countsAs ${t})
+      if(type STREQUAL "mouse")
+        string(SUBSTRING "${id}" 2 4 digits)
+        string(TOLOWER "${digits}" digits)
+        list(APPEND ids ${digits})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${ids} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,199 @@
+// The one road of a change to the mouse: the write gate, the context and the active profile,
+// then the mouse's queue. Writes, resets and loading a stored or imported profile.
+#include <boost/asio/co_spawn.hpp>
+#include <algorithm>
+
+#include "context/device_context.h"
+#include "base/console.h"
+#include "device/write_gate.h"
+
+namespace kt::context {
+
+namespace {
+
+// The profile's bindings when it has five or more readable records.
+std::optional<std::vector<MouseKey>> readKeys(const Json& profile) {
+  if (!profile.is_object() || !profile.contains("mouseKeys")) return std::nullopt;
+  try {
+    auto keys = device::mouseKeysFromJson(profile["mouseKeys"]);
+    if (keys.size() < static_cast<std::size_t>(device::kButtonCount)) return std::nullopt;
+    return keys;
+  } catch (const std::exception& e) {
+    logWarn(std::string("the profile's bindings cannot be read: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<MouseConfig> readConfig(const Json& profile) {
+  if (!profile.is_object() || !profile.contains("defaultConfig") || !profile["defaultConfig"].is_object())
+    return std::nullopt;
+  try {
+    return profile["defaultConfig"].get<MouseConfig>();
+  } catch (const std::exception& e) {
+    logWarn(std::string("the profile's settings cannot be read: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+void logReplaced(const std::string& what, const std::vector<std::string>& replaced) {
+  if (replaced.empty()) return;
+  std::string names;
+  for (const auto& r : replaced) names += (names.empty() ? "" : ", ") + r;
+  logWarn("the profile's " + what + " the mouse cannot take kept their current values: " + names);
+}
+
+}  // namespace
+
+MouseConfig DeviceContext::currentSettings() const {
+  const auto blank = device::builtinMouseConfig();
+  return state_.mouseConfigInfo ? device::overlaid(blank, *state_.mouseConfigInfo) : blank;
+}
+
+DeviceContext::Written DeviceContext::send(std::vector<std::pair<std::string, DeviceWrite>> writes) {
+  auto done = std::make_shared<device::PendingOperation>();
+  auto device = connectedMouse_;
+  if (!device || writes.empty()) {
+    done->finish(nullptr);
+    return done;
+  }
+  struct Progress {
+    std::size_t left;
+    std::exception_ptr first;
+  };
+  auto progress = std::make_shared<Progress>(Progress{writes.size(), nullptr});
+  for (auto& [operation, write] : writes) {
+    // The function goes to co_spawn whole: the device it holds lives as long as the write
+    // does, even when the context lets go of the device meanwhile. Spawned in order, the
+    // frames are queued in order.
+    auto run = [device, write = std::move(write), operation]() -> asio::awaitable<void> {
+      auto result = co_await write(*device);
+      if (!result) throw device::LinkFailed(operation, result.error());
+    };
+    asio::co_spawn(link_.io(), std::move(run), [done, progress](std::exception_ptr error) {
+      if (error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          logError(std::string("sending to the mouse failed: ") + e.what());
+        }
+        if (!progress->first) progress->first = error;
+      }
+      if (--progress->left == 0) done->finish(progress->first);
+    });
+  }
+  return done;
+}
+
+void DeviceContext::commitBindings(const std::vector<MouseKey>& keys) {
+  setMouseKeys(keys);
+  storeMouseKeys(keys);
+}
+
+void DeviceContext::commitSettings(const MouseConfig& config) {
+  setMouseConfigInfo(config);
+  storeMouseConfig(config);
+}
+
+namespace {
+
+DeviceContext::DeviceWrite bindingsWrite(std::vector<MouseKey> keys) {
+  return [keys = std::move(keys)](device::MouseDevice& d) { return d.setMouseKeys(keys); };
+}
+
+DeviceContext::DeviceWrite settingsWrite(MouseConfig config) {
+  return [config = std::move(config)](device::MouseDevice& d) { return d.setMouseConfigData(config); };
+}
+
+}  // namespace
+
+DeviceContext::Written DeviceContext::writeBindings(std::vector<MouseKey> keys) {
+  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
+  commitBindings(keys);
+  return send({{"setMouseKeys", bindingsWrite(std::move(keys))}});
+}
+
+DeviceContext::Written DeviceContext::writeSettings(MouseConfig config) {
+  config = device::gateSettings(config, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+                                device::OutOfRange::Refuse)
+               .value;
+  commitSettings(config);
+  return send({{"setMouseConfigData", settingsWrite(std::move(config))}});
+}
+
+device::ModelDefaults DeviceContext::connectedModel() {
+  if (!connectedMouse_) throw std::logic_error("no mouse is connected, so its model's defaults are unknown");
+  auto defaults = connectedMouse_->loadDefaultConfig();
+  if (!defaults) throw std::runtime_error("the model file of \"" + connectedMouse_->productName + "\" cannot be loaded");
+  return *defaults;
+}
+
+DeviceContext::Written DeviceContext::resetBinding(int position) {
+  const auto defaults = connectedModel();
+  auto p = static_cast<std::size_t>(position);
+  if (position < 0 || p >= state_.mouseKeys.size() || p >= defaults.keys.size())
+    throw std::out_of_range("there is no button at position " + std::to_string(position));
+  MouseKey replacement = state_.mouseKeys[p];
+  const MouseKey& factory = defaults.keys[p];
+  replacement.keyName = factory.keyName;
+  replacement.type = factory.type;
+  replacement.code1 = factory.code1;
+  replacement.code2 = factory.code2;
+  replacement.code3 = factory.code3;
+  auto keys = state_.mouseKeys;
+  for (auto& k : keys)
+    if (k.index == position) k = replacement;
+  return writeBindings(std::move(keys));
+}
+
+DeviceContext::Written DeviceContext::resetAllBindings() {
+  const auto defaults = connectedModel();
+  logInfo("resetAllMouseKeys " + Json(defaults.keys).dump());
+  commitBindings(defaults.keys);
+  return send({{"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});
+}
+
+DeviceContext::Written DeviceContext::restoreFactorySettings() {
+  if (!connectedMouse_) throw std::logic_error("no mouse is connected, so its model's defaults are unknown");
+  // Resets layout, bindings, DPI range and stages from the model file, and gives its defaults.
+  auto defaults = loadModelDefaults(*connectedMouse_);
+  // Every field of the model's settings, with the stage count standing in for dpi_flag.
+  MouseConfig config;
+  for (auto name : MouseConfig::fieldNames()) *config.field(name) = *defaults.config.field(name);
+  config.dpi_flag = defaults.config.dpi_count;
+  config = device::gateSettings(config, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+                                device::OutOfRange::Refuse)
+               .value;
+  setDpiSyncData(true);
+  commitSettings(config);
+  commitBindings(defaults.keys);
+  return send({{"setMouseConfigData", settingsWrite(std::move(config))},
+               {"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});
+}
+
+DeviceContext::Written DeviceContext::loadCustomProfile(const Json& profile) {
+  // A stored or imported file may hold anything: what the mouse cannot take keeps the current
+  // value (or the model's default) instead of going out.
+  std::optional<std::vector<MouseKey>> keys;
+  if (auto read = readKeys(profile)) {
+    auto gated = device::gateBindings(*read, state_.mouseKeys, device::OutOfRange::KeepFallback);
+    logReplaced("bindings", gated.replaced);
+    keys = std::move(gated.value);
+  }
+  std::optional<MouseConfig> config;
+  if (auto read = readConfig(profile)) {
+    auto gated = device::gateSettings(*read, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+                                      device::OutOfRange::KeepFallback);
+    logReplaced("settings", gated.replaced);
+    config = std::move(gated.value);
+  }
+  // The profile's records are its own already: the context takes them, the store keeps them.
+  if (config) setMouseConfigInfo(*config);
+  if (keys) setMouseKeys(*keys);
+  setDpiSyncData(true);
+  std::vector<std::pair<std::string, DeviceWrite>> writes;
+  if (keys) writes.emplace_back("setMouseKeys", bindingsWrite(std::move(*keys)));
+  if (config) writes.emplace_back("setMouseConfigData", settingsWrite(std::move(*config)));
+  return send(std::move(writes));
+}
+
+}  // namespace kt::context
