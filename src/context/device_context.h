@@ -155,8 +155,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   asio::awaitable<std::shared_ptr<device::MouseDevice>> discoverMouse(std::vector<device::HidFilter> filters,
                                                                       std::string productName);
   device::ModelDefaults loadModelDefaults(device::MouseDevice& device);
-  // The connected mouse's model defaults; std::logic_error without a mouse.
-  device::ModelDefaults connectedModel();
+  // The connected mouse's model defaults (read once per device); std::logic_error without a mouse.
+  const device::ModelDefaults& connectedModel();
   void addDeviceListeners(device::MouseDevice& device);
   void storeMouseKeys(const std::vector<MouseKey>& keys);
   void storeMouseConfig(const MouseConfig& config);

@@ -120,15 +120,15 @@ DeviceContext::Written DeviceContext::writeSettings(MouseConfig config) {
   return send({{"setMouseConfigData", settingsWrite(std::move(config))}});
 }
 
-device::ModelDefaults DeviceContext::connectedModel() {
+const device::ModelDefaults& DeviceContext::connectedModel() {
   if (!connectedMouse_) throw std::logic_error("no mouse is connected, so its model's defaults are unknown");
-  auto defaults = connectedMouse_->loadDefaultConfig();
+  const auto& defaults = connectedMouse_->model();
   if (!defaults) throw std::runtime_error("the model file of \"" + connectedMouse_->productName + "\" cannot be loaded");
   return *defaults;
 }
 
 DeviceContext::Written DeviceContext::resetBinding(int position) {
-  const auto defaults = connectedModel();
+  const auto& defaults = connectedModel();
   auto p = static_cast<std::size_t>(position);
   if (position < 0 || p >= state_.mouseKeys.size() || p >= defaults.keys.size())
     throw std::out_of_range("there is no button at position " + std::to_string(position));
@@ -146,7 +146,7 @@ DeviceContext::Written DeviceContext::resetBinding(int position) {
 }
 
 DeviceContext::Written DeviceContext::resetAllBindings() {
-  const auto defaults = connectedModel();
+  const auto& defaults = connectedModel();
   logInfo("resetAllMouseKeys " + Json(defaults.keys).dump());
   commitBindings(defaults.keys);
   return send({{"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});

@@ -97,6 +97,8 @@ class MouseDevice {
   void addListeners();
   // The model's defaults for this device's product name; nothing when they cannot be loaded.
   std::optional<ModelDefaults> loadDefaultConfig();
+  // The same, loaded once for this device.
+  const std::optional<ModelDefaults>& model();
 
   // Macro memory. `setMacro` builds the library's image, writes it piece by piece at
   // 2048 x slot and commits; throws MacroImageTooLarge before sending anything when the
@@ -121,8 +123,7 @@ class MouseDevice {
   asio::awaitable<CommandResult> exchange(const char* operation, Bytes frame);
 
   // What the write gate falls back on: the last settings and bindings read or written, over
-  // the model's defaults (loaded once).
-  const std::optional<ModelDefaults>& model();
+  // the model's defaults.
   MouseConfig settingsFallback();
 
   std::shared_ptr<DeviceNotifications> notifications_;
