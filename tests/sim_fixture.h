@@ -88,11 +88,32 @@ struct SimFixture {
   // Runs the loop for a while (timers, posted reports, hot-plug events).
   void runFor(std::chrono::milliseconds duration) { runCoroutine(io, sleepFor(duration)); }
 
+  // Runs the loop until the core is idle: nothing is ready to run and no command is queued or
+  // waiting for its answer. Timers further out (a page's own delays, an unanswered command's
+  // 500 ms) are only run through while a command is outstanding. Returns false when the core
+  // was still busy after `limit`.
+  bool drain(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      io.restart();
+      while (io.poll() > 0) {
+      }
+      if (link.idle()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      io.restart();
+      io.run_one_for(std::chrono::milliseconds(10));
+    }
+  }
+
   // Runs the loop until `done` holds or `limit` has passed; returns `done()`. For waits whose
   // length depends on the machine (Wine, a loaded CI machine), instead of a fixed pause.
+  // It looks after every handler the loop runs, so it stops at the first moment `done` holds.
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    for (std::chrono::milliseconds waited{0}; !done() && waited < limit; waited += std::chrono::milliseconds(10))
-      runFor(std::chrono::milliseconds(10));
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      io.restart();
+      io.run_one_for(std::chrono::milliseconds(10));
+    }
     return done();
   }
 };

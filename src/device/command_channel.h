@@ -53,6 +53,13 @@ class DeviceLink {
   HidRegistry registry;
   std::map<std::string, ChannelRecord> channelRecords;
   std::map<std::string, std::shared_ptr<CommandQueue>> commandQueues;
+
+  // No command or pause is queued or waiting for its answer on any address.
+  bool idle() const {
+    for (const auto& [address, queue] : commandQueues)
+      if (queue->isFlushing || !queue->commandQueue.empty()) return false;
+    return true;
+  }
 };
 
 class CommandChannel {

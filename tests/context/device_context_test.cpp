@@ -31,9 +31,7 @@ struct ContextFixture : testing::SimFixture {
     return out;
   }
   const Bytes& lastFrame() const { return mouse->wireLog().back(); }
-  void settle() {
-    testing::runCoroutine(io, testing::sleepFor(50ms));
-  }
+  void settle() { ASSERT_TRUE(drain()) << "the core stayed busy"; }
 };
 
 TEST(CompareVersions, PartsCompareAsNumbers) {

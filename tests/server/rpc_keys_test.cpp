@@ -21,7 +21,7 @@ struct KeysFixture : SessionFixture {
     mouse = sim.plug();
     grantAll();
     ASSERT_TRUE(call("frame.open", {{"productName", "KT508WX"}}).contains("result"));
-    sim.runFor(300ms);
+    ASSERT_TRUE(sim.drain());
     ASSERT_TRUE(session->devicePage()->ctx().state().deviceStatus);
     ASSERT_TRUE(call("keys.state").contains("result"));
     mouse->clearWireLog();
@@ -74,7 +74,7 @@ TEST_F(KeysFixture, AClickedRowReachesTheMouseAndTheViewFollowsTheContext) {
   EXPECT_TRUE(answeredNull(call("keys.setSelKeyIndex", {{"position", 1}})));
   auto answer = call("keys.assignRow", rowOf(state, "systemKey", "scrollUp"));
   EXPECT_EQ(answer["result"], true) << answer.dump();
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
 
   auto writes = bindingWrites();
   ASSERT_EQ(writes.size(), 1u);
@@ -94,7 +94,7 @@ TEST_F(KeysFixture, AClickedRowReachesTheMouseAndTheViewFollowsTheContext) {
   // Restoring it through the menu: the selection goes, the default comes back.
   mouse->clearWireLog();
   EXPECT_EQ(call("keys.resetSingleKey", {{"position", 1}})["result"], true);
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_EQ(session->devicePage()->ctx().state().selKeyIndex, -1);
   writes = bindingWrites();
   ASSERT_EQ(writes.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(KeysFixture, DropsTakeTheDragTextAndOnlyAFunctionChangesAnything) {
   EXPECT_TRUE(answeredNull(call("keys.setSelKeyIndex", {{"position", 2}})));
   const std::string f5 = R"({"type":16,"keyName":"F5","code1":0,"code2":62,"code3":0})";
   EXPECT_EQ(call("keys.dropOnCallout", {{"position", 3}, {"data", f5}})["result"], true);
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_EQ(session->devicePage()->ctx().state().selKeyIndex, 2);  // a drop leaves the selection
   ASSERT_EQ(bindingWrites().size(), 1u);
   EXPECT_EQ(slot(bindingWrites()[0], 3), (std::vector<int>{16, 0, 62, 0}));
@@ -117,7 +117,7 @@ TEST_F(KeysFixture, DropsTakeTheDragTextAndOnlyAFunctionChangesAnything) {
     EXPECT_EQ(call("keys.dropOnCallout", {{"position", 4}, {"data", data}})["result"], false) << data.substr(0, 40);
   // The left button refuses with its notice.
   EXPECT_EQ(call("keys.dropOnCallout", {{"position", 0}, {"data", f5}})["result"], false);
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_TRUE(mouse->wireLog().empty());
   EXPECT_EQ(noticeTitles(), (std::vector<std::string>{"左键不容许修改"}));
 }
@@ -156,7 +156,7 @@ TEST_F(KeysFixture, MalformedRequestsAreRefusedWithoutAChange) {
     auto answer = call(c.method, c.params);
     EXPECT_EQ(answer["error"]["code"], RpcErrorCode::InvalidParams) << c.method << " " << c.params.dump();
   }
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_TRUE(mouse->wireLog().empty());
   EXPECT_TRUE(events("notice").empty());
   EXPECT_EQ(session->devicePage()->ctx().state().selKeyIndex, 1);
@@ -168,7 +168,7 @@ TEST_F(KeysFixture, RestoreAllAnswersAfterTheResetAndClearsTheSelection) {
   ASSERT_TRUE(answeredNull(call("keys.setSelKeyIndex", {{"position", 4}})));
   const std::string f5 = R"({"type":16,"keyName":"F5","code1":0,"code2":62,"code3":0})";
   ASSERT_EQ(call("keys.dropOnCallout", {{"position", 4}, {"data", f5}})["result"], true);
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   mouse->clearWireLog();
   EXPECT_EQ(call("keys.resetAllMouseKeys")["result"], true);
   EXPECT_EQ(session->devicePage()->ctx().state().selKeyIndex, -1);

@@ -137,19 +137,19 @@ TEST_F(RpcFixture, SessionForwardsHotPlugEventsUntilDetached) {
   sim.grantAll();
   sent.clear();
   sim.unplug(mouse);
-  sim.runFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.drain());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["event"], "hid.disconnect");
   EXPECT_EQ(sent[0]["data"]["productName"], "KT508WX");
 
   auto again = sim.plug();
-  sim.runFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.drain());
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1]["event"], "hid.connect");
 
   session.detach();
   sim.unplug(again);
-  sim.runFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.drain());
   EXPECT_EQ(sent.size(), 2u);
 }
 

@@ -65,7 +65,7 @@ struct SessionFixture : ::testing::Test {
     sim.plug();
     grantAll();
     ASSERT_TRUE(call("frame.open", {{"productName", "KT508WX"}}).contains("result"));
-    sim.runFor(300ms);
+    ASSERT_TRUE(sim.drain());
     ASSERT_TRUE(session->devicePage()->ctx().state().deviceStatus);
   }
 };

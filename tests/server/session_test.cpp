@@ -48,7 +48,7 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   EXPECT_EQ(ctx["currentTab"], "home");
   EXPECT_EQ(answer["result"]["frame"], (json{{"connecting", true}, {"displayName", "R4 A"}, {"productName", "KT508WX"}}));
 
-  sim.runFor(300ms);
+  ASSERT_TRUE(sim.drain());
   bool sawConnected = false;
   for (const auto& change : events("ctx.changed")) {
     EXPECT_LT(change.size(), fresh.size()) << "changes are partial";
@@ -62,7 +62,7 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
 
   sent.clear();
   EXPECT_TRUE(answeredNull(call("ctx.setCurrentTab", {{"tab", "mousedpi"}})));
-  sim.runFor(1ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_EQ(events("ctx.changed"), (std::vector<json>{{{"currentTab", "mousedpi"}}}));
   EXPECT_EQ(call("ctx.state")["result"]["currentTab"], "mousedpi");
 }
@@ -85,7 +85,7 @@ TEST_F(SessionFixture, ViewModelsOfThePageSendTheirChangesUnderTheirArea) {
   sent.clear();
   probe.set(7);
   probe.set(8);
-  sim.runFor(1ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_EQ(events("probe.changed"), (std::vector<json>{{{"value", 8}}}));
 }
 
@@ -104,14 +104,14 @@ TEST_F(SessionFixture, ARemovedDeviceSendsThePageBack) {
   sim.plug();
   grantAll();
   call("frame.open", {{"productName", "KT508WX"}});
-  sim.runFor(300ms);
+  ASSERT_TRUE(sim.drain());
   sent.clear();
   // Any granted device going counts.
   auto second = sim.plug(sim::SimModel::Receiver);
   grantAll();
-  sim.runFor(300ms);
+  ASSERT_TRUE(sim.drain());
   sim.unplug(second);
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   EXPECT_EQ(events("frame.leave").size(), 1u);
   EXPECT_EQ(call("ctx.state")["result"]["deviceStatus"], false);
 }
@@ -125,7 +125,7 @@ TEST_F(SessionFixture, HomeAndChooserOverRpc) {
   EXPECT_TRUE(events("chooser.open").empty());
 
   EXPECT_TRUE(answeredNull(call("home.addDevice")));
-  sim.runFor(5ms);
+  ASSERT_TRUE(sim.drain());
   auto offers = events("chooser.open");
   ASSERT_EQ(offers.size(), 1u);
   const int requestId = offers[0]["requestId"];
@@ -138,7 +138,7 @@ TEST_F(SessionFixture, HomeAndChooserOverRpc) {
   }
   sent.clear();
   EXPECT_TRUE(call("chooser.choose", {{"requestId", requestId}, {"keys", {"d1"}}}).contains("result"));
-  sim.runFor(20ms);
+  ASSERT_TRUE(sim.drain());
   auto changes = events("home.changed");
   ASSERT_FALSE(changes.empty());
   EXPECT_EQ(call("home.state")["result"]["devices"].size(), 1u);
@@ -149,7 +149,7 @@ TEST_F(SessionFixture, AClosedSocketRefusesTheOpenRequestAndDropsThePage) {
   sim.plug();
   call("home.state");
   call("home.addDevice");
-  sim.runFor(5ms);
+  ASSERT_TRUE(sim.drain());
   ASSERT_EQ(events("chooser.open").size(), 1u);
   session->detach();
   EXPECT_EQ(session->home(), nullptr);
@@ -159,7 +159,7 @@ TEST_F(SessionFixture, AClosedSocketRefusesTheOpenRequestAndDropsThePage) {
   EXPECT_TRUE(sent.empty());
   EXPECT_FALSE(sim.hid.userActionUnderWay());
   session.reset();
-  sim.runFor(5ms);
+  ASSERT_TRUE(sim.drain());
 }
 
 TEST_F(SessionFixture, OnePageStateAtATime) {

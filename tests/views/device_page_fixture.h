@@ -73,7 +73,8 @@ struct DevicePageFixture : kt::testing::SimFixture {
     mouse->clearWireLog();
     sink.notices.clear();
   }
-  void settle(std::chrono::milliseconds d = 20ms) { runFor(d); }
+  // Runs the loop until the core is idle (see SimFixture::drain).
+  void settle() { ASSERT_TRUE(drain()) << "the core stayed busy"; }
   // Runs the loop until the library's uploads are done (the simulated mouse answers in 1 ms).
   void finishUploads() {
     runUntil([&] { return !library().uploading(); }, 4s);

@@ -12,8 +12,7 @@ using namespace std::chrono_literals;
 struct FrameFixture : PageFixture {
   std::unique_ptr<DevicePage> page = std::make_unique<DevicePage>(io, link, store, translator, sink);
   FrameViewModel& frame = page->view<FrameViewModel>();
-  // Long enough for the whole connect sequence against the simulated mouse.
-  void settle() { runFor(300ms); }
+  void settle() { ASSERT_TRUE(drain()) << "the core stayed busy"; }
 };
 
 TEST(FrameViewModel, OpeningConnectsUnderTheGuardAndNamesTheDevice) {
@@ -39,7 +38,7 @@ TEST(FrameViewModel, NoMatchingDeviceLeavesThePageEmptyUntilOneArrives) {
   auto mouse = f.plug();
   f.grantAll();  // granted in an earlier visit, unplugged since
   f.unplug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   f.frame.open("KT508WX");
   f.settle();
   EXPECT_FALSE(f.frame.connecting());
@@ -64,7 +63,7 @@ TEST(FrameViewModel, RemovalLeavesThePageUnlessMatchModeIsOn) {
     ASSERT_TRUE(f.page->ctx().state().deviceStatus);
     f.page->ctx().setMatchMode(matchMode);
     f.unplug(mouse);
-    f.runFor(20ms);
+    ASSERT_TRUE(f.drain());
     EXPECT_EQ(f.sink.of("frame.leave").size(), matchMode ? 0u : 1u) << matchMode;
     EXPECT_EQ(f.page->ctx().state().deviceStatus, matchMode) << matchMode;
     EXPECT_EQ(f.page->ctx().connectedMouse() != nullptr, matchMode) << matchMode;
@@ -80,7 +79,7 @@ TEST(FrameViewModel, ThePageClosingStopsFollowingHotPlug) {
   f.page.reset();
   f.unplug(mouse);
   f.plug();
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_TRUE(f.sink.of("frame.leave").empty());
   EXPECT_TRUE(f.sink.console("handleUSBConnect").empty());
 }
@@ -97,11 +96,11 @@ TEST(FrameViewModel, BatteryAndWiredReport) {
   ASSERT_TRUE(ctx.connectedMouse());
   mouse->changeBattery(0, true);
   mouse->sendMouseStatus(3);
-  f.runFor(20ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(batteryAndWired(ctx), (Json{{"battery", 100}, {"wired", 1}, {"charge", 1}, {"online", 3}}))
       << "a level of 0 reads as 100";
   mouse->changeBattery(57, false);
-  f.runFor(20ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(batteryAndWired(ctx)["battery"], 57);
   EXPECT_EQ(batteryAndWired(ctx)["charge"], 0);
   ctx.disconnectMouse();

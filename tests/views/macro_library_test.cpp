@@ -151,8 +151,9 @@ TEST(MacroLibrary, SavingTwiceInOneCreateDialogAddsOneMacroAndUploadsBoth) {
 TEST(MacroLibrary, ASaveDuringAnUploadUploadsTheNewestLibraryAfterIt) {
   LibraryFixture f;
   f.createRecorded("one", 0);
+  const auto before = f.mouse->wireLog().size();
   f.library().save();
-  f.settle(std::chrono::milliseconds(3));  // the first upload is under way
+  ASSERT_TRUE(f.runUntil([&] { return f.mouse->wireLog().size() > before; }));  // the first upload is under way
   ASSERT_TRUE(f.library().uploading());
   f.editor().setType(2);
   f.library().save();

@@ -24,7 +24,7 @@ struct SettingsFixture : PageFixture {
     mouse = plug();
     grantAll();
     page->view<FrameViewModel>().open("KT508WX");
-    runFor(300ms);
+    drain();
     ASSERT_TRUE(page->ctx().connectedMouse());
     mouse->clearWireLog();
     sink.sent.clear();
@@ -34,7 +34,7 @@ struct SettingsFixture : PageFixture {
 TEST(OtherSettings, FactoryResetWritesSettingsThenButtonsThenShowsTheNotice) {
   SettingsFixture f;
   f.connect();
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_TRUE(f.mouse->wireLog().empty()) << "nothing is sent before the reset is asked for";
 
   bool done = false;
@@ -42,10 +42,10 @@ TEST(OtherSettings, FactoryResetWritesSettingsThenButtonsThenShowsTheNotice) {
     EXPECT_FALSE(e);
     done = true;
   });
-  f.runFor(1ms);
+  ASSERT_TRUE(f.runUntil([&] { return !f.mouse->wireLog().empty(); }));  // under way
   EXPECT_TRUE(f.settings.resetting());
   EXPECT_TRUE(f.sink.of("notice").empty()) << "the notice waits for the whole reset";
-  f.runFor(200ms);
+  ASSERT_TRUE(f.drain());
   ASSERT_TRUE(done);
   EXPECT_FALSE(f.settings.resetting());
 
@@ -80,7 +80,7 @@ TEST(OtherSettings, WithoutADeviceObjectNothingIsSentAndNoNoticeShows) {
   f.connect();
   f.page->ctx().disconnectMouse();
   EXPECT_THROW(kt::testing::runCoroutine(f.io, f.settings.restoreFactorySettings()), NoDeviceError);
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_TRUE(f.mouse->wireLog().empty());
   EXPECT_TRUE(f.sink.of("notice").empty());
   EXPECT_FALSE(f.settings.resetting());
@@ -90,10 +90,10 @@ TEST(OtherSettings, ASecondResetWhileOneRunsIsRefused) {
   SettingsFixture f;
   f.connect();
   boost::asio::co_spawn(f.io, f.settings.restoreFactorySettings(), boost::asio::detached);
-  f.runFor(1ms);
+  ASSERT_TRUE(f.runUntil([&] { return !f.mouse->wireLog().empty(); }));  // under way
   ASSERT_TRUE(f.settings.resetting());
   EXPECT_THROW(kt::testing::runCoroutine(f.io, f.settings.restoreFactorySettings()), BusyError);
-  f.runFor(200ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(f.mouse->wireLog().size(), 2u);
   EXPECT_EQ(f.sink.of("notice").size(), 1u);
 }

@@ -42,7 +42,8 @@ struct SettingsFixture : PageFixture {
   }
 
   context::DeviceContext& ctx() { return page->ctx(); }
-  void settle(std::chrono::milliseconds d = 30ms) { runFor(d); }
+  // Runs the loop until the core is idle (see SimFixture::drain).
+  void settle() { ASSERT_TRUE(drain()) << "the core stayed busy"; }
 
   std::vector<Notice> notices() const {
     std::vector<Notice> out;
