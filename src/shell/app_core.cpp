@@ -1,5 +1,10 @@
 #include "shell/app_core.h"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "base/console.h"
 #include "base/paths.h"
 #ifdef _WIN32
@@ -77,6 +82,23 @@ std::string AppCore::simControl(std::string_view line) {
   auto error = sim::applySimControl(*simBackend, simMouse, line);
   if (error.empty() && simGrant_ && simBackend->isPlugged(simMouse)) grantSimMouse();
   return error;
+}
+
+void AppCore::whenIdle(std::function<void()> done) {
+  // Turns of the loop in a row with the link idle before the core counts as idle.
+  constexpr int kQuietTurns = 5;
+  boost::asio::co_spawn(
+      io,
+      [](AppCore& core, std::function<void()> done) -> boost::asio::awaitable<void> {
+        boost::asio::steady_timer turn(core.io);
+        for (int quiet = 0; quiet < kQuietTurns;) {
+          turn.expires_after(std::chrono::milliseconds(1));
+          co_await turn.async_wait(boost::asio::use_awaitable);
+          quiet = core.link->idle() ? quiet + 1 : 0;
+        }
+        done();
+      }(*this, std::move(done)),
+      boost::asio::detached);
 }
 
 AppCore::~AppCore() {

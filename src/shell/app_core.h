@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ class AppCore {
   // simulated mouse granted at start, it stays granted on its cable and behind its receiver.
   // Returns what was wrong with the line, or an empty text.
   std::string simControl(std::string_view line);
+
+  // Calls `done` on the loop once the core is idle: no command is queued or waiting for its
+  // answer on any address, over several turns of the loop in a row that each pass its sockets
+  // and timers (so a request already read, and what it starts, are counted).
+  void whenIdle(std::function<void()> done);
 
  private:
   void grantSimMouse();

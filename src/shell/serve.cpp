@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "base/console.h"
@@ -14,6 +16,15 @@
 namespace kt::shell {
 
 namespace {
+
+// "sync MARK" (one word) asks for "synced MARK" once the core is idle; gives MARK.
+std::optional<std::string> syncMark(std::string_view line) {
+  constexpr std::string_view kSync = "sync ";
+  if (line.substr(0, kSync.size()) != kSync) return std::nullopt;
+  auto mark = line.substr(kSync.size());
+  if (mark.empty() || mark.size() > 64 || mark.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  return std::string(mark);
+}
 
 // Reads control lines for the simulated mouse from standard input until it ends, on a thread
 // of its own (a console or pipe cannot be waited on by the loop on every platform), and hands
@@ -31,7 +42,12 @@ class SimControlReader {
         boost::asio::post(shared->core->io, [shared, line] {
           std::lock_guard lock(shared->mutex);
           if (!shared->core) return;
-          if (auto problem = shared->core->simControl(line); !problem.empty()) std::cerr << "kt508wx: " << problem << "\n";
+          if (auto mark = syncMark(line)) {
+            // Answered on standard output, the only other line there after the address.
+            shared->core->whenIdle([mark = *mark] { std::cout << "synced " << mark << std::endl; });
+          } else if (auto problem = shared->core->simControl(line); !problem.empty()) {
+            std::cerr << "kt508wx: " << problem << "\n";
+          }
         });
       }
     }).detach();

@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
+import { untilAnimationsEnd } from "./page-waits.mjs";
 
 export const executable = process.env.KT508WX;
 assert.ok(executable, "KT508WX must name the kt508wx executable");
@@ -29,15 +30,42 @@ export const chromiumFlags = [
   "--disable-sync",
 ];
 
-export function firstLine(stream, timeoutMs) {
-  return new Promise((resolve, reject) => {
-    const lines = createInterface({ input: stream });
+// The lines `kt508wx --serve` prints: the address first, then one "synced MARK" per `sync MARK`
+// control line, once the core is idle.
+function serveOutput(stream, timeoutMs) {
+  const lines = createInterface({ input: stream });
+  const syncs = new Map();
+  let gotAddress;
+  const address = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("kt508wx --serve printed no address in time")), timeoutMs);
-    lines.once("line", (line) => {
+    gotAddress = (line) => {
       clearTimeout(timer);
       resolve(line);
-    });
+    };
   });
+  lines.on("line", (line) => {
+    if (gotAddress) {
+      gotAddress(line);
+      gotAddress = null;
+      return;
+    }
+    const mark = /^synced (\S+)$/.exec(line)?.[1];
+    const waiter = mark && syncs.get(mark);
+    if (!waiter) throw new Error(`kt508wx --serve printed an unexpected line: ${line}`);
+    syncs.delete(mark);
+    waiter();
+  });
+  return {
+    address,
+    // Resolves once the core answered `sync mark`.
+    synced(mark) {
+      return new Promise((resolve) => syncs.set(mark, resolve));
+    },
+  };
+}
+
+export async function firstLine(stream, timeoutMs) {
+  return serveOutput(stream, timeoutMs).address;
 }
 
 // One running core with its simulated mouse, not granted yet (a first start: the chooser
@@ -51,7 +79,9 @@ export async function startServer({ dataDir, extraArgs = [] } = {}) {
     stdio: ["pipe", "pipe", "inherit"],
   });
   const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
-  const startUrl = await firstLine(child.stdout, 20000);
+  const output = serveOutput(child.stdout, 20000);
+  const startUrl = await output.address;
+  let syncCount = 0;
   assert.match(startUrl, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/);
   return {
     startUrl,
@@ -66,6 +96,14 @@ export async function startServer({ dataDir, extraArgs = [] } = {}) {
     // Writes one line to the server's standard input (the simulated mouse's controls).
     control(line) {
       child.stdin.write(line + "\n");
+    },
+    // Resolves once the core has handled every control line written before and is idle: no
+    // command queued or waiting for the mouse's answer.
+    async sync() {
+      const mark = `s${++syncCount}`;
+      const done = output.synced(mark);
+      child.stdin.write(`sync ${mark}\n`);
+      await withTimeout(done, 10000, "the core going idle");
     },
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
@@ -107,6 +145,33 @@ export async function startBrowser({ width = 1550, height = 810, deviceScaleFact
 
 export async function screenshot(page, name) {
   await page.screenshot({ path: join(screenshots, `${name}.png`) });
+}
+
+async function withTimeout(promise, timeoutMs, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), timeoutMs);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Resolves once the page has run what its last input started, the core is idle with every
+// request the page sent by then, and the page has had two display frames for what the core
+// told it meanwhile: for checks that nothing happened.
+export async function settled(page, server) {
+  const frames = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await frames();
+  await server.sync();
+  await frames();
+}
+
+// Resolves once the page's animations that end have ended (see untilAnimationsEnd).
+export async function animationsEnded(page) {
+  await page.evaluate(untilAnimationsEnd);
 }
 
 // Resolves once `check` returns a truthy value, polling; fails with `what` after `timeoutMs`.

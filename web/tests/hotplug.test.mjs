@@ -3,7 +3,7 @@
 // paired through the server's standard input.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
 
 let server;
 let browser;
@@ -42,7 +42,7 @@ test("a device page waiting for its mouse connects when the mouse arrives", asyn
   await eventually(async () => (await status().textContent()) === "Found 0 devices", "the mouse to go");
   await page.goto(`${server.origin}/detail/?productName=KT508WX`);
   // Nothing to connect: the page shows its background only.
-  await page.waitForTimeout(1000);
+  await settled(page, server);
   assert.equal(await page.locator(".device-frame").count(), 0);
   const from = server.wire().length;
   server.control("plug");
@@ -54,10 +54,10 @@ test("a device page waiting for its mouse connects when the mouse arrives", asyn
 
 test("a pairing report keeps the page and sends nothing", async () => {
   await page.locator(".device-frame").waitFor();
-  await page.waitForTimeout(500);
+  await settled(page, server);
   const from = server.wire().length;
   server.control("match");
-  await page.waitForTimeout(1000);
+  await settled(page, server);
   assert.equal(new URL(page.url()).pathname, "/detail/");
   assert.ok(await page.locator(".device-frame").isVisible());
   assert.deepEqual(server.wire().slice(from), []);
@@ -75,7 +75,7 @@ test("moved to its receiver, the mouse leaves the page and comes back behind the
   assert.equal(await badge().textContent(), "2.4G");
   // The catalogue's display name, not the receiver's product name.
   assert.equal(await page.locator(".display-name").textContent(), "KT508WX");
-  await page.waitForTimeout(800);
+  await animationsEnded(page);
   await screenshot(page, "hotplug-en_US-receiver");
 
   server.control("mode wired");

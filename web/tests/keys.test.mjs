@@ -4,7 +4,7 @@
 // wire log.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { eventually, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, eventually, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
 
 // A write-bindings frame (report id 240, command 9) carries slot s at bytes 8 + 4s.
 const isBindingsWrite = (line) => line.startsWith("f009");
@@ -44,7 +44,7 @@ const sentSince = (from) => server.wire().slice(from);
 const lastBindingsWrite = (from) => sentSince(from).filter(isBindingsWrite).at(-1);
 
 async function waitForEntrances() {
-  await page.waitForTimeout(800);
+  await animationsEnded(page);
 }
 
 async function openDevicePage() {
@@ -156,7 +156,7 @@ describe("button assignment", () => {
     await page.locator("#keys-subtab-keyboardKey").click();
     await row("F5").first().dragTo(callout(0));
     await eventually(async () => (await notices().allTextContents()).filter((t) => t === "Left button modification not allowed").length >= 2, "the second refusal");
-    await page.waitForTimeout(200);
+    await settled(page, server);
     assert.deepEqual(sentSince(from), []);
     assert.equal(await callout(0).locator(".callout-label").textContent(), "Left button");
     assert.equal(await page.locator(".palette-row.highlighted").count(), 0);
@@ -181,7 +181,7 @@ describe("button assignment", () => {
       box.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
       box.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
     });
-    await page.waitForTimeout(300);
+    await settled(page, server);
     assert.deepEqual(sentSince(from), []);
     assert.equal(await callout(4).locator(".callout-label").textContent(), "Forward");
   });
@@ -260,7 +260,7 @@ describe("button assignment", () => {
     await button.click();
     await dialog.locator(".keys-dialog-close").click();
     await eventually(async () => (await dialog.count()) === 0, "the cross to close");
-    await page.waitForTimeout(200);
+    await settled(page, server);
     assert.deepEqual(sentSince(from), []);
 
     await button.click();

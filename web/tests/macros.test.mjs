@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { eventually, executable, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, eventually, executable, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
 
 const MACRO_BINDING = 0x70;
 const hex = (bytes) => bytes.map((b) => b.toString(16).padStart(2, "0")).join("");
@@ -93,7 +93,7 @@ async function openMacroPanel(title) {
   const subTab = page.getByRole("tab", { name: title, exact: true });
   await subTab.click();
   await newMacro().waitFor();
-  await page.waitForTimeout(800);
+  await animationsEnded(page);
 }
 
 async function waitForUploadEnd() {
@@ -159,7 +159,7 @@ describe("macro library (zh_CN)", () => {
     await page.keyboard.press("Enter");
     await dialog().locator(".macro-mode-card").first().waitFor();
     assert.equal(await dialog().locator(".macro-mode-card").count(), 4);  // the simulated firmware is 2.0.0 or later
-    await page.waitForTimeout(300);
+    await animationsEnded(page);
     await screenshot(page, "macros-zh_CN-mode");
     await dialog().locator(".macro-mode-card").first().click();
     await recordButton().waitFor();
@@ -412,7 +412,7 @@ describe("macro library (zh_CN)", () => {
     const refusal = page.locator(".notice-error .notice-title", { hasText: "4096" });
     await refusal.waitFor();
     assert.match(await refusal.first().textContent(), /^宏需要 \d+ 字节，但鼠标只能存储 4096 字节/);
-    await page.waitForTimeout(300);
+    await settled(page, server);
     assert.deepEqual(server.wire().slice(before), []);
     assert.equal(await rows().count(), 31);
     // Nothing is lost: the dialog stays with its events.

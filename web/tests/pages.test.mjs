@@ -3,7 +3,7 @@
 // and their entrances, the factory reset, the badge, the language switch and the way back.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { eventually, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, eventually, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
 
 const CONNECT_COMMANDS = ["f003", "f030", "f008", "f00e"];
 const commandsOf = (lines) => lines.map((line) => line.slice(0, 4));
@@ -155,7 +155,7 @@ describe("device page", () => {
       assert.equal(await page.locator(".tab-panel:not([hidden])").count(), 1);
       // Starts from half size and transparent, on the next display frame.
       await eventually(async () => (await entrances(tab)) > before, `${tab} to play its entrance`);
-      await page.waitForTimeout(800);
+      await animationsEnded(page);
       await screenshot(page, `detail-en_US-${tab}`);
     }
     // From the keyboard: arrows move between tabs.
@@ -166,7 +166,7 @@ describe("device page", () => {
 
   test("the factory reset sends nothing before the confirmation, then settings and buttons, then its notice", async () => {
     await page.locator("#tab-mousesetting").click();
-    await page.waitForTimeout(800);
+    await animationsEnded(page);
     const before = server.wire().length;
     await page.locator(".factory-button").click();
     const dialog = page.locator("dialog.confirm-dialog[open]");
@@ -178,7 +178,7 @@ describe("device page", () => {
     assert.ok(await page.locator(".factory-button").evaluate((element) => element === document.activeElement));
     await page.locator(".factory-button").click();
     await dialog.getByRole("button", { name: "Cancel" }).click();
-    await page.waitForTimeout(300);
+    await settled(page, server);
     assert.deepEqual(server.wire().slice(before), []);
 
     await page.locator(".factory-button").click();
@@ -210,11 +210,11 @@ describe("device page", () => {
     await page.locator(".device-frame").waitFor();
     assert.equal(await page.locator(".back-title").textContent(), "我的设备");
     await eventually(async () => (await page.locator(".connection-badge").textContent()) === "有线连接", "the Chinese badge");
-    await page.waitForTimeout(800);
+    await animationsEnded(page);
     await screenshot(page, "detail-zh_CN-mousekey");
     for (const tab of ["mousedpi", "mouseconfig", "mousesetting"]) {
       await page.locator(`#tab-${tab}`).click();
-      await page.waitForTimeout(800);
+      await animationsEnded(page);
       await screenshot(page, `detail-zh_CN-${tab}`);
     }
     assert.equal(await page.locator(".factory-button").textContent(), "恢复出厂");

@@ -2,7 +2,7 @@
 // checked on the wire: what the simulated mouse receives after each action of the user.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chooseLanguage, eventually, openDevicePage, openHome, screenshot, settingsWrites, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, settingsWrites, settled, startBrowser, startServer } from "./harness.mjs";
 
 const MODEL_STAGES = [800, 1200, 1600, 3200, 6400, 12000];
 
@@ -45,7 +45,7 @@ const lastOf = (list) => list[list.length - 1];
 async function showTab(tab) {
   await page.locator(`#tab-${tab}`).click();
   // The entrance starts from half size: wait until it has settled.
-  await page.waitForTimeout(800);
+  await animationsEnded(page);
 }
 
 // Waits for a notice holding `text`, then closes it so that it cannot answer for a later step.
@@ -148,7 +148,7 @@ describe("DPI", () => {
     // Leaving the field after Enter sends no other record.
     from = server.wire().length;
     await page.locator(".dpi-restore").focus();
-    await page.waitForTimeout(300);
+    await settled(page, server);
     for (const write of settingsWrites(server.wire().slice(from))) assert.deepEqual(write, sent);
 
     const restored = await restoreDefault();
@@ -190,7 +190,7 @@ describe("DPI", () => {
       input.dispatchEvent(new Event("input", { bubbles: true }));
     });
     assert.equal(await selectedField().inputValue(), "5000");
-    await page.waitForTimeout(300);
+    await settled(page, server);
     assert.deepEqual(settingsWrites(server.wire().slice(from)), []);
     await slider.evaluate((input) => input.dispatchEvent(new Event("change", { bubbles: true })));
     const sent = lastOf(await writesSince(from));
@@ -266,6 +266,9 @@ describe("performance", () => {
     ]) {
       const from = server.wire().length;
       const beforeWrite = lastOf(settingsWrites(server.wire()));
+      // The page shows what the core holds before the next choice (a check of a radio that
+      // still shows the state before the last choice would not click).
+      await settled(page, server);
       await page.getByRole("radio", { name: label, exact: true }).check();
       const sent = lastOf(await writesSince(from));
       assert.equal(sent[field], value, label);
@@ -281,7 +284,7 @@ describe("performance", () => {
     assert.ok(await radios.first().isChecked());
     const from = server.wire().length;
     await card.locator(".perf-choice").click();
-    await page.waitForTimeout(300);
+    await settled(page, server);
     assert.deepEqual(settingsWrites(server.wire().slice(from)), []);
   });
 });
@@ -340,7 +343,7 @@ describe("profiles", () => {
     // Clicking the row in use sends nothing.
     const from = server.wire().length;
     await rows().first().locator(".profile-name").click();
-    await page.waitForTimeout(300);
+    await settled(page, server);
     assert.deepEqual(server.wire().slice(from), []);
   });
 
@@ -358,7 +361,7 @@ describe("profiles", () => {
       await field.fill(typed);
       await eventually(async () => (await error.textContent()) === message, `"${message}" for "${typed}"`);
       await createDialog().getByRole("button", { name: "Confirm" }).click();
-      await page.waitForTimeout(200);
+      await settled(page, server);
       assert.equal(await rows().count(), 1, `"${typed}" must not be created`);
       assert.ok(await createDialog().isVisible());
     }
@@ -423,7 +426,7 @@ describe("profiles", () => {
     for (const expected of ["Game(1)", "Game(2)"]) {
       await importText("Game.json", text);
       await expectNotice("success", "Import successful");
-      assert.equal(lastOf(await rowNames()), expected);
+      await eventually(async () => lastOf(await rowNames()) === expected, `the imported ${expected} listed last`);
     }
     assert.equal(await rows().last().getAttribute("aria-current"), null);
 

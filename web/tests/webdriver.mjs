@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { createServer } from "node:net";
+import { untilAnimationsEnd } from "./page-waits.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -81,6 +82,8 @@ export async function startWebKit({ width = 1550, height = 810 } = {}) {
       await call("POST", `${prefix}/actions`, { actions: sources });
       await call("DELETE", `${prefix}/actions`);
     },
+    // Resolves once the page's animations that end have ended (see untilAnimationsEnd).
+    animationsEnded: () => call("POST", `${prefix}/execute/sync`, { script: `return (${untilAnimationsEnd})();`, args: [] }),
     text: async (css) => call("GET", `${prefix}/element/${await browser.find(css)}/text`),
     // Whether an element matching the selector exists and takes up space on the page.
     visible(css) {

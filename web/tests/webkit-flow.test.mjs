@@ -38,17 +38,19 @@ test("home, grant, device page, a tab, back", async () => {
   await eventually(() => visible(".device-card"), "the card", 10000);
   await save("home-zh_CN");
 
+  // WebDriver refuses a click on a card still moving in or under the closing chooser.
+  await browser.animationsEnded();
   await browser.click(".device-card");
   await eventually(() => visible(".device-frame"), "the device page", 10000);
   // WebDriver reads no text from an element hidden before its entrance.
   await eventually(async () => (await browser.text(".back-title")) === "我的设备", "the header's title");
   assert.equal(new URL(await browser.url()).searchParams.get("productName"), "KT508WX");
-  await new Promise((resolve) => setTimeout(resolve, 900));
+  await browser.animationsEnded();
   await save("detail-zh_CN-mousekey");
 
   await browser.click("#tab-mousesetting");
   await eventually(() => visible("#panel-mousesetting .factory-button"), "the other settings");
-  await new Promise((resolve) => setTimeout(resolve, 900));
+  await browser.animationsEnded();
   assert.equal(await browser.text(".factory-button"), "恢复出厂");
   await save("detail-zh_CN-mousesetting");
 
@@ -80,12 +82,13 @@ describe("button assignment in WebKitGTK", () => {
     );
 
   test("a click assigns 滚轮向上 to the right button", async () => {
+    await browser.animationsEnded();
     await browser.click(".device-card");
     await eventually(() => visible(".callout[data-position='1'] .callout-box"), "the callouts", 10000);
-    await new Promise((resolve) => setTimeout(resolve, 900));
+    await browser.animationsEnded();
     await browser.click(".callout[data-position='1'] .callout-box");
     await eventually(() => visible(".function-panel"), "the function panel");
-    await new Promise((resolve) => setTimeout(resolve, 900));
+    await browser.animationsEnded();
     const from = server.wire().length;
     assert.ok(await markRow("滚轮向上"));
     await browser.click("[data-test-row]");
@@ -141,7 +144,7 @@ describe("button assignment in WebKitGTK", () => {
     await eventually(() => noticeShown("已设置：F5"), "the notice");
     // A drop leaves the selection on the right button.
     assert.equal(await browser.run("return document.querySelector('.callout[data-position=\"1\"] .callout-box').getAttribute('aria-pressed')"), "true");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await browser.animationsEnded();
     await save("keys-zh_CN-dropped");
   });
 });

@@ -68,6 +68,10 @@ export function LanguageMenu() {
             event.preventDefault();
             setBuilt(true);
             setOpen(true);
+          } else if (event.key === "Escape" && open) {
+            // Pressed before the open list took the focus.
+            event.preventDefault();
+            close(true);
           }
         }}
       >
