@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "device/command_channel.h"
+#include "device/core_clock.h"
 #include "device/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
@@ -55,6 +56,14 @@ inline asio::awaitable<void> sleepFor(std::chrono::milliseconds duration) {
 inline asio::awaitable<std::vector<device::HidDevicePtr>> chooseAll(std::vector<device::HidDevicePtr> candidates) {
   co_return candidates;
 }
+
+// Holds the core's clock while it lives: only SimFixture::advance moves it then.
+struct HeldClock {
+  HeldClock() { device::CoreClock::hold(); }
+  ~HeldClock() { device::CoreClock::release(); }
+  HeldClock(const HeldClock&) = delete;
+  HeldClock& operator=(const HeldClock&) = delete;
+};
 
 struct SimFixture {
   asio::io_context io;
@@ -103,6 +112,20 @@ struct SimFixture {
       io.restart();
       io.run_one_for(std::chrono::milliseconds(10));
     }
+  }
+
+  // Runs what is ready at the present time, then moves the held core clock on by `by` and
+  // runs the timers that fell due and what they started, until the core is idle again.
+  // Returns false when it stayed busy.
+  bool advance(std::chrono::milliseconds by) {
+    if (!drain()) return false;
+    device::CoreClock::advance(by);
+    // Setting a timer makes the loop look at every timer at once; those due run beside it.
+    device::CoreTimer probe(io, device::CoreClock::now());
+    bool looked = false;
+    probe.async_wait([&](boost::system::error_code) { looked = true; });
+    if (!runUntil([&] { return looked; })) return false;
+    return drain();
   }
 
   // Runs the loop until `done` holds or `limit` has passed; returns `done()`. For waits whose

@@ -4,7 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include "device/core_clock.h"
 
 #include "base/console.h"
 
@@ -105,7 +105,7 @@ asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string a
     CommandResult answer;
     try {
       if (auto* pause = std::get_if<QueuedPause>(&entry.args)) {
-        asio::steady_timer timer(link.io(), pause->duration);
+        CoreTimer timer(link.io(), pause->duration);
         co_await timer.async_wait(asio::use_awaitable);
       } else {
         // The record is looked up per command: a refresh in between takes effect at once.

@@ -5,7 +5,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include "device/core_clock.h"
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -68,7 +68,7 @@ class OneShotWait {
   void take(const NotificationPayload& payload);
   void finish();
 
-  boost::asio::steady_timer timer_;
+  CoreTimer timer_;
   std::weak_ptr<DeviceNotifications> owner_;
   std::string name_;
   std::optional<NotificationPayload> result_;

@@ -3,7 +3,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include "device/core_clock.h"
 
 #include "base/console.h"
 
@@ -97,7 +97,7 @@ void HidDeviceHandle::read(ReportReader callback, std::optional<std::int64_t> si
 asio::awaitable<Bytes> HidDeviceHandle::readP(std::optional<std::int64_t> since) {
   struct Race {
     explicit Race(asio::io_context& io) : timer(io) {}
-    asio::steady_timer timer;
+    CoreTimer timer;
     std::optional<Bytes> report;
     bool expired = false;
   };

@@ -1,7 +1,7 @@
 #include "views/dpi_view_model.h"
 
 #include <algorithm>
-#include <boost/asio/steady_timer.hpp>
+#include "device/core_clock.h"
 #include <cmath>
 #include <stdexcept>
 
@@ -253,7 +253,7 @@ void DpiViewModel::uninstallHandler() {
 }
 
 void DpiViewModel::onStageReport(int stage, int rateIndex) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = device::CoreClock::now();
   if (anyAccepted_ && now - lastAccepted_ < kQuietTime) return;
   anyAccepted_ = true;
   lastAccepted_ = now;
@@ -266,7 +266,7 @@ void DpiViewModel::onStageReport(int stage, int rateIndex) {
     if (auto v = recordValue(record->dpiValue(stage))) value = *v;
 
   // On the page's executor: the notice never comes after the page closed.
-  auto timer = std::make_shared<boost::asio::steady_timer>(page_.tasks().executor(), kNoticeDelay);
+  auto timer = std::make_shared<device::CoreTimer>(page_.tasks().executor(), kNoticeDelay);
   timer->async_wait([this, timer, stage, value, rateIndex](boost::system::error_code ec) {
     if (ec) return;
     const auto& tr = page_.translator();

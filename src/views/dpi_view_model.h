@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "device/core_clock.h"
 #include "views/device_page.h"
 #include "views/view_model.h"
 
@@ -74,7 +75,7 @@ class DpiViewModel : public ViewModel {
   std::optional<double> entryValue_;
 
   std::shared_ptr<device::MouseDevice> handlerDevice_;
-  std::chrono::steady_clock::time_point lastAccepted_{};
+  device::CoreClock::time_point lastAccepted_{};
   bool anyAccepted_ = false;
   // Lets a notice whose delay runs out after the view is gone do nothing.
 };

@@ -67,7 +67,7 @@ void HomeViewModel::open() {
 
 void HomeViewModel::delayedRefresh() {
   if (refreshTimer_) refreshTimer_->cancel();
-  refreshTimer_ = std::make_unique<asio::steady_timer>(tasks_.executor(), kRefreshDelay);
+  refreshTimer_ = std::make_unique<device::CoreTimer>(tasks_.executor(), kRefreshDelay);
   refreshTimer_->async_wait([this, timer = refreshTimer_.get()](const boost::system::error_code& ec) {
     // A cancelled timer, or one replaced by a newer refresh, does nothing.
     if (ec || refreshTimer_.get() != timer) return;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include "device/core_clock.h"
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -61,7 +61,7 @@ class HomeViewModel : public ViewModel {
   std::vector<int> platformCallbacks_;
   device::HidConnectionMonitor monitor_;
   device::MonitorCallback onMonitorEvent_;
-  std::unique_ptr<boost::asio::steady_timer> refreshTimer_;
+  std::unique_ptr<device::CoreTimer> refreshTimer_;
   // The screen's background work; it stops first when the screen goes.
   PageTasks tasks_;
 };

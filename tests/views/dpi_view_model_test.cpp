@@ -189,12 +189,13 @@ TEST(DpiView, TheMouseReportsAStageThatTheViewFollowsWithoutChangingTheRecord) {
 
 TEST(DpiView, StageReportsShowOneDelayedNoticeWithinTheQuietTime) {
   DpiFixture f;
+  kt::testing::HeldClock clock;
   f.mouse->pressDpiButton();
-  f.runFor(300ms);
+  ASSERT_TRUE(f.advance(300ms));
   f.mouse->pressDpiButton();
-  f.runFor(100ms);
+  ASSERT_TRUE(f.advance(100ms));
   EXPECT_TRUE(f.notices().empty());  // shown 500 ms after the report
-  f.runFor(300ms);
+  ASSERT_TRUE(f.advance(300ms));
   ASSERT_EQ(f.notices().size(), 1u);
   const auto n = f.notices()[0];
   EXPECT_EQ(n.status, "success");
@@ -205,9 +206,9 @@ TEST(DpiView, StageReportsShowOneDelayedNoticeWithinTheQuietTime) {
   // The first press moved from stage 2 (1200) to stage 3 (1600); the rate is 1000 Hz.
   EXPECT_EQ(n.description, "DPI level：3\nDPI value：1600\nRate of return:1000");
 
-  f.runFor(600ms);
+  ASSERT_TRUE(f.advance(600ms));
   f.mouse->changeReportRate(7);
-  f.runFor(600ms);
+  ASSERT_TRUE(f.advance(600ms));
   ASSERT_EQ(f.notices().size(), 2u);
   EXPECT_NE(f.notices()[1].description.find("Rate of return:未知(7)"), std::string::npos);
 }

@@ -11,6 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct HomeFixture : PageFixture {
+  kt::testing::HeldClock clock;
   DeviceChooser chooser{io, hid, sink};
   std::unique_ptr<HomeViewModel> home = std::make_unique<HomeViewModel>(io, link, sink, chooser.chooser());
   std::vector<std::set<std::string>> announced;
@@ -32,7 +33,7 @@ TEST(HomeViewModel, LoadsAtOnceAndAgainAfterTheDelayListingGrantedMiceInOrder) {
   f.plug(sim::SimModel::Receiver);
   f.grantAll();
   f.home->open();
-  f.runFor(50ms);
+  ASSERT_TRUE(f.advance(50ms));
   EXPECT_EQ(f.reloads(), 1u);
   ASSERT_EQ(f.home->devices().size(), 2u);
   auto devices = f.home->snapshot()["devices"];
@@ -40,12 +41,12 @@ TEST(HomeViewModel, LoadsAtOnceAndAgainAfterTheDelayListingGrantedMiceInOrder) {
   EXPECT_EQ(devices[0]["address"], f.home->devices()[0].address);
   EXPECT_EQ(devices[1]["vendorId"], sim::kReceiverVendorId);
   EXPECT_FALSE(f.home->busy());
-  f.runFor(300ms);
+  ASSERT_TRUE(f.advance(300ms));
   EXPECT_EQ(f.reloads(), 2u) << "the page opening also starts a delayed refresh";
   EXPECT_EQ(f.sink.console("devices ").size(), 2u);
 
   f.home->open();  // subscribed once only
-  f.runFor(400ms);
+  ASSERT_TRUE(f.advance(400ms));
   EXPECT_EQ(f.reloads(), 2u);
   EXPECT_TRUE(f.sink.of("chooser.open").empty()) << "a listing never opens the chooser";
 }
@@ -54,7 +55,7 @@ TEST(HomeViewModel, WithNothingGrantedTheListIsEmptyAndNobodyIsAsked) {
   HomeFixture f;
   f.plug();
   f.home->open();
-  f.runFor(400ms);
+  ASSERT_TRUE(f.advance(400ms));
   EXPECT_TRUE(f.home->devices().empty());
   EXPECT_EQ(f.home->snapshot(), (Json{{"busy", false}, {"devices", Json::array()}}));
   EXPECT_TRUE(f.sink.of("chooser.open").empty());
@@ -65,20 +66,20 @@ TEST(HomeViewModel, ABurstOfHotPlugEventsReloadsOnce300MsAfterTheLast) {
   auto mouse = f.plug();
   f.grantAll();
   f.home->open();
-  f.runFor(400ms);
+  ASSERT_TRUE(f.advance(400ms));
   const auto before = f.reloads();
 
   f.unplug(mouse);
-  f.runFor(100ms);
+  ASSERT_TRUE(f.advance(100ms));
   mouse = f.plug();
-  f.runFor(100ms);
+  ASSERT_TRUE(f.advance(100ms));
   f.unplug(mouse);
-  f.runFor(250ms);
+  ASSERT_TRUE(f.advance(250ms));
   EXPECT_EQ(f.reloads(), before) << "no reload before 300 ms after the last event";
-  f.runFor(100ms);
+  ASSERT_TRUE(f.advance(100ms));
   EXPECT_EQ(f.reloads(), before + 1);
   EXPECT_TRUE(f.home->devices().empty());
-  f.runFor(400ms);
+  ASSERT_TRUE(f.advance(400ms));
   EXPECT_EQ(f.reloads(), before + 1);
 }
 
@@ -87,11 +88,11 @@ TEST(HomeViewModel, ClosingThePageEndsItsSubscriptionsAndTimer) {
   auto mouse = f.plug();
   f.grantAll();
   f.home->open();
-  f.runFor(10ms);
+  ASSERT_TRUE(f.advance(10ms));
   f.home.reset();  // with its first delayed refresh pending
   const auto reloads = f.sink.console("deviceList").size();
   f.unplug(mouse);
-  f.runFor(500ms);
+  ASSERT_TRUE(f.advance(500ms));
   EXPECT_EQ(f.sink.console("deviceList").size(), reloads);
 }
 
@@ -100,12 +101,12 @@ TEST(HomeViewModel, GrantingInTheChooserAddsTheCardAtOnce) {
   f.plug();
   f.plug(sim::SimModel::Receiver);
   f.home->open();
-  f.runFor(400ms);
+  ASSERT_TRUE(f.advance(400ms));
   ASSERT_TRUE(f.home->devices().empty());
   f.announced.clear();
 
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   EXPECT_TRUE(f.home->busy());
   EXPECT_FALSE(f.home->addDevice()) << "one request at a time";
   auto offer = f.lastOffer();
@@ -116,7 +117,7 @@ TEST(HomeViewModel, GrantingInTheChooserAddsTheCardAtOnce) {
 
   const auto reloads = f.reloads();
   f.chooser.choose(offer["requestId"], {offer["devices"][0]["key"].get<std::string>()});
-  f.runFor(20ms);  // far less than the refresh delay
+  ASSERT_TRUE(f.advance(20ms));  // far less than the refresh delay
   EXPECT_EQ(f.reloads(), reloads + 1);
   ASSERT_EQ(f.home->devices().size(), 1u);
   EXPECT_EQ(f.home->devices()[0].vendorId, sim::kWiredVendorId);
@@ -125,7 +126,7 @@ TEST(HomeViewModel, GrantingInTheChooserAddsTheCardAtOnce) {
 
   // The next request offers only what is not granted yet.
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   auto second = f.lastOffer();
   ASSERT_EQ(second["devices"].size(), 1u);
   EXPECT_EQ(second["devices"][0]["vendorId"], sim::kReceiverVendorId);
@@ -136,14 +137,14 @@ TEST(HomeViewModel, RefusedOrEmptyRequestsLeaveTheListAndClearBusy) {
   HomeFixture f;
   f.plug();
   f.home->open();
-  f.runFor(400ms);
+  ASSERT_TRUE(f.advance(400ms));
   const auto reloads = f.reloads();
 
   // Cancelled: a console line, nothing else.
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   f.chooser.cancel(f.lastOffer()["requestId"]);
-  f.runFor(20ms);
+  ASSERT_TRUE(f.advance(20ms));
   auto failures = f.sink.console("设备授权失败:");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("refused"), std::string::npos) << failures[0];
@@ -152,9 +153,9 @@ TEST(HomeViewModel, RefusedOrEmptyRequestsLeaveTheListAndClearBusy) {
 
   // Connect with nothing chosen: no grant, no reload, no failure.
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   f.chooser.choose(f.lastOffer()["requestId"], {});
-  f.runFor(20ms);
+  ASSERT_TRUE(f.advance(20ms));
   EXPECT_EQ(f.sink.console("设备授权失败:").size(), 1u);
   EXPECT_EQ(f.reloads(), reloads);
   EXPECT_FALSE(f.home->busy());
@@ -166,16 +167,16 @@ TEST(HomeViewModel, ThePageClosingRefusesTheOpenRequest) {
   f.plug();
   f.home->open();
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   ASSERT_FALSE(f.lastOffer().is_null());
   f.chooser.close();
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   EXPECT_EQ(f.sink.console("设备授权失败:").size(), 1u);
   EXPECT_FALSE(f.home->busy());
   EXPECT_FALSE(f.hid.userActionUnderWay());
   // A closed page never shows a chooser again: the request fails at once.
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   EXPECT_EQ(f.sink.of("chooser.open").size(), 1u);
   EXPECT_EQ(f.sink.console("设备授权失败:").size(), 2u);
 }
@@ -185,14 +186,14 @@ TEST(DeviceChooser, AnswersAreCheckedAgainstTheOpenRequest) {
   f.plug();
   EXPECT_THROW(f.chooser.choose(1, {}), std::invalid_argument) << "nothing is open";
   ASSERT_TRUE(f.home->addDevice());
-  f.runFor(5ms);
+  ASSERT_TRUE(f.advance(5ms));
   const int id = f.lastOffer()["requestId"];
   EXPECT_THROW(f.chooser.choose(id + 1, {}), std::invalid_argument);
   EXPECT_THROW(f.chooser.cancel(id + 1), std::invalid_argument);
   EXPECT_THROW(f.chooser.choose(id, {"d1", "nope"}), std::invalid_argument);
   EXPECT_TRUE(f.chooser.open()) << "a bad answer changes nothing";
   f.chooser.choose(id, {"d1"});
-  f.runFor(20ms);
+  ASSERT_TRUE(f.advance(20ms));
   EXPECT_FALSE(f.chooser.open());
   EXPECT_THROW(f.chooser.cancel(id), std::invalid_argument) << "an answered request is gone";
   EXPECT_EQ(f.home->devices().size(), 1u);
