@@ -27,7 +27,7 @@ boost::asio::awaitable<nlohmann::json> changeLanguage(Session& session, nlohmann
   auto& server = session.server();
   std::string lang = context::saveLanguage(server.store, code);
   for (Session* open : server.sessions()) {
-    open->translator().setLanguage(lang);
+    open->setLanguage(lang);
     open->sendEvent("i18n.changed", languageState(open->translator()));
   }
   nlohmann::json args = {{"lang", lang}};

@@ -41,12 +41,6 @@ Awaitable switchProfile(Session& session, nlohmann::json params) {
   co_return nullptr;
 }
 
-Awaitable languageChanged(Session& session, nlohmann::json params) {
-  noParams(params);
-  panel(session).languageChanged();
-  co_return nullptr;
-}
-
 Awaitable checkCreateName(Session& session, nlohmann::json params) {
   co_return nameCheck(panel(session).checkCreateName(stringParam(params, "name")));
 }
@@ -94,7 +88,6 @@ Awaitable importProfile(Session& session, nlohmann::json params) {
 void addProfileMethods(RpcRouter& router) {
   router.add("profile.state", state);
   router.add("profile.switchProfile", switchProfile);
-  router.add("profile.languageChanged", languageChanged);
   router.add("profile.checkCreateName", checkCreateName);
   router.add("profile.createProfile", createProfile);
   router.add("profile.checkRenameName", checkRenameName);

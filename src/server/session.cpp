@@ -95,6 +95,11 @@ void Session::hook(views::ViewModel& model) {
   model.setOnChanged([this, &model](const std::set<std::string>& names) { sendEvent(model.area() + ".changed", model.toJson(names)); });
 }
 
+void Session::setLanguage(std::string_view code) {
+  translator_.setLanguage(code);
+  if (page_) page_->languageChanged();
+}
+
 void Session::notice(const views::Notice& notice) { sendEvent("notice", views::toJson(notice)); }
 
 void Session::event(std::string_view name, const nlohmann::ordered_json& data) { sendEvent(name, data); }

@@ -43,7 +43,9 @@ class Session : public views::PageSink {
   void event(std::string_view name, const nlohmann::ordered_json& data) override;
 
   // The page's language: started from the stored choice, switched by `i18n.changeLanguage`.
-  i18n::Translator& translator() { return translator_; }
+  const i18n::Translator& translator() const { return translator_; }
+  // Switches the page's language; an open device page's view models follow.
+  void setLanguage(std::string_view code);
   views::DeviceChooser& chooser() { return chooser_; }
 
   // The page state. Opening one drops the other: a page is either the home screen or a

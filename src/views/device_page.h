@@ -73,6 +73,11 @@ class DevicePage {
 
   void setOnViewMade(std::function<void(ViewModel&)> onViewMade) { onViewMade_ = std::move(onViewMade); }
 
+  // Tells every view model made so far that the translator's language changed.
+  void languageChanged() {
+    for (auto& [type, model] : views_) model->languageChanged();
+  }
+
  private:
   boost::asio::io_context& io_;
   device::DeviceLink& link_;

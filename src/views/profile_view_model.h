@@ -30,7 +30,7 @@ class ProfileViewModel : public ViewModel {
   void ctxChanged(const std::set<std::string>& names);
   // The page's language changed: display names follow, translated onboard names go back to
   // their key.
-  void languageChanged();
+  void languageChanged() override;
 
   // Every action taking a position throws std::out_of_range for one outside the list.
   void switchProfile(std::size_t position);

@@ -30,6 +30,10 @@ class ViewModel {
   virtual Json toJson(const std::set<std::string>& fields) const = 0;
   Json snapshot() const { return toJson(fields()); }
 
+  // The page's language changed: what the model resolved itself is resolved again. Texts
+  // resolved when they are sent follow by themselves.
+  virtual void languageChanged() {}
+
   // Receives the names changed during one loop turn, once, on the next turn.
   void setOnChanged(std::function<void(const std::set<std::string>&)> onChanged);
 

@@ -37,7 +37,11 @@ TEST_F(SessionFixture, ChangingTheLanguageRelabelsEveryPageAndTheTray) {
   context.setShellCommandHandler([&](const std::string& name, const json& args) { shell.emplace_back(name, args); });
   std::vector<json> otherReceived;
   auto other = open(otherReceived);
-  call(*other, "frame.open", {{"productName", ""}});
+  sim.plug();
+  grantAll();
+  call(*other, "frame.open", {{"productName", "KT508WX"}});
+  ASSERT_TRUE(sim.drain());
+  ASSERT_EQ(call(*other, "profile.state")["result"]["profiles"][0]["displayName"], "板载配置");
 
   EXPECT_TRUE(answeredNull(call("i18n.changeLanguage", {{"code", "en"}})));
   EXPECT_EQ(store.get(context::kLanguageSettingKey), "en_US");
@@ -52,6 +56,12 @@ TEST_F(SessionFixture, ChangingTheLanguageRelabelsEveryPageAndTheTray) {
     EXPECT_EQ(changes[0]["texts"]["111_dpisubtract"], "DPI -") << "the zh_CN text where English has none";
   }
   EXPECT_EQ(other->translator().lang(), "en_US") << "the device page's view models resolve in English now";
+  ASSERT_TRUE(sim.drain());
+  std::vector<json> relabelled;
+  for (const auto& m : otherReceived)
+    if (m.value("event", "") == "profile.changed" && m["data"].contains("profiles")) relabelled.push_back(m["data"]["profiles"]);
+  ASSERT_FALSE(relabelled.empty()) << "the profile list follows the language without the page asking";
+  EXPECT_EQ(relabelled.back()[0]["displayName"], "Onboard configuration");
   ASSERT_EQ(shell.size(), 1u);
   EXPECT_EQ(shell[0], (std::pair<std::string, json>{"update_tray_language", {{"lang", "en_US"}}}));
 

@@ -28,7 +28,6 @@ export interface ProfileMethods {
   "profile.state": { params: NoParams; result: ProfileState };
   "profile.switchProfile": { params: { position: number }; result: null };
   // The page's language changed: names shown follow it.
-  "profile.languageChanged": { params: NoParams; result: null };
   "profile.checkCreateName": { params: { name: string }; result: NameCheck };
   "profile.createProfile": { params: { name: string }; result: NameCheck };
   "profile.checkRenameName": { params: { position: number; name: string }; result: NameCheck };

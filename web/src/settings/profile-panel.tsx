@@ -1,8 +1,8 @@
 // The profile panel of the device page's left column: the stored profiles, the one in use,
 // switching, create / rename / delete dialogs, export to a file and import from one. The
 // core applies every rule; the page keeps what is being typed and which dialog is open.
-import { useEffect, useRef, useState } from "preact/hooks";
-import { lang, t } from "../lib/i18n";
+import { useRef, useState } from "preact/hooks";
+import { t } from "../lib/i18n";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
 import type { ProfileRow } from "../lib/rpc-types";
@@ -275,11 +275,6 @@ export function ProfilePanel() {
   const [renaming, setRenaming] = useState<number | null>(null);
   const [deleting, setDeleting] = useState<number | null>(null);
   const chooser = useRef<HTMLInputElement>(null);
-  const language = lang.value;
-  // Names shown follow the language; translated onboard names go back to their key.
-  useEffect(() => {
-    rpc().call("profile.languageChanged", {}).catch(report("following the language"));
-  }, [language]);
   const full = state?.full ?? false;
   const rows = state?.profiles ?? [];
 
