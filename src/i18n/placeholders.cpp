@@ -1,5 +1,7 @@
 #include "i18n/placeholders.h"
 
+#include <cctype>
+
 namespace kt::i18n {
 
 namespace {
@@ -11,23 +13,14 @@ std::string_view trimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-}  // namespace
-
-std::string escapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+bool isName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const unsigned char c : name)
+    if (!(std::isalnum(c) || c == '_' || c == '.')) return false;
+  return true;
 }
+
+}  // namespace
 
 std::string fillPlaceholders(std::string_view text, const TextValues& values) {
   std::string out;
@@ -40,8 +33,8 @@ std::string fillPlaceholders(std::string_view text, const TextValues& values) {
     if (close == std::string_view::npos) break;
     out.append(text.substr(pos, open - pos));
     const auto name = trimBlanks(text.substr(open + 2, close - open - 2));
-    if (const auto it = values.find(name); it != values.end()) {
-      out += escapeMarkup(it->second);
+    if (const auto it = isName(name) ? values.find(name) : values.end(); it != values.end()) {
+      out += it->second;
     } else {
       out.append(text.substr(open, close + 2 - open));
     }

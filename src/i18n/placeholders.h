@@ -10,12 +10,11 @@ namespace kt::i18n {
 // Values by placeholder name, already formatted as text.
 using TextValues = std::map<std::string, std::string, std::less<>>;
 
-// `text` with the characters that are special in markup (& < > " ') written as entities.
-std::string escapeMarkup(std::string_view text);
-
-// Replaces each "{{name}}" (blanks around the name allowed) by the markup-escaped value given
-// under that name. A placeholder without a value, and an unclosed "{{", stay as written. Values
-// are inserted once: braces inside a value are not read as placeholders.
+// Replaces each "{{name}}" (a name of letters, digits, "_" and ".", blanks around it allowed)
+// by the value given under that name, as the pages do. A placeholder without a value, and an
+// unclosed "{{", stay as written. Values are inserted once, as they are: braces inside a value
+// are not read as placeholders, and nothing is escaped, since every text is drawn as text
+// (pages, the tray, the terminal), never read as markup.
 std::string fillPlaceholders(std::string_view text, const TextValues& values);
 
 }  // namespace kt::i18n

@@ -21,9 +21,12 @@ TEST(Placeholders, FillOnlyWhatHasAValue) {
       {"no placeholders", {{"count", "1"}}, "no placeholders"},
       {"{{v}}", {{"v", "{{v}}"}}, "{{v}}"},  // a value is not read again
       {"{{v}}", {{"v", ""}}, ""},
-      {"{{v}}", {{"v", R"(<a href="x">Tom & 'Jerry'</a>)"}},
-       "&lt;a href=&quot;x&quot;&gt;Tom &amp; &#39;Jerry&#39;&lt;/a&gt;"},
-      {"<b>{{v}}</b>", {{"v", "中文"}}, "<b>中文</b>"},  // the text itself is markup and stays
+      // Values go in as they are: every text is drawn as text, so "a<b" must not become "a&lt;b".
+      {"{{v}}", {{"v", R"(<a href="x">Tom & 'Jerry'</a>)"}}, R"(<a href="x">Tom & 'Jerry'</a>)"},
+      {"{{v}}", {{"v", "中文"}}, "中文"},
+      // A name is letters, digits, "_" and "." as on the pages; anything else stays as written.
+      {"{{a.b_1}}", {{"a.b_1", "x"}}, "x"},
+      {"{{a b}}", {{"a b", "x"}}, "{{a b}}"},
   };
   for (const auto& c : cases) EXPECT_EQ(fillPlaceholders(c.text, c.values), c.expected) << c.text;
 }

@@ -68,7 +68,7 @@ TEST(Translator, FillsPlaceholdersInEitherLanguage) {
   EXPECT_EQ(en.t("findDevice", {{"count", "3"}}), "Found 3 devices");
   EXPECT_EQ(en.t("lessThan"), "Less than {{val}}");
   EXPECT_EQ(en.t("dpi_and_reportrate", {{"valueLevel", "2"}, {"value", "1600"}, {"rate", "<b>"}}),
-            "DPI level：2\nDPI value：1600\nRate of return:&lt;b&gt;");
+            "DPI level：2\nDPI value：1600\nRate of return:<b>");
 }
 
 TEST(Translator, AnEmptyTextCountsAsFoundAndAFailedPackFallsThrough) {
