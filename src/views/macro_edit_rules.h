@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "view_limits.h"
 #include "device/macro_image.h"
 
 namespace kt::views {
@@ -23,7 +24,7 @@ inline constexpr std::int64_t kFallbackDelayMs = 50;
 inline constexpr std::int64_t kStandardDelayMs = 50;
 
 // A macro name holds 1 to 20 characters (counted as Unicode code points).
-inline constexpr std::size_t kMaxMacroNameLength = 20;
+inline constexpr std::size_t kMaxMacroNameLength = limits::macroNameLength;
 // What an emptied rename field names the macro.
 inline constexpr const char* kUnnamedMacro = "未命名";
 

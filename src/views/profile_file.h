@@ -10,15 +10,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "view_limits.h"
+
 namespace kt::views {
 
 using Json = nlohmann::ordered_json;
 
-// The largest profile file an import reads.
-inline constexpr std::size_t kMaxProfileFileBytes = 1024 * 1024;
+// The largest profile file an import reads (shared with the pages: resources/view_limits.json).
+inline constexpr std::size_t kMaxProfileFileBytes = limits::profileFileBytes;
 // How many profiles a product may have, the onboard configuration included.
 inline constexpr std::size_t kMaxProfiles = 6;
-inline constexpr std::size_t kMaxProfileNameLength = 20;
+// In UTF-16 units, as the page's field counts.
+inline constexpr std::size_t kMaxProfileNameLength = limits::profileNameLength;
 
 // {"deviceModel":..., "profileData":...} without whitespace, the profile's members in their
 // stored order. Text that is not valid UTF-8 is written with replacement characters.

@@ -1,13 +1,15 @@
 // The macro's name in the dialogs' header, renamed in place: the pencil opens a field, Enter or
 // the tick keeps the text (the core names an empty one "未命名"), the cross or Escape keeps
 // the old name. A name another macro has is flagged under the field, and still allowed.
+// Shared with the core, which applies the same limits.
+import limits from "../../../resources/view_limits.json";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
 import { report } from "./macro-event-boxes";
 import { CrossIcon, PencilIcon, TickIcon } from "./macro-icons";
 
-export const MAX_NAME = 20;
+export const MAX_NAME = limits.macroNameLength;
 
 // Names count characters as the core does (code points), not UTF-16 units.
 export function nameLength(text: string): number {

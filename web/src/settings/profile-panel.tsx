@@ -1,6 +1,8 @@
 // The profile panel of the device page's left column: the stored profiles, the one in use,
 // switching, create / rename / delete dialogs, export to a file and import from one. The
 // core applies every rule; the page keeps what is being typed and which dialog is open.
+// Shared with the core, which applies the same limits.
+import limits from "../../../resources/view_limits.json";
 import { useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { useModalDialog } from "../lib/modal-dialog";
@@ -10,9 +12,9 @@ import { useViewState } from "../lib/view-state";
 import { textParts } from "./text-parts";
 import "./profile-panel.css";
 
-const MAX_NAME = 20;
+const MAX_NAME = limits.profileNameLength;
 // The core reads at most this much of a chosen file.
-const MAX_FILE_BYTES = 1024 * 1024;
+const MAX_FILE_BYTES = limits.profileFileBytes;
 
 function report(what: string) {
   return (error: unknown) => console.error(`profile: ${what} failed`, error);
