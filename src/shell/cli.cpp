@@ -7,6 +7,7 @@
 #include "shell/app_core.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_settings_commands.h"
 #include "shell/faces.h"
 
 namespace kt::shell {
@@ -55,6 +56,36 @@ int runMain(int argc, char** argv) {
   macroUpload->add_option("file", macroFile, "The macro library file")->required()->option_text("FILE");
   auto* macroDump = macro->add_subcommand("dump", "Print the first mouse's macro memory in hex, 64 bytes a line");
 
+  auto* dpi = app.add_subcommand(
+      "dpi", "Print the DPI stages in use, the selected stage and the model's DPI range");
+  dpi->add_flag("--json", json, "Print JSON: {\"stages\": [DPI, ...], \"selected\": N (from 1), "
+                                "\"range\": {\"min\": DPI, \"max\": DPI}}");
+  dpi->require_subcommand(0, 1);
+  std::string dpiValues;
+  std::optional<int> dpiSelect;
+  auto* dpiSet = dpi->add_subcommand(
+      "set", "Make 1 to 6 values the stages in use (sorted ascending, as the DPI view sorts them) and their count; "
+             "values outside the model's range are refused, nothing is sent");
+  dpiSet->add_option("values", dpiValues, "Comma-separated DPI values (example: 800,1600,3200)")->required()->option_text("DPI,...");
+  dpiSet->add_option("--select", dpiSelect, "Select stage N of the new stages (from 1); else the selection stays")->option_text("N");
+  int dpiStage = 0;
+  auto* dpiSelectCommand = dpi->add_subcommand("select", "Select one of the stages in use");
+  dpiSelectCommand->add_option("stage", dpiStage, "The stage, from 1")->required()->option_text("N");
+
+  auto* perf = app.add_subcommand("perf", "Print sleep, wheel direction, wake-up and report rate");
+  perf->add_flag("--json", json, "Print JSON: {\"sleep\": MINUTES or \"never\", \"scroll\": \"forward\"|\"reverse\", "
+                                 "\"wake\": \"click\"|\"move\", \"rate\": 125|250|500|1000, \"wired\": true|false} "
+                                 "(a value the views do not name is given as the mouse's number)");
+  perf->require_subcommand(0, 1);
+  std::vector<std::string> perfAssignments;
+  auto* perfSet = perf->add_subcommand(
+      "set", "Change any of the performance settings; on its cable the mouse reports at 1000 Hz only, so another "
+             "rate is refused there and 1000 writes nothing");
+  perfSet->add_option("settings", perfAssignments, "sleep=1-100|never scroll=forward|reverse wake=click|move "
+                                                   "rate=125|250|500|1000")
+      ->required()
+      ->option_text("NAME=VALUE...");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -65,7 +96,7 @@ int runMain(int argc, char** argv) {
   setConsoleVerbose(verbose);
 
   if (serve) return runServe(core, port);
-  if (!devices->parsed() && !send->parsed() && !info->parsed() && !macro->parsed()) return runDesktop(core, port, argc, argv);
+  if (app.get_subcommands().empty()) return runDesktop(core, port, argc, argv);
 
   try {
     AppCore appCore(core);
@@ -73,6 +104,11 @@ int runMain(int argc, char** argv) {
     if (info->parsed()) return runInfoCommand(appCore, {json, lang});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
     if (macroDump->parsed()) return runMacroDumpCommand(appCore);
+    if (dpiSet->parsed()) return runDpiSetCommand(appCore, dpiValues, dpiSelect);
+    if (dpiSelectCommand->parsed()) return runDpiSelectCommand(appCore, dpiStage);
+    if (dpi->parsed()) return runDpiCommand(appCore, {json, {}});
+    if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments);
+    if (perf->parsed()) return runPerfCommand(appCore, {json, {}});
     return runSendCommand(appCore, hexArgs);
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";

@@ -11,10 +11,10 @@
 #include "base/json_input.h"
 #include "base/paths.h"
 #include "context/device_context.h"
-#include "context/language_setting.h"
 #include "device/macro_image.h"
 #include "device/macro_upload.h"
 #include "device/mouse_device.h"
+#include "shell/cli_connect.h"
 
 namespace kt::shell {
 
@@ -104,14 +104,6 @@ std::string addressList(const std::vector<device::MacroPiece>& pieces) {
   return out;
 }
 
-// The first failure that is not a missing answer: nothing reached the mouse then.
-template <class Failures, class Get>
-const device::LinkError* firstWriteFailure(const Failures& failures, Get get) {
-  for (const auto& f : failures)
-    if (get(f).kind != device::LinkFailure::Timeout) return &get(f);
-  return nullptr;
-}
-
 }  // namespace
 
 // Also what the library fuzz target reads: everything after the file's bytes are in.
@@ -151,32 +143,19 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
 }
 
 int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
-  i18n::Translator translator(options.lang.empty() ? context::loadLanguage(*core.store) : options.lang);
+  i18n::Translator translator(commandLanguage(core, options.lang));
   auto ctx = context::DeviceContext::create(*core.link, *core.store, translator);
   return runOnCore(core, [&]() -> asio::awaitable<int> {
-    co_await listAndGrant(core);
-    std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
-    if (!co_await ctx->connectMouse(std::move(filters))) {
-      std::cerr << "kt508wx info: no supported mouse is connected\n";
-      co_return kExitFailure;
-    }
-    for (const auto& key : ctx->damagedStoreKeys)
-      std::cerr << "kt508wx info: the stored value under \"" << key << "\" was damaged; it was kept under \"" << key
-                << ".corrupt\" and a fresh one is used\n";
-    const auto failures = ctx->linkFailures;
-    if (auto* cause = firstWriteFailure(failures, [](const auto& f) -> const device::LinkError& { return f.second; })) {
-      // Nothing was read: printing the model's defaults would pass them off as the mouse's.
-      std::cerr << "kt508wx info: " << linkFailureLine(*cause) << "\n";
-      co_return kExitFailure;
-    }
+    // A frame that could not be written means nothing was read: printing the model's
+    // defaults would pass them off as the mouse's.
+    if (const auto connected = co_await connectContext(core, *ctx, "info"); !connected.connected)
+      co_return connected.exitCode;
     const auto info = infoJson(*ctx, translator);
     if (options.json)
       std::cout << info.dump(2) << "\n";
     else
       printInfoText(info);
-    if (!failures.empty()) {
-      std::string reads;
-      for (const auto& [operation, error] : failures) reads += (reads.empty() ? "" : ", ") + operation;
+    if (const auto reads = unansweredReads(*ctx); !reads.empty()) {
       std::cerr << "kt508wx info: the mouse did not answer " << reads
                 << "; what is shown for those is the model's default or the last value\n";
       co_return kExitFailure;

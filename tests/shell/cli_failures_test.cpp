@@ -7,6 +7,7 @@
 
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_settings_commands.h"
 #include "temp_dir.h"
 
 namespace kt::shell {
@@ -114,6 +115,56 @@ TEST(CliFailures, MacroUploadReportsUnreachableMiceSilentPiecesAndWhatDidNotStic
   auto fine = runWith([](sim::SimMouse&) {}, upload);
   EXPECT_EQ(fine.exitCode, kExitOk) << fine.err;
   EXPECT_TRUE(contains(fine.out, "read back and verified")) << fine.out;
+}
+
+const auto silenceSettingsWrites = [](sim::SimMouse& m) {
+  m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x0f; });
+};
+
+TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::SimMouse&)> breakIt;
+    std::function<int(AppCore&)> command;
+    const char* said;
+  };
+  auto dpiSet = [](AppCore& core) { return runDpiSetCommand(core, "800,1600", std::nullopt); };
+  auto dpiSelect = [](AppCore& core) { return runDpiSelectCommand(core, 3); };
+  auto perfSet = [](AppCore& core) { return runPerfSetCommand(core, {"scroll=reverse"}); };
+  auto dpiRead = [](AppCore& core) { return runDpiCommand(core, {true, {}}); };
+  const Case cases[] = {
+      {"dpi set, write unanswered", silenceSettingsWrites, dpiSet,
+       "kt508wx dpi set: setMouseConfigData: the mouse did not answer within 500 ms"},
+      {"dpi select, write unanswered", silenceSettingsWrites, dpiSelect,
+       "kt508wx dpi select: setMouseConfigData: the mouse did not answer"},
+      {"perf set, write unanswered", silenceSettingsWrites, perfSet,
+       "kt508wx perf set: setMouseConfigData: the mouse did not answer"},
+      {"dpi set, denied", deny, dpiSet, "kt508wx dpi set: permission denied on sim:"},
+      {"perf set, write failed", failWrites, perfSet, "kt508wx perf set: the command could not be written"},
+      // Settings that could not be read are neither printed nor written over.
+      {"dpi set, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
+       dpiSet, "kt508wx dpi set: the mouse did not answer getMouseConfigInfo; nothing was changed"},
+      {"dpi, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
+       dpiRead, "kt508wx dpi: the mouse did not answer getMouseConfigInfo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = runWith(c.breakIt, c.command);
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_TRUE(contains(result.err, c.said)) << result.err;
+  }
+}
+
+TEST(CliFailures, ReportRateIsWrittenThroughTheReceiverOnly) {
+  auto throughReceiver = [](sim::SimMouse&) {};
+  auto rate = [](AppCore& core) {
+    EXPECT_EQ(core.simControl("mode receiver"), "");
+    return runPerfSetCommand(core, {"rate=250"});
+  };
+  auto result = runWith(throughReceiver, rate);
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_TRUE(contains(result.out, "Report rate: 250 Hz")) << result.out;
 }
 
 }  // namespace
