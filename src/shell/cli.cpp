@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "shell/app_core.h"
+#include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
 #include "shell/cli_settings_commands.h"
@@ -86,6 +87,31 @@ int runMain(int argc, char** argv) {
       ->required()
       ->option_text("NAME=VALUE...");
 
+  auto* bind = app.add_subcommand(
+      "bind", "Print the five buttons and their functions, or give BUTTON the function FUNCTION as the key view does");
+  bind->add_flag("--json", json, "Print JSON: [{\"button\": \"left\"|\"right\"|\"middle\"|\"back\"|\"forward\", "
+                                 "\"position\": 0-4, \"function\": NAME, \"type\": N, \"code1\": N, \"code2\": N, "
+                                 "\"code3\": N}, ...]; with --list-functions: [{\"palette\": ID, \"group\": NAME, "
+                                 "\"name\": NAME, \"english\": NAME}, ...]");
+  bool listFunctions = false;
+  bind->add_flag("--list-functions", listFunctions, "Print what FUNCTION can be");
+  std::string bindButton, bindFunction;
+  bind->add_option("button", bindButton, "right, middle, back, forward, 1-4, or the button's name in the views")
+      ->option_text("BUTTON");
+  bind->add_option("function", bindFunction,
+                   "A system function, a key (\"F5\"), a command (\"Ctrl+C\") in the chosen language or English, "
+                   "or macro:NAME")
+      ->option_text("FUNCTION");
+  bind->require_subcommand(0, 1);
+  std::optional<std::string> resetButton;
+  auto* bindReset = bind->add_subcommand("reset", "Restore BUTTON's factory function, or every button's");
+  bindReset->add_option("button", resetButton, "The button; none: every button")->option_text("BUTTON");
+  for (auto* command : {bind, bindReset})
+    command->add_option("--lang", lang, "Language of the function names (default: the stored choice, else zh_CN); "
+                                        "English names are always accepted")
+        ->check(CLI::IsMember({"zh_CN", "en_US"}))
+        ->option_text("zh_CN|en_US");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -109,6 +135,16 @@ int runMain(int argc, char** argv) {
     if (dpi->parsed()) return runDpiCommand(appCore, {json, {}});
     if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments);
     if (perf->parsed()) return runPerfCommand(appCore, {json, {}});
+    if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
+    if (bind->parsed()) {
+      if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang});
+      if (bindButton.empty()) return runBindCommand(appCore, {json, lang});
+      if (bindFunction.empty()) {
+        std::cerr << "kt508wx bind: give the button's new function (kt508wx bind --list-functions prints them)\n";
+        return kExitUsage;
+      }
+      return runBindSetCommand(appCore, {json, lang}, bindButton, bindFunction);
+    }
     return runSendCommand(appCore, hexArgs);
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";

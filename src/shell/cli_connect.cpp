@@ -84,7 +84,9 @@ std::string commandLanguage(AppCore& core, const std::string& lang) {
 int runOnContext(AppCore& core, const std::string& command, const std::string& lang, const ContextCommand& body,
                  const std::function<void(const MouseBeforeConnect&)>& check) {
   i18n::Translator translator(commandLanguage(core, lang));
-  auto ctx = context::DeviceContext::create(*core.link, *core.store, translator);
+  CommandSink sink;
+  views::DevicePage page(core.io, *core.link, *core.store, translator, sink);
+  auto* ctx = &page.ctx();
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     const auto connected = co_await connectContext(core, *ctx, command, check);
     if (!connected.connected) co_return connected.exitCode;
@@ -93,7 +95,7 @@ int runOnContext(AppCore& core, const std::string& command, const std::string& l
       co_return kExitFailure;
     }
     try {
-      co_return co_await body(*ctx, translator);
+      co_return co_await body(page);
     } catch (const device::WriteRefused& e) {
       std::cerr << "kt508wx " << command << ": " << e.what() << "\n";
       co_return kExitUsage;

@@ -13,6 +13,7 @@
 #include "device/device_catalog.h"
 #include "i18n/translator.h"
 #include "shell/cli_commands.h"
+#include "views/device_page.h"
 
 namespace kt::shell {
 
@@ -46,12 +47,20 @@ boost::asio::awaitable<bool> awaitWritten(context::DeviceContext::Written writte
 // The language of names the commands print: `lang`, else the stored choice.
 std::string commandLanguage(AppCore& core, const std::string& lang);
 
-// Runs `body` on a context connected to the first mouse whose connect sequence was answered
+// What the view models of a command's page tell their page: kept for the command to report.
+struct CommandSink : views::PageSink {
+  std::vector<views::Notice> notices;
+  void notice(const views::Notice& n) override { notices.push_back(n); }
+  void event(std::string_view, const nlohmann::ordered_json&) override {}
+};
+
+// Runs `body` on a device page (its context, and the views' models when the command needs
+// their rules) whose context is connected to the first mouse whose connect sequence was answered
 // in full: a command that changes the mouse never writes over settings it could not read,
 // and a reading command never passes the model's defaults off as the mouse's. A
 // device::WriteRefused from `check` or `body` gives exit code 2 with its line (the gate
 // refuses before anything of the write is sent or stored).
-using ContextCommand = std::function<boost::asio::awaitable<int>(context::DeviceContext&, const i18n::Translator&)>;
+using ContextCommand = std::function<boost::asio::awaitable<int>(views::DevicePage&)>;
 int runOnContext(AppCore& core, const std::string& command, const std::string& lang, const ContextCommand& body,
                  const std::function<void(const MouseBeforeConnect&)>& check = {});
 

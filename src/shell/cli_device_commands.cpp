@@ -14,6 +14,7 @@
 #include "device/macro_image.h"
 #include "device/macro_upload.h"
 #include "device/mouse_device.h"
+#include "shell/cli_bind_commands.h"
 #include "shell/cli_connect.h"
 
 namespace kt::shell {
@@ -54,10 +55,7 @@ Json infoJson(const context::DeviceContext& ctx, const i18n::Translator& transla
   out["mouseKeys"] = Json::array();
   for (const auto& k : s.mouseKeys) {
     Json key = k;
-    // A macro binding carries the macro's own name; every other name is a text key or a
-    // composed name, which translation leaves as it is when the pack has no such key.
-    auto name = k.keyName.value_or("");
-    key["keyName"] = k.type == 112 ? name : translator.t(name);
+    key["keyName"] = shownBindingName(k, translator);
     out["mouseKeys"].push_back(std::move(key));
   }
   out["mouseConfigInfo"] = s.mouseConfigInfo ? Json(*s.mouseConfigInfo) : Json();

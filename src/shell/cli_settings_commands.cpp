@@ -164,7 +164,8 @@ bool settingsRead(const context::DeviceContext& ctx, const char* command) {
 }  // namespace
 
 int runDpiCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "dpi", {}, [&](context::DeviceContext& ctx, const i18n::Translator&) -> asio::awaitable<int> {
+  return runOnContext(core, "dpi", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& ctx = page.ctx();
     if (!settingsRead(ctx, "dpi")) co_return kExitFailure;
     const auto dpi = dpiJson(ctx);
     if (options.json)
@@ -201,7 +202,8 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
   std::sort(values.begin(), values.end());
   return runOnContext(
       core, "dpi set", {},
-      [&](context::DeviceContext& ctx, const i18n::Translator&) -> asio::awaitable<int> {
+      [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& ctx = page.ctx();
         if (!settingsRead(ctx, "dpi set")) co_return kExitFailure;
         if (!co_await awaitWritten(ctx.writeSettings(withStages(*ctx.state().mouseConfigInfo, values, select)), "dpi set"))
           co_return kExitFailure;
@@ -219,7 +221,8 @@ int runDpiSelectCommand(AppCore& core, int stage) {
     std::cerr << "kt508wx dpi select: stages are numbered 1-" << device::kDpiStages << "\n";
     return kExitUsage;
   }
-  return runOnContext(core, "dpi select", {}, [&](context::DeviceContext& ctx, const i18n::Translator&) -> asio::awaitable<int> {
+  return runOnContext(core, "dpi select", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& ctx = page.ctx();
     if (!settingsRead(ctx, "dpi select")) co_return kExitFailure;
     auto next = *ctx.state().mouseConfigInfo;
     if (stage > stageCount(next)) {
@@ -235,7 +238,8 @@ int runDpiSelectCommand(AppCore& core, int stage) {
 }
 
 int runPerfCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "perf", {}, [&](context::DeviceContext& ctx, const i18n::Translator&) -> asio::awaitable<int> {
+  return runOnContext(core, "perf", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& ctx = page.ctx();
     if (!settingsRead(ctx, "perf")) co_return kExitFailure;
     const auto perf = perfJson(ctx);
     if (options.json)
@@ -255,7 +259,8 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
   auto change = std::get<PerfChange>(parsed);
   return runOnContext(
       core, "perf set", {},
-      [&](context::DeviceContext& ctx, const i18n::Translator&) -> asio::awaitable<int> {
+      [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& ctx = page.ctx();
         if (!settingsRead(ctx, "perf set")) co_return kExitFailure;
         const auto& record = *ctx.state().mouseConfigInfo;
         // On its cable the mouse reports at 1000 Hz whatever is written: as in the view, the

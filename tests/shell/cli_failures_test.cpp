@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
 #include "shell/cli_settings_commands.h"
@@ -132,6 +133,11 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
   auto dpiSelect = [](AppCore& core) { return runDpiSelectCommand(core, 3); };
   auto perfSet = [](AppCore& core) { return runPerfSetCommand(core, {"scroll=reverse"}); };
   auto dpiRead = [](AppCore& core) { return runDpiCommand(core, {true, {}}); };
+  auto bindSet = [](AppCore& core) { return runBindSetCommand(core, {false, "en_US"}, "back", "F5"); };
+  auto bindReset = [](AppCore& core) { return runBindResetCommand(core, {false, "en_US"}, std::string("back")); };
+  auto silenceBindingWrites = [](sim::SimMouse& m) {
+    m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x09; });
+  };
   const Case cases[] = {
       {"dpi set, write unanswered", silenceSettingsWrites, dpiSet,
        "kt508wx dpi set: setMouseConfigData: the mouse did not answer within 500 ms"},
@@ -144,6 +150,11 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
       // Settings that could not be read are neither printed nor written over.
       {"dpi set, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
        dpiSet, "kt508wx dpi set: the mouse did not answer getMouseConfigInfo; nothing was changed"},
+      {"bind, write unanswered", silenceBindingWrites, bindSet,
+       "kt508wx bind: setMouseKeys: the mouse did not answer within 500 ms"},
+      {"bind reset, write unanswered", silenceBindingWrites, bindReset,
+       "kt508wx bind reset: setMouseKeys: the mouse did not answer"},
+      {"bind, denied", deny, bindSet, "kt508wx bind: permission denied on sim:"},
       {"dpi, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
        dpiRead, "kt508wx dpi: the mouse did not answer getMouseConfigInfo"},
   };

@@ -9,12 +9,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace kt::cli_test {
 
 namespace fs = std::filesystem;
+
+using Json = nlohmann::json;
+
+inline std::string frame(const std::string& leading) { return leading + std::string(128 - leading.size(), '0'); }
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The four reads of the connect sequence: version, bindings, battery, settings.
+inline const std::vector<std::string> kConnectReads{frame("f003"), frame("f030a50b2e010101"), frame("f008a50b2c"),
+                                                    frame("f00ea50b2e010101")};
 
 struct ProgramRun {
   int exitCode = -1;
@@ -55,11 +66,35 @@ class CliProgram : public ::testing::Test {
 
   void clearWire() { fs::remove(dir / "wire.log"); }
 
+  void freshMouse() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+
+  // The frames after the connect sequence's reads; fails when the reads are not first.
+  std::vector<std::string> writesAfterConnect() {
+    auto sent = wire();
+    if (sent.size() < kConnectReads.size() || !std::equal(kConnectReads.begin(), kConnectReads.end(), sent.begin())) {
+      ADD_FAILURE() << "the connect sequence's reads are not first";
+      return sent;
+    }
+    return {sent.begin() + static_cast<std::ptrdiff_t>(kConnectReads.size()), sent.end()};
+  }
+
+  Json readBack(const std::string& command) {
+    auto result = run(command + " --json");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    try {
+      return Json::parse(result.out);
+    } catch (const Json::exception&) {
+      ADD_FAILURE() << result.out;
+      return Json();
+    }
+  }
+
   void writeFile(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
   fs::path dir;
 };
-
-inline std::string frame(const std::string& leading) { return leading + std::string(128 - leading.size(), '0'); }
 
 }  // namespace kt::cli_test

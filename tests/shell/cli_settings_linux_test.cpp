@@ -1,49 +1,13 @@
 // `dpi` and `perf`, run as a user would against the simulated mouse: what each good or bad
 // argument list sends (the wire log), what the mouse holds afterwards (read back by the next
 // run) and the exit code.
-#include <nlohmann/json.hpp>
-
 #include "cli_program.h"
 
 namespace {
 
 using namespace kt::cli_test;
-using Json = nlohmann::json;
 
-// The four reads of the connect sequence: version, bindings, battery, settings.
-const std::vector<std::string> kConnectReads{frame("f003"), frame("f030a50b2e010101"), frame("f008a50b2c"),
-                                             frame("f00ea50b2e010101")};
-
-class CliSettings : public CliProgram {
- protected:
-  void freshMouse() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-
-  // The frames after the connect sequence's reads; fails when the reads are not first.
-  std::vector<std::string> writesAfterConnect() {
-    auto sent = wire();
-    if (sent.size() < kConnectReads.size() || !std::equal(kConnectReads.begin(), kConnectReads.end(), sent.begin())) {
-      ADD_FAILURE() << "the connect sequence's reads are not first";
-      return sent;
-    }
-    return {sent.begin() + static_cast<std::ptrdiff_t>(kConnectReads.size()), sent.end()};
-  }
-
-  Json readBack(const std::string& command) {
-    auto result = run(command + " --json");
-    EXPECT_EQ(result.exitCode, 0) << result.out;
-    try {
-      return Json::parse(result.out);
-    } catch (const Json::exception&) {
-      ADD_FAILURE() << result.out;
-      return Json();
-    }
-  }
-};
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using CliSettings = CliProgram;
 
 TEST_F(CliSettings, DpiPrintsTheStagesInUseTheSelectionAndTheModelRange) {
   EXPECT_EQ(readBack("dpi"), Json::parse(R"({"stages": [800, 1200, 1600, 3200, 6400, 12000], "selected": 2,
