@@ -16,6 +16,8 @@
 #include "device/mouse_device.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_connect.h"
+#include "device/record_fields.h"
+#include "views/macro_edit_rules.h"
 
 namespace kt::shell {
 
@@ -102,6 +104,48 @@ std::string addressList(const std::vector<device::MacroPiece>& pieces) {
   return out;
 }
 
+// Where the parser is in a library: the macro and the event it last began, so that a number
+// the parser cannot hold is named by its place.
+struct LibraryPlace {
+  int macro = -1;
+  int event = -1;
+  std::string name;
+  bool nameNext = false;
+
+  std::string text() const {
+    if (macro < 0) return "";
+    std::string out = "macro " + std::to_string(macro + 1) + (name.empty() ? "" : " (\"" + name + "\")");
+    if (event >= 0) out += ", event " + std::to_string(event + 1);
+    return out;
+  }
+};
+
+// The delays of a delay event must fit the 16 bits of milliseconds the macro memory holds; the
+// editor keeps them within 1 to 65535, and a file's delay outside that is refused, not clamped:
+// the mouse would play something else than the file says.
+std::optional<std::string> delayProblem(const Json& library) {
+  for (std::size_t m = 0; m < library.size(); ++m) {
+    const auto& macro = library[m];
+    const auto& actions = macro.value("actions", Json::array());
+    for (std::size_t e = 0; e < actions.size(); ++e) {
+      const auto& action = actions[e];
+      if (!action.is_object() || device::readIntField(action, "type") != static_cast<int>(device::MacroActionType::Delay) ||
+          !action.contains("delay"))
+        continue;
+      const auto& delay = action["delay"];
+      const auto ms = device::readIntField(action, "delay");
+      if (delay.is_number() && ms && *ms >= views::kMinDelayMs && *ms <= views::kMaxDelayMs &&
+          static_cast<double>(*ms) == delay.get<double>())
+        continue;
+      LibraryPlace place{static_cast<int>(m), static_cast<int>(e), macro.value("name", std::string{}), false};
+      return place.text() + ": the delay " + delay.dump() + " is not a whole number of milliseconds from " +
+             std::to_string(views::kMinDelayMs) + " to " + std::to_string(views::kMaxDelayMs) +
+             " (what the macro memory holds)";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // Also what the library fuzz target reads: everything after the file's bytes are in.
@@ -117,15 +161,30 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
       break;
   }
   Json json;
+  LibraryPlace place;
+  // Depth 1: a macro; 2: its members; 3: an event of its actions.
+  auto follow = [&place](int depth, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    if (event == E::object_start && depth == 1) place = LibraryPlace{place.macro + 1, -1, "", false};
+    else if (event == E::object_start && depth == 3) ++place.event;
+    else if (event == E::key && depth == 2) place.nameNext = parsed == "name";
+    else if (event == E::value && depth == 2 && place.nameNext && parsed.is_string()) place.name = parsed.get<std::string>();
+    return true;
+  };
   try {
-    json = Json::parse(content);
+    json = Json::parse(content, follow);
+  } catch (const Json::out_of_range& e) {
+    // A number too large for a double (1e400).
+    const auto where = place.text();
+    return "\"" + file + "\" is not a macro library: " + (where.empty() ? "" : where + ": ") +
+           "a number is too large (" + e.what() + ")";
   } catch (const Json::exception& e) {
-    // parse_error, or out_of_range for a number too large for a double.
     return "\"" + file + "\" is not JSON: " + e.what();
   }
   std::vector<device::Macro> library;
   try {
     library = device::macroLibraryFromJson(json);
+    if (auto problem = delayProblem(json)) return "\"" + file + "\": " + *problem;
   } catch (const device::RecordFormatError& e) {
     return "\"" + file + "\" is not a macro library (a JSON array of macros): " + e.what();
   }

@@ -76,6 +76,12 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
   writeFile("broken.json", "[{");
   writeFile("nul.json", std::string("[]\0[{}]", 6));
   writeFile("deep.json", std::string(100000, '[') + std::string(100000, ']'));
+  auto withDelay = [](const std::string& delay) {
+    return R"([{"name":"first","type":0,"actions":[]},{"name":"slow","type":0,"actions":[)"
+           R"({"type":1,"webCode":"KeyA","action":"keydown"},{"type":2,"action":"","delay":)" +
+           delay + "}]}]";
+  };
+  for (const char* delay : {"1e400", "-5", "70000", "0", "30.5", "1e300"}) writeFile(std::string("delay") + delay + ".json", withDelay(delay));
   struct Case {
     const char* file;
     const char* message;
@@ -83,7 +89,14 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
   for (auto c : {Case{"big.json", "needs 4100 bytes of macro memory, but only 4096 bytes fit"},
                  Case{"object.json", "not a macro library"}, Case{"broken.json", "is not JSON"},
                  Case{"nul.json", "it holds a NUL byte"}, Case{"deep.json", "nests deeper than 64 levels"},
-                 Case{"missing.json", "cannot read"}}) {
+                 Case{"missing.json", "cannot read"},
+                 // Delays are named by their macro and event, refused rather than wrapped or clamped.
+                 Case{"delay1e400.json", "macro 2 (\"slow\"), event 2: a number is too large"},
+                 Case{"delay-5.json", "macro 2 (\"slow\"), event 2: the delay -5 is not a whole number of milliseconds from 1 to 65535"},
+                 Case{"delay70000.json", "macro 2 (\"slow\"), event 2: the delay 70000 is not"},
+                 Case{"delay0.json", "event 2: the delay 0 is not"},
+                 Case{"delay30.5.json", "event 2: the delay 30.5 is not"},
+                 Case{"delay1e300.json", "event 2: the delay 1e+300 is not"}}) {
     auto result = run("macro upload " + (dir / c.file).string());
     EXPECT_EQ(result.exitCode, 2) << c.file;
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
