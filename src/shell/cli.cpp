@@ -8,6 +8,7 @@
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_macro_commands.h"
 #include "shell/cli_settings_commands.h"
 #include "shell/faces.h"
 
@@ -51,11 +52,27 @@ int runMain(int argc, char** argv) {
       ->option_text("zh_CN|en_US");
 
   std::string macroFile;
-  auto* macro = app.add_subcommand("macro", "Upload or read the mouse's macro memory");
+  auto* macro = app.add_subcommand("macro", "The macro library, and the mouse's macro memory");
   macro->require_subcommand(1);
   auto* macroUpload = macro->add_subcommand("upload", "Upload a macro library (a JSON array of macros) into the first mouse");
   macroUpload->add_option("file", macroFile, "The macro library file")->required()->option_text("FILE");
   auto* macroDump = macro->add_subcommand("dump", "Print the first mouse's macro memory in hex, 64 bytes a line");
+  auto* macroList = macro->add_subcommand("list", "Print the library's macros and the share of the macro memory they take");
+  macroList->add_flag("--json", json, "Print JSON: {\"macros\": [{\"name\": NAME, \"type\": MODE}, ...], "
+                                      "\"memory\": {\"used\": BYTES, \"total\": 4096}}");
+  std::string macroName;
+  auto* macroShow = macro->add_subcommand("show", "Print one macro's events");
+  macroShow->add_option("name", macroName, "The macro's name")->required()->option_text("NAME");
+  macroShow->add_flag("--json", json, "Print the macro as the program stores it: {\"name\": NAME, \"type\": MODE, "
+                                      "\"actions\": [...]}");
+  auto* macroAdd = macro->add_subcommand(
+      "add", "Add a macro (a JSON object as the program stores one) to the library as the create dialog does, "
+             "then upload the library");
+  macroAdd->add_option("file", macroFile, "The macro file")->required()->option_text("FILE");
+  auto* macroDelete = macro->add_subcommand(
+      "delete", "Delete a macro as the library panel does (its bindings go back to their button's factory "
+                "function), then upload the library");
+  macroDelete->add_option("name", macroName, "The macro's name")->required()->option_text("NAME");
 
   auto* dpi = app.add_subcommand(
       "dpi", "Print the DPI stages in use, the selected stage and the model's DPI range");
@@ -130,6 +147,10 @@ int runMain(int argc, char** argv) {
     if (info->parsed()) return runInfoCommand(appCore, {json, lang});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
     if (macroDump->parsed()) return runMacroDumpCommand(appCore);
+    if (macroList->parsed()) return runMacroListCommand(appCore, {json, {}});
+    if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, {}}, macroName);
+    if (macroAdd->parsed()) return runMacroAddCommand(appCore, macroFile);
+    if (macroDelete->parsed()) return runMacroDeleteCommand(appCore, macroName);
     if (dpiSet->parsed()) return runDpiSetCommand(appCore, dpiValues, dpiSelect);
     if (dpiSelectCommand->parsed()) return runDpiSelectCommand(appCore, dpiStage);
     if (dpi->parsed()) return runDpiCommand(appCore, {json, {}});

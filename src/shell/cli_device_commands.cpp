@@ -86,16 +86,9 @@ void printInfoText(const Json& info) {
 
 // The library in the file, or a message for the user.
 std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::string& file) {
-  const auto path = pathFromUtf8(file);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return "cannot read \"" + file + "\": " + ec.message();
-  if (size > kMaxLibraryFileSize) return "\"" + file + "\" is too large for a macro library";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read \"" + file + "\"";
-  std::stringstream text;
-  text << in.rdbuf();
-  return macroLibraryFromText(text.str(), file);
+  auto text = readUserFile(file, kMaxLibraryFileSize, "a macro library");
+  if (!text.problem.empty()) return text.problem;
+  return macroLibraryFromText(text.text, file);
 }
 
 std::string addressList(const std::vector<device::MacroPiece>& pieces) {
@@ -147,6 +140,19 @@ std::optional<std::string> delayProblem(const Json& library) {
 }
 
 }  // namespace
+
+UserFile readUserFile(const std::string& file, std::uintmax_t maxSize, const std::string& what) {
+  const auto path = pathFromUtf8(file);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return {"", "cannot read \"" + file + "\": " + ec.message()};
+  if (size > maxSize) return {"", "\"" + file + "\" is too large for " + what};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {"", "cannot read \"" + file + "\""};
+  std::stringstream text;
+  text << in.rdbuf();
+  return {text.str(), ""};
+}
 
 // Also what the library fuzz target reads: everything after the file's bytes are in.
 std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,

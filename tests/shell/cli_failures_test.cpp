@@ -8,6 +8,7 @@
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_macro_commands.h"
 #include "shell/cli_settings_commands.h"
 #include "temp_dir.h"
 
@@ -118,6 +119,11 @@ TEST(CliFailures, MacroUploadReportsUnreachableMiceSilentPiecesAndWhatDidNotStic
   EXPECT_TRUE(contains(fine.out, "read back and verified")) << fine.out;
 }
 
+// The bindings rewritten after a macro upload get no answer (the connect sequence only reads).
+const auto silenceBindingWritesAfterConnect = [](sim::SimMouse& m) {
+  m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x09; });
+};
+
 const auto silenceSettingsWrites = [](sim::SimMouse& m) {
   m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x0f; });
 };
@@ -176,6 +182,25 @@ TEST(CliFailures, ReportRateIsWrittenThroughTheReceiverOnly) {
   auto result = runWith(throughReceiver, rate);
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_TRUE(contains(result.out, "Report rate: 250 Hz")) << result.out;
+}
+
+TEST(CliFailures, MacroAddNeverClaimsAnUploadThatDidNotStick) {
+  testing::TempDir files;
+  const auto file = (files / "macro.json").string();
+  std::ofstream(file) << R"({"name":"m","type":0,"actions":[
+      {"id":"a","type":1,"webCode":"KeyA","action":"keydown"},{"id":"b","type":1,"webCode":"KeyA","action":"keyup"}]})";
+  auto add = [&](AppCore& core) { return runMacroAddCommand(core, file); };
+  const auto silentPieces = [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[0] == 6; }); };
+  const auto forgetful = [](sim::SimMouse& m) {
+    m.ignoreFramesWhere([](const Bytes& f) { return f[0] == 240 && f[1] == 16; });
+  };
+  for (const auto& breakIt : {std::function<void(sim::SimMouse&)>(silentPieces), std::function<void(sim::SimMouse&)>(forgetful),
+                              std::function<void(sim::SimMouse&)>(silenceBindingWritesAfterConnect)}) {
+    auto result = runWith(breakIt, add);
+    EXPECT_EQ(result.exitCode, kExitFailure) << result.out;
+    EXPECT_FALSE(contains(result.out, "Added")) << result.out;
+    EXPECT_TRUE(contains(result.err, "kt508wx macro add: ")) << result.err;
+  }
 }
 
 }  // namespace
