@@ -9,6 +9,7 @@
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
 #include "shell/cli_macro_commands.h"
+#include "shell/cli_profile_commands.h"
 #include "shell/cli_settings_commands.h"
 #include "shell/faces.h"
 
@@ -129,6 +130,33 @@ int runMain(int argc, char** argv) {
         ->check(CLI::IsMember({"zh_CN", "en_US"}))
         ->option_text("zh_CN|en_US");
 
+  auto* profile = app.add_subcommand("profile", "The stored profiles of the mouse, as the profile panel keeps them");
+  profile->require_subcommand(1);
+  ProfileCommand profileCommand;
+  auto* profileList = profile->add_subcommand("list", "Print the profiles; the one in use is marked *");
+  profileList->add_flag("--json", json, "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL}, ...]");
+  auto* profileSwitch = profile->add_subcommand("switch", "Make a profile the one in use and load it into the mouse");
+  auto* profileCreate = profile->add_subcommand("create", "Create a profile (1 to 20 characters, at most 6 profiles)");
+  auto* profileRename = profile->add_subcommand("rename", "Rename a profile");
+  auto* profileDelete = profile->add_subcommand("delete", "Delete a profile that is not in use (asks first)");
+  auto* profileExport = profile->add_subcommand("export", "Write a profile's file to FILE, or to standard output");
+  auto* profileImport = profile->add_subcommand("import", "Add the profile in FILE (at most 1 MiB)");
+  for (auto* c : {profileSwitch, profileCreate, profileRename, profileDelete, profileExport})
+    c->add_option("name", profileCommand.name, "The profile's name")->required()->option_text("NAME");
+  profileRename->add_option("new", profileCommand.other, "The new name")->required()->option_text("NEW");
+  profileExport->add_option("file", profileCommand.other, "The file to write")->option_text("FILE");
+  profileImport->add_option("file", profileCommand.other, "The profile file")->required()->option_text("FILE");
+  profileDelete->add_flag("--yes", profileCommand.yes, "Delete without asking");
+
+  auto* reset = app.add_subcommand("reset", "Reset the mouse as the \"others\" view's factory reset does (asks first)");
+  bool factory = false, resetYes = false;
+  reset->add_flag("--factory", factory, "The factory settings and bindings of the mouse's model")->required();
+  reset->add_flag("--yes", resetYes, "Reset without asking");
+  for (auto* c : {profile})
+    c->add_option("--lang", lang, "Language of the panel's messages and names (default: the stored choice, else zh_CN)")
+        ->check(CLI::IsMember({"zh_CN", "en_US"}))
+        ->option_text("zh_CN|en_US");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -156,6 +184,11 @@ int runMain(int argc, char** argv) {
     if (dpi->parsed()) return runDpiCommand(appCore, {json, {}});
     if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments);
     if (perf->parsed()) return runPerfCommand(appCore, {json, {}});
+    if (profile->parsed()) {
+      for (auto* c : profile->get_subcommands()) profileCommand.action = c->get_name();
+      return runProfileCommand(appCore, {json, lang}, profileCommand);
+    }
+    if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes);
     if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
     if (bind->parsed()) {
       if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang});

@@ -11,6 +11,7 @@
 #include "device/mouse_protocol.h"
 #include "device/write_gate.h"
 #include "shell/cli_connect.h"
+#include "views/other_settings_view_model.h"
 
 namespace kt::shell {
 
@@ -277,6 +278,20 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
           throw device::WriteRefused("rate: on its cable the mouse reports at 1000 Hz only");
         gateAgainstModel(withPerf(modelSettings(mouse.model), change), mouse.model);
       });
+}
+
+int runFactoryResetCommand(AppCore& core, bool yes) {
+  if (!confirmDestructive("reset", "Reset the mouse to its factory settings and bindings?", yes)) return kExitUsage;
+  return runOnContext(core, "reset", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    try {
+      co_await page.view<views::OtherSettingsViewModel>().restoreFactorySettings();
+    } catch (const device::LinkFailed& e) {
+      std::cerr << "kt508wx reset: " << e.operation << ": " << linkFailureLine(e.error) << "\n";
+      co_return kExitFailure;
+    }
+    std::cout << "The mouse has its factory settings and bindings again.\n";
+    co_return kExitOk;
+  });
 }
 
 }  // namespace kt::shell

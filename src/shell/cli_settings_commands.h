@@ -29,4 +29,8 @@ int runPerfCommand(AppCore& core, const CliCommandOptions& options);
 // rate=125|250|500|1000, any of them, each at most once.
 int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments);
 
+// The factory reset of the "others" view: the model's layout, DPI stages, settings and
+// bindings, in the mouse and the active profile. Asks first on a terminal; `yes` skips that.
+int runFactoryResetCommand(AppCore& core, bool yes);
+
 }  // namespace kt::shell

@@ -161,6 +161,8 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
       {"bind reset, write unanswered", silenceBindingWrites, bindReset,
        "kt508wx bind reset: setMouseKeys: the mouse did not answer"},
       {"bind, denied", deny, bindSet, "kt508wx bind: permission denied on sim:"},
+      {"reset, write unanswered", silenceSettingsWrites, [](AppCore& core) { return runFactoryResetCommand(core, true); },
+       "kt508wx reset: setMouseConfigData: the mouse did not answer"},
       {"dpi, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
        dpiRead, "kt508wx dpi: the mouse did not answer getMouseConfigInfo"},
   };
