@@ -7,6 +7,7 @@
 #include "shell/app_core.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
+#include "shell/cli_completion.h"
 #include "shell/cli_device_commands.h"
 #include "shell/cli_macro_commands.h"
 #include "shell/cli_profile_commands.h"
@@ -58,6 +59,7 @@ int runMain(int argc, char** argv) {
   auto* macroUpload = macro->add_subcommand("upload", "Upload a macro library (a JSON array of macros) into the first mouse");
   macroUpload->add_option("file", macroFile, "The macro library file")->required()->option_text("FILE");
   auto* macroDump = macro->add_subcommand("dump", "Print the first mouse's macro memory in hex, 64 bytes a line");
+  macroDump->add_flag("--json", json, "Print JSON: [\"HEX\", ...], the 64 lines of 64 bytes");
   auto* macroList = macro->add_subcommand("list", "Print the library's macros and the share of the macro memory they take");
   macroList->add_flag("--json", json, "Print JSON: {\"macros\": [{\"name\": NAME, \"type\": MODE}, ...], "
                                       "\"memory\": {\"used\": BYTES, \"total\": 4096}}");
@@ -157,6 +159,13 @@ int runMain(int argc, char** argv) {
         ->check(CLI::IsMember({"zh_CN", "en_US"}))
         ->option_text("zh_CN|en_US");
 
+  // Hidden (no group): the build writes the package's completion with it.
+  app.add_flag_callback("--bash-completion", [&app] {
+       std::cout << bashCompletion(app);
+       throw CLI::Success();
+     })
+      ->group("");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -174,7 +183,7 @@ int runMain(int argc, char** argv) {
     if (devices->parsed()) return runDevicesCommand(appCore, {json, {}});
     if (info->parsed()) return runInfoCommand(appCore, {json, lang});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
-    if (macroDump->parsed()) return runMacroDumpCommand(appCore);
+    if (macroDump->parsed()) return runMacroDumpCommand(appCore, {json, {}});
     if (macroList->parsed()) return runMacroListCommand(appCore, {json, {}});
     if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, {}}, macroName);
     if (macroAdd->parsed()) return runMacroAddCommand(appCore, macroFile);

@@ -272,7 +272,7 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
   }());
 }
 
-int runMacroDumpCommand(AppCore& core) {
+int runMacroDumpCommand(AppCore& core, const CliCommandOptions& options) {
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     auto mouse = co_await connectFirstMouse(core, "macro dump");
     if (!mouse) co_return kExitFailure;
@@ -284,8 +284,14 @@ int runMacroDumpCommand(AppCore& core) {
       std::cerr << "); the dump would be incomplete, so nothing is printed\n";
       co_return kExitFailure;
     }
+    Json lines = Json::array();
     for (std::size_t at = 0; at < read.data.size(); at += kDumpLineBytes)
-      std::cout << toHex(std::span<const std::uint8_t>(read.data.data() + at, kDumpLineBytes)) << "\n";
+      lines.push_back(toHex(std::span<const std::uint8_t>(read.data.data() + at, kDumpLineBytes)));
+    if (options.json) {
+      std::cout << lines.dump(2) << "\n";
+    } else {
+      for (const auto& line : lines) std::cout << line.get<std::string>() << "\n";
+    }
     co_return kExitOk;
   }());
 }

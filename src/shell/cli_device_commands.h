@@ -36,6 +36,6 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
 
 // Prints the whole macro memory as lower-case hex, 64 bytes a line. A read with pieces that
 // got no answer prints nothing and gives exit code 1.
-int runMacroDumpCommand(AppCore& core);
+int runMacroDumpCommand(AppCore& core, const CliCommandOptions& options = {});
 
 }  // namespace kt::shell

@@ -65,6 +65,9 @@ TEST_F(CliDevice, UploadedLibraryIsInTheMemoryOfTheNextRun) {
   EXPECT_EQ(rows[0], frame("44"));
   EXPECT_EQ(rows[1], "000080001e00420402008204" + std::string(104, 'f'));
   EXPECT_EQ(rows[63], std::string(128, 'f'));
+  auto json = run("macro dump --json");
+  ASSERT_EQ(json.exitCode, 0) << json.out;
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json(rows));
 }
 
 TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSent) {
