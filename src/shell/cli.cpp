@@ -32,6 +32,12 @@ int runMain(int argc, char** argv) {
   app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")->option_text("FILE");
   app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")->option_text("DIR");
   app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");
+  std::string lang;
+  app.add_option("--lang", lang,
+                 "Language of the names and messages of the device commands (default: the stored choice, else zh_CN); "
+                 "English names of buttons and functions are always accepted")
+      ->check(CLI::IsMember({"zh_CN", "en_US"}))
+      ->option_text("zh_CN|en_US");
   bool serve = false;
   std::optional<unsigned short> port;
   app.add_flag("--serve", serve, "Run the core and the views without a window; print the URL to open");
@@ -48,10 +54,6 @@ int runMain(int argc, char** argv) {
       "info", "Connect to the first mouse as the device page does and print what it holds: connection, firmware, "
               "battery, named bindings, settings (the profile is stored as on connecting)");
   info->add_flag("--json", json, "Print JSON");
-  std::string lang;
-  info->add_option("--lang", lang, "Language of the binding names (default: the stored choice, else zh_CN)")
-      ->check(CLI::IsMember({"zh_CN", "en_US"}))
-      ->option_text("zh_CN|en_US");
 
   std::string macroFile;
   auto* macro = app.add_subcommand("macro", "The macro library, and the mouse's macro memory");
@@ -126,11 +128,6 @@ int runMain(int argc, char** argv) {
   std::optional<std::string> resetButton;
   auto* bindReset = bind->add_subcommand("reset", "Restore BUTTON's factory function, or every button's");
   bindReset->add_option("button", resetButton, "The button; none: every button")->option_text("BUTTON");
-  for (auto* command : {bind, bindReset})
-    command->add_option("--lang", lang, "Language of the function names (default: the stored choice, else zh_CN); "
-                                        "English names are always accepted")
-        ->check(CLI::IsMember({"zh_CN", "en_US"}))
-        ->option_text("zh_CN|en_US");
 
   auto* profile = app.add_subcommand("profile", "The stored profiles of the mouse, as the profile panel keeps them");
   profile->require_subcommand(1);
@@ -154,10 +151,6 @@ int runMain(int argc, char** argv) {
   bool factory = false, resetYes = false;
   reset->add_flag("--factory", factory, "The factory settings and bindings of the mouse's model")->required();
   reset->add_flag("--yes", resetYes, "Reset without asking");
-  for (auto* c : {profile})
-    c->add_option("--lang", lang, "Language of the panel's messages and names (default: the stored choice, else zh_CN)")
-        ->check(CLI::IsMember({"zh_CN", "en_US"}))
-        ->option_text("zh_CN|en_US");
 
   // Hidden (no group): the build writes the package's completion with it.
   app.add_flag_callback("--bash-completion", [&app] {
@@ -183,21 +176,21 @@ int runMain(int argc, char** argv) {
     if (devices->parsed()) return runDevicesCommand(appCore, {json, {}});
     if (info->parsed()) return runInfoCommand(appCore, {json, lang});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
-    if (macroDump->parsed()) return runMacroDumpCommand(appCore, {json, {}});
-    if (macroList->parsed()) return runMacroListCommand(appCore, {json, {}});
-    if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, {}}, macroName);
-    if (macroAdd->parsed()) return runMacroAddCommand(appCore, macroFile);
-    if (macroDelete->parsed()) return runMacroDeleteCommand(appCore, macroName);
-    if (dpiSet->parsed()) return runDpiSetCommand(appCore, dpiValues, dpiSelect);
-    if (dpiSelectCommand->parsed()) return runDpiSelectCommand(appCore, dpiStage);
-    if (dpi->parsed()) return runDpiCommand(appCore, {json, {}});
-    if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments);
-    if (perf->parsed()) return runPerfCommand(appCore, {json, {}});
+    if (macroDump->parsed()) return runMacroDumpCommand(appCore, {json, lang});
+    if (macroList->parsed()) return runMacroListCommand(appCore, {json, lang});
+    if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, lang}, macroName);
+    if (macroAdd->parsed()) return runMacroAddCommand(appCore, macroFile, lang);
+    if (macroDelete->parsed()) return runMacroDeleteCommand(appCore, macroName, lang);
+    if (dpiSet->parsed()) return runDpiSetCommand(appCore, dpiValues, dpiSelect, lang);
+    if (dpiSelectCommand->parsed()) return runDpiSelectCommand(appCore, dpiStage, lang);
+    if (dpi->parsed()) return runDpiCommand(appCore, {json, lang});
+    if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments, lang);
+    if (perf->parsed()) return runPerfCommand(appCore, {json, lang});
     if (profile->parsed()) {
       for (auto* c : profile->get_subcommands()) profileCommand.action = c->get_name();
       return runProfileCommand(appCore, {json, lang}, profileCommand);
     }
-    if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes);
+    if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);
     if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
     if (bind->parsed()) {
       if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang});

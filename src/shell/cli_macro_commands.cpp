@@ -91,7 +91,7 @@ std::variant<Json, std::string> readMacro(const std::string& file) {
 }  // namespace
 
 int runMacroListCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "macro list", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "macro list", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     const auto state = page.view<views::MacroLibraryViewModel>().toJson({"macros", "memory"});
     if (options.json) {
       std::cout << state.dump(2) << "\n";
@@ -104,7 +104,7 @@ int runMacroListCommand(AppCore& core, const CliCommandOptions& options) {
 }
 
 int runMacroShowCommand(AppCore& core, const CliCommandOptions& options, const std::string& name) {
-  return runOnContext(core, "macro show", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "macro show", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     const auto at = positionOf(page.ctx(), name);
     if (!at) {
       std::cerr << "kt508wx macro show: the macro library has no macro named \"" << name << "\"\n";
@@ -119,14 +119,14 @@ int runMacroShowCommand(AppCore& core, const CliCommandOptions& options, const s
   });
 }
 
-int runMacroAddCommand(AppCore& core, const std::string& file) {
+int runMacroAddCommand(AppCore& core, const std::string& file, const std::string& lang) {
   auto read = readMacro(file);
   if (auto* message = std::get_if<std::string>(&read)) {
     std::cerr << "kt508wx macro add: " << *message << "\n";
     return kExitUsage;
   }
   auto macro = std::get<Json>(std::move(read));
-  return runOnContext(core, "macro add", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "macro add", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& library = page.view<views::MacroLibraryViewModel>();
     const auto name = macro.value("name", std::string{});
     const auto mode = macro["type"].is_number_integer() ? macro["type"].get<int>() : -1;
@@ -156,8 +156,8 @@ int runMacroAddCommand(AppCore& core, const std::string& file) {
   });
 }
 
-int runMacroDeleteCommand(AppCore& core, const std::string& name) {
-  return runOnContext(core, "macro delete", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+int runMacroDeleteCommand(AppCore& core, const std::string& name, const std::string& lang) {
+  return runOnContext(core, "macro delete", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     const auto at = positionOf(page.ctx(), name);
     if (!at) {
       std::cerr << "kt508wx macro delete: the macro library has no macro named \"" << name << "\"\n";

@@ -17,8 +17,8 @@ int runMacroShowCommand(AppCore& core, const CliCommandOptions& options, const s
 // Adds the macro in `file` (a JSON object as the program stores a macro: name, type, actions)
 // and uploads the library. The file's checks are those of `macro upload`; the name's and the
 // mode's those of the create dialog; a name the library has already is refused.
-int runMacroAddCommand(AppCore& core, const std::string& file);
+int runMacroAddCommand(AppCore& core, const std::string& file, const std::string& lang = {});
 // Deletes the macro; bindings of it go back to their button's factory function.
-int runMacroDeleteCommand(AppCore& core, const std::string& name);
+int runMacroDeleteCommand(AppCore& core, const std::string& name, const std::string& lang = {});
 
 }  // namespace kt::shell

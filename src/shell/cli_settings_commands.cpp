@@ -165,7 +165,7 @@ bool settingsRead(const context::DeviceContext& ctx, const char* command) {
 }  // namespace
 
 int runDpiCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "dpi", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "dpi", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& ctx = page.ctx();
     if (!settingsRead(ctx, "dpi")) co_return kExitFailure;
     const auto dpi = dpiJson(ctx);
@@ -177,7 +177,7 @@ int runDpiCommand(AppCore& core, const CliCommandOptions& options) {
   });
 }
 
-int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> select) {
+int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> select, const std::string& lang) {
   std::vector<int> values;
   for (std::size_t at = 0; at <= text.size();) {
     const auto comma = std::min(text.find(',', at), text.size());
@@ -202,7 +202,7 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
   }
   std::sort(values.begin(), values.end());
   return runOnContext(
-      core, "dpi set", {},
+      core, "dpi set", lang,
       [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& ctx = page.ctx();
         if (!settingsRead(ctx, "dpi set")) co_return kExitFailure;
@@ -217,12 +217,12 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
       });
 }
 
-int runDpiSelectCommand(AppCore& core, int stage) {
+int runDpiSelectCommand(AppCore& core, int stage, const std::string& lang) {
   if (stage < 1 || stage > device::kDpiStages) {
     std::cerr << "kt508wx dpi select: stages are numbered 1-" << device::kDpiStages << "\n";
     return kExitUsage;
   }
-  return runOnContext(core, "dpi select", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "dpi select", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& ctx = page.ctx();
     if (!settingsRead(ctx, "dpi select")) co_return kExitFailure;
     auto next = *ctx.state().mouseConfigInfo;
@@ -239,7 +239,7 @@ int runDpiSelectCommand(AppCore& core, int stage) {
 }
 
 int runPerfCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "perf", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "perf", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& ctx = page.ctx();
     if (!settingsRead(ctx, "perf")) co_return kExitFailure;
     const auto perf = perfJson(ctx);
@@ -251,7 +251,7 @@ int runPerfCommand(AppCore& core, const CliCommandOptions& options) {
   });
 }
 
-int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments) {
+int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments, const std::string& lang) {
   auto parsed = parsePerf(assignments);
   if (auto* message = std::get_if<std::string>(&parsed)) {
     std::cerr << "kt508wx perf set: " << *message << "\n";
@@ -259,7 +259,7 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
   }
   auto change = std::get<PerfChange>(parsed);
   return runOnContext(
-      core, "perf set", {},
+      core, "perf set", lang,
       [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& ctx = page.ctx();
         if (!settingsRead(ctx, "perf set")) co_return kExitFailure;
@@ -280,9 +280,9 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
       });
 }
 
-int runFactoryResetCommand(AppCore& core, bool yes) {
+int runFactoryResetCommand(AppCore& core, bool yes, const std::string& lang) {
   if (!confirmDestructive("reset", "Reset the mouse to its factory settings and bindings?", yes)) return kExitUsage;
-  return runOnContext(core, "reset", {}, [&](views::DevicePage& page) -> asio::awaitable<int> {
+  return runOnContext(core, "reset", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     try {
       co_await page.view<views::OtherSettingsViewModel>().restoreFactorySettings();
     } catch (const device::LinkFailed& e) {

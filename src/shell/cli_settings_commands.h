@@ -19,18 +19,19 @@ int runDpiCommand(AppCore& core, const CliCommandOptions& options);
 // (sorted ascending, as the DPI view sorts them) and their count. `select` (from 1) chooses a
 // stage of the new list; without it the selection stays, within the new count. Values
 // outside the model's range are refused with exit code 2 before anything is sent.
-int runDpiSetCommand(AppCore& core, const std::string& values, std::optional<int> select);
-int runDpiSelectCommand(AppCore& core, int stage);
+int runDpiSetCommand(AppCore& core, const std::string& values, std::optional<int> select,
+                     const std::string& lang = {});
+int runDpiSelectCommand(AppCore& core, int stage, const std::string& lang = {});
 
 // Prints sleep, wheel direction, wake-up and report rate.
 int runPerfCommand(AppCore& core, const CliCommandOptions& options);
 
 // `assignments` as typed: sleep=N|never scroll=forward|reverse wake=click|move
 // rate=125|250|500|1000, any of them, each at most once.
-int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments);
+int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments, const std::string& lang = {});
 
 // The factory reset of the "others" view: the model's layout, DPI stages, settings and
 // bindings, in the mouse and the active profile. Asks first on a terminal; `yes` skips that.
-int runFactoryResetCommand(AppCore& core, bool yes);
+int runFactoryResetCommand(AppCore& core, bool yes, const std::string& lang = {});
 
 }  // namespace kt::shell
