@@ -162,19 +162,24 @@ bool settingsRead(const context::DeviceContext& ctx, const char* command) {
   return false;
 }
 
+// A reading command: the settings as `toJson` gives them, printed as JSON or by `print`.
+int printSettings(AppCore& core, const CliCommandOptions& options, const char* command,
+                  Json (*toJson)(const context::DeviceContext&), void (*print)(const Json&)) {
+  return runOnContext(core, command, options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    if (!settingsRead(page.ctx(), command)) co_return kExitFailure;
+    const auto settings = toJson(page.ctx());
+    if (options.json)
+      std::cout << settings.dump(2) << "\n";
+    else
+      print(settings);
+    co_return kExitOk;
+  });
+}
+
 }  // namespace
 
 int runDpiCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "dpi", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
-    auto& ctx = page.ctx();
-    if (!settingsRead(ctx, "dpi")) co_return kExitFailure;
-    const auto dpi = dpiJson(ctx);
-    if (options.json)
-      std::cout << dpi.dump(2) << "\n";
-    else
-      printDpi(dpi);
-    co_return kExitOk;
-  });
+  return printSettings(core, options, "dpi", dpiJson, printDpi);
 }
 
 int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> select, const std::string& lang) {
@@ -239,16 +244,7 @@ int runDpiSelectCommand(AppCore& core, int stage, const std::string& lang) {
 }
 
 int runPerfCommand(AppCore& core, const CliCommandOptions& options) {
-  return runOnContext(core, "perf", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
-    auto& ctx = page.ctx();
-    if (!settingsRead(ctx, "perf")) co_return kExitFailure;
-    const auto perf = perfJson(ctx);
-    if (options.json)
-      std::cout << perf.dump(2) << "\n";
-    else
-      printPerf(perf);
-    co_return kExitOk;
-  });
+  return printSettings(core, options, "perf", perfJson, printPerf);
 }
 
 int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments, const std::string& lang) {

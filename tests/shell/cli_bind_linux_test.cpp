@@ -84,10 +84,7 @@ TEST_F(CliBind, RefusesWhatNoViewCanDoWithNothingWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    freshMouse();
-    auto result = run(c.args);
-    EXPECT_EQ(result.exitCode, 2) << result.out;
-    EXPECT_TRUE(contains(result.out, c.said)) << result.out;
+    auto result = runFresh(c.args, 2, c.said);
     EXPECT_FALSE(contains(result.out, "Bound:")) << result.out;
     if (c.connects)
       EXPECT_TRUE(writesAfterConnect().empty());

@@ -71,6 +71,15 @@ class CliProgram : public ::testing::Test {
     fs::create_directories(dir);
   }
 
+  // Runs `args` on a fresh mouse and checks the exit code and a part of what was printed.
+  ProgramRun runFresh(const std::string& args, int exitCode, const std::string& said) {
+    freshMouse();
+    auto result = run(args);
+    EXPECT_EQ(result.exitCode, exitCode) << result.out;
+    EXPECT_TRUE(contains(result.out, said)) << result.out;
+    return result;
+  }
+
   // The frames after the connect sequence's reads; fails when the reads are not first.
   std::vector<std::string> writesAfterConnect() {
     auto sent = wire();

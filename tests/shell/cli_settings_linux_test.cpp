@@ -45,10 +45,7 @@ TEST_F(CliSettings, DpiSetWritesSortedStagesAndTheirCountOrRefusesBeforeSendingA
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    freshMouse();
-    auto result = run(c.args);
-    EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
-    EXPECT_TRUE(contains(result.out, c.said)) << result.out;
+    auto result = runFresh(c.args, c.exitCode, c.said);
     if (!c.afterward) {
       EXPECT_TRUE(wire().empty());
       EXPECT_FALSE(contains(result.out, "DPI set")) << result.out;
@@ -128,10 +125,7 @@ TEST_F(CliSettings, PerfSetChangesWhatItNamesAndRefusesTheRestBeforeSendingAnyth
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    freshMouse();
-    auto result = run(c.args);
-    EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
-    EXPECT_TRUE(contains(result.out, c.said)) << result.out;
+    auto result = runFresh(c.args, c.exitCode, c.said);
     if (!c.afterward) {
       EXPECT_TRUE(wire().empty());
       continue;
