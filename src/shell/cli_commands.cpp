@@ -23,6 +23,8 @@ namespace asio = boost::asio;
 // running for ever.
 int runOnCore(AppCore& core, asio::awaitable<int> command) {
   int code = kExitFailure;
+  // A loop stopped by an earlier command runs again.
+  core.io.restart();
   asio::co_spawn(core.io, std::move(command), [&](std::exception_ptr error, int result) {
     code = result;
     if (error) {

@@ -9,6 +9,7 @@
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
 #include "shell/cli_macro_commands.h"
+#include "shell/cli_profile_commands.h"
 #include "shell/cli_settings_commands.h"
 #include "temp_dir.h"
 
@@ -184,6 +185,16 @@ TEST(CliFailures, ReportRateIsWrittenThroughTheReceiverOnly) {
   auto result = runWith(throughReceiver, rate);
   EXPECT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_TRUE(contains(result.out, "Report rate: 250 Hz")) << result.out;
+}
+
+TEST(CliFailures, ProfileSwitchTellsWhenTheMouseDidNotTakeTheProfile) {
+  auto createAndSwitch = [](AppCore& core) {
+    EXPECT_EQ(runProfileCommand(core, {false, "en_US"}, {"create", "Game", "", false}), kExitOk);
+    return runProfileCommand(core, {false, "en_US"}, {"switch", "Game", "", false});
+  };
+  auto result = runWith(silenceBindingWritesAfterConnect, createAndSwitch);
+  EXPECT_EQ(result.exitCode, kExitFailure);
+  EXPECT_TRUE(contains(result.err, "kt508wx profile switch: the mouse did not answer setMouseKeys")) << result.err;
 }
 
 TEST(CliFailures, MacroAddNeverClaimsAnUploadThatDidNotStick) {
