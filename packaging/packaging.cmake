@@ -71,6 +71,16 @@ else()
   message(WARNING "help2man not found (scripts/bootstrap installs it): the manual page is not built or installed")
 endif()
 
+# Bash completion, written by the program from its own command definitions.
+add_custom_command(
+  OUTPUT ${kt_pkg_out}/kt508wx.bash-completion
+  COMMAND $<TARGET_FILE:kt508wx> --bash-completion > ${kt_pkg_out}/kt508wx.bash-completion
+  DEPENDS kt508wx
+  COMMENT "Writing the bash completion from kt508wx's command definitions"
+  VERBATIM)
+add_custom_target(kt_bash_completion ALL DEPENDS ${kt_pkg_out}/kt508wx.bash-completion)
+install(FILES ${kt_pkg_out}/kt508wx.bash-completion DESTINATION share/bash-completion/completions RENAME kt508wx)
+
 configure_file(${kt_pkg_src}/debian/changelog.in ${kt_pkg_out}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${kt_pkg_out}/changelog.gz

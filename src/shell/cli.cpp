@@ -5,8 +5,13 @@
 
 #include "base/console.h"
 #include "shell/app_core.h"
+#include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
+#include "shell/cli_completion.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_macro_commands.h"
+#include "shell/cli_profile_commands.h"
+#include "shell/cli_settings_commands.h"
 #include "shell/faces.h"
 
 namespace kt::shell {
@@ -27,6 +32,12 @@ int runMain(int argc, char** argv) {
   app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")->option_text("FILE");
   app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")->option_text("DIR");
   app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");
+  std::string lang;
+  app.add_option("--lang", lang,
+                 "Language of the names and messages of the device commands (default: the stored choice, else zh_CN); "
+                 "English names of buttons and functions are always accepted")
+      ->check(CLI::IsMember({"zh_CN", "en_US"}))
+      ->option_text("zh_CN|en_US");
   bool serve = false;
   std::optional<unsigned short> port;
   app.add_flag("--serve", serve, "Run the core and the views without a window; print the URL to open");
@@ -43,17 +54,110 @@ int runMain(int argc, char** argv) {
       "info", "Connect to the first mouse as the device page does and print what it holds: connection, firmware, "
               "battery, named bindings, settings (the profile is stored as on connecting)");
   info->add_flag("--json", json, "Print JSON");
-  std::string lang;
-  info->add_option("--lang", lang, "Language of the binding names (default: the stored choice, else zh_CN)")
-      ->check(CLI::IsMember({"zh_CN", "en_US"}))
-      ->option_text("zh_CN|en_US");
 
   std::string macroFile;
-  auto* macro = app.add_subcommand("macro", "Upload or read the mouse's macro memory");
+  auto* macro = app.add_subcommand("macro", "The macro library, and the mouse's macro memory");
   macro->require_subcommand(1);
   auto* macroUpload = macro->add_subcommand("upload", "Upload a macro library (a JSON array of macros) into the first mouse");
   macroUpload->add_option("file", macroFile, "The macro library file")->required()->option_text("FILE");
   auto* macroDump = macro->add_subcommand("dump", "Print the first mouse's macro memory in hex, 64 bytes a line");
+  macroDump->add_flag("--json", json, "Print JSON: [\"HEX\", ...], the 64 lines of 64 bytes");
+  auto* macroList = macro->add_subcommand("list", "Print the library's macros and the share of the macro memory they take");
+  macroList->add_flag("--json", json, "Print JSON: {\"macros\": [{\"name\": NAME, \"type\": MODE}, ...], "
+                                      "\"memory\": {\"used\": BYTES, \"total\": 4096}}");
+  std::string macroName;
+  auto* macroShow = macro->add_subcommand("show", "Print one macro's events");
+  macroShow->add_option("name", macroName, "The macro's name")->required()->option_text("NAME");
+  macroShow->add_flag("--json", json, "Print the macro as the program stores it: {\"name\": NAME, \"type\": MODE, "
+                                      "\"actions\": [...]}");
+  auto* macroAdd = macro->add_subcommand(
+      "add", "Add a macro (a JSON object as the program stores one) to the library as the create dialog does, "
+             "then upload the library");
+  macroAdd->add_option("file", macroFile, "The macro file")->required()->option_text("FILE");
+  auto* macroDelete = macro->add_subcommand(
+      "delete", "Delete a macro as the library panel does (its bindings go back to their button's factory "
+                "function), then upload the library");
+  macroDelete->add_option("name", macroName, "The macro's name")->required()->option_text("NAME");
+
+  auto* dpi = app.add_subcommand(
+      "dpi", "Print the DPI stages in use, the selected stage and the model's DPI range");
+  dpi->add_flag("--json", json, "Print JSON: {\"stages\": [DPI, ...], \"selected\": N (from 1), "
+                                "\"range\": {\"min\": DPI, \"max\": DPI}}");
+  dpi->require_subcommand(0, 1);
+  std::string dpiValues;
+  std::optional<int> dpiSelect;
+  auto* dpiSet = dpi->add_subcommand(
+      "set", "Make 1 to 6 values the stages in use (sorted ascending, as the DPI view sorts them) and their count; "
+             "values outside the model's range are refused, nothing is sent");
+  dpiSet->add_option("values", dpiValues, "Comma-separated DPI values (example: 800,1600,3200)")->required()->option_text("DPI,...");
+  dpiSet->add_option("--select", dpiSelect, "Select stage N of the new stages (from 1); else the selection stays")->option_text("N");
+  int dpiStage = 0;
+  auto* dpiSelectCommand = dpi->add_subcommand("select", "Select one of the stages in use");
+  dpiSelectCommand->add_option("stage", dpiStage, "The stage, from 1")->required()->option_text("N");
+
+  auto* perf = app.add_subcommand("perf", "Print sleep, wheel direction, wake-up and report rate");
+  perf->add_flag("--json", json, "Print JSON: {\"sleep\": MINUTES or \"never\", \"scroll\": \"forward\"|\"reverse\", "
+                                 "\"wake\": \"click\"|\"move\", \"rate\": 125|250|500|1000, \"wired\": true|false} "
+                                 "(a value the views do not name is given as the mouse's number)");
+  perf->require_subcommand(0, 1);
+  std::vector<std::string> perfAssignments;
+  auto* perfSet = perf->add_subcommand(
+      "set", "Change any of the performance settings; on its cable the mouse reports at 1000 Hz only, so another "
+             "rate is refused there and 1000 writes nothing");
+  perfSet->add_option("settings", perfAssignments, "sleep=1-100|never scroll=forward|reverse wake=click|move "
+                                                   "rate=125|250|500|1000")
+      ->required()
+      ->option_text("NAME=VALUE...");
+
+  auto* bind = app.add_subcommand(
+      "bind", "Print the five buttons and their functions, or give BUTTON the function FUNCTION as the key view does");
+  bind->add_flag("--json", json, "Print JSON: [{\"button\": \"left\"|\"right\"|\"middle\"|\"back\"|\"forward\", "
+                                 "\"position\": 0-4, \"function\": NAME, \"type\": N, \"code1\": N, \"code2\": N, "
+                                 "\"code3\": N}, ...]; with --list-functions: [{\"palette\": ID, \"group\": NAME, "
+                                 "\"name\": NAME, \"english\": NAME}, ...]");
+  bool listFunctions = false;
+  bind->add_flag("--list-functions", listFunctions, "Print what FUNCTION can be");
+  std::string bindButton, bindFunction;
+  bind->add_option("button", bindButton, "right, middle, back, forward, 1-4, or the button's name in the views")
+      ->option_text("BUTTON");
+  bind->add_option("function", bindFunction,
+                   "A system function, a key (\"F5\"), a command (\"Ctrl+C\") in the chosen language or English, "
+                   "or macro:NAME")
+      ->option_text("FUNCTION");
+  bind->require_subcommand(0, 1);
+  std::optional<std::string> resetButton;
+  auto* bindReset = bind->add_subcommand("reset", "Restore BUTTON's factory function, or every button's");
+  bindReset->add_option("button", resetButton, "The button; none: every button")->option_text("BUTTON");
+
+  auto* profile = app.add_subcommand("profile", "The stored profiles of the mouse, as the profile panel keeps them");
+  profile->require_subcommand(1);
+  ProfileCommand profileCommand;
+  auto* profileList = profile->add_subcommand("list", "Print the profiles; the one in use is marked *");
+  profileList->add_flag("--json", json, "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL}, ...]");
+  auto* profileSwitch = profile->add_subcommand("switch", "Make a profile the one in use and load it into the mouse");
+  auto* profileCreate = profile->add_subcommand("create", "Create a profile (1 to 20 characters, at most 6 profiles)");
+  auto* profileRename = profile->add_subcommand("rename", "Rename a profile");
+  auto* profileDelete = profile->add_subcommand("delete", "Delete a profile that is not in use (asks first)");
+  auto* profileExport = profile->add_subcommand("export", "Write a profile's file to FILE, or to standard output");
+  auto* profileImport = profile->add_subcommand("import", "Add the profile in FILE (at most 1 MiB)");
+  for (auto* c : {profileSwitch, profileCreate, profileRename, profileDelete, profileExport})
+    c->add_option("name", profileCommand.name, "The profile's name")->required()->option_text("NAME");
+  profileRename->add_option("new", profileCommand.other, "The new name")->required()->option_text("NEW");
+  profileExport->add_option("file", profileCommand.other, "The file to write")->option_text("FILE");
+  profileImport->add_option("file", profileCommand.other, "The profile file")->required()->option_text("FILE");
+  profileDelete->add_flag("--yes", profileCommand.yes, "Delete without asking");
+
+  auto* reset = app.add_subcommand("reset", "Reset the mouse as the \"others\" view's factory reset does (asks first)");
+  bool factory = false, resetYes = false;
+  reset->add_flag("--factory", factory, "The factory settings and bindings of the mouse's model")->required();
+  reset->add_flag("--yes", resetYes, "Reset without asking");
+
+  // Hidden (no group): the build writes the package's completion with it.
+  app.add_flag_callback("--bash-completion", [&app] {
+       std::cout << bashCompletion(app);
+       throw CLI::Success();
+     })
+      ->group("");
 
   app.require_subcommand(0, 1);
   try {
@@ -65,14 +169,38 @@ int runMain(int argc, char** argv) {
   setConsoleVerbose(verbose);
 
   if (serve) return runServe(core, port);
-  if (!devices->parsed() && !send->parsed() && !info->parsed() && !macro->parsed()) return runDesktop(core, port, argc, argv);
+  if (app.get_subcommands().empty()) return runDesktop(core, port, argc, argv);
 
   try {
     AppCore appCore(core);
     if (devices->parsed()) return runDevicesCommand(appCore, {json, {}});
     if (info->parsed()) return runInfoCommand(appCore, {json, lang});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
-    if (macroDump->parsed()) return runMacroDumpCommand(appCore);
+    if (macroDump->parsed()) return runMacroDumpCommand(appCore, {json, lang});
+    if (macroList->parsed()) return runMacroListCommand(appCore, {json, lang});
+    if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, lang}, macroName);
+    if (macroAdd->parsed()) return runMacroAddCommand(appCore, macroFile, lang);
+    if (macroDelete->parsed()) return runMacroDeleteCommand(appCore, macroName, lang);
+    if (dpiSet->parsed()) return runDpiSetCommand(appCore, dpiValues, dpiSelect, lang);
+    if (dpiSelectCommand->parsed()) return runDpiSelectCommand(appCore, dpiStage, lang);
+    if (dpi->parsed()) return runDpiCommand(appCore, {json, lang});
+    if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments, lang);
+    if (perf->parsed()) return runPerfCommand(appCore, {json, lang});
+    if (profile->parsed()) {
+      for (auto* c : profile->get_subcommands()) profileCommand.action = c->get_name();
+      return runProfileCommand(appCore, {json, lang}, profileCommand);
+    }
+    if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);
+    if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
+    if (bind->parsed()) {
+      if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang});
+      if (bindButton.empty()) return runBindCommand(appCore, {json, lang});
+      if (bindFunction.empty()) {
+        std::cerr << "kt508wx bind: give the button's new function (kt508wx bind --list-functions prints them)\n";
+        return kExitUsage;
+      }
+      return runBindSetCommand(appCore, {json, lang}, bindButton, bindFunction);
+    }
     return runSendCommand(appCore, hexArgs);
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";

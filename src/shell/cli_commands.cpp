@@ -7,6 +7,14 @@
 
 #include "base/console.h"
 
+#ifdef _WIN32
+#include <io.h>
+#define KT_STDIN_IS_TERMINAL() (::_isatty(::_fileno(stdin)) != 0)
+#else
+#include <unistd.h>
+#define KT_STDIN_IS_TERMINAL() (::isatty(STDIN_FILENO) != 0)
+#endif
+
 namespace kt::shell {
 
 namespace asio = boost::asio;
@@ -15,6 +23,8 @@ namespace asio = boost::asio;
 // running for ever.
 int runOnCore(AppCore& core, asio::awaitable<int> command) {
   int code = kExitFailure;
+  // A loop stopped by an earlier command runs again.
+  core.io.restart();
   asio::co_spawn(core.io, std::move(command), [&](std::exception_ptr error, int result) {
     code = result;
     if (error) {
@@ -46,6 +56,20 @@ std::string linkFailureLine(const device::LinkError& error) {
     line += "; build/packaging/70-kt508wx.rules (written by scripts/build) grants access to the mouse (copy it "
             "to /etc/udev/rules.d/, then unplug and replug the mouse)";
   return line;
+}
+
+bool confirmDestructive(const std::string& command, const std::string& question, bool yes) {
+  if (yes) return true;
+  if (!KT_STDIN_IS_TERMINAL()) {
+    std::cerr << "kt508wx " << command << ": " << question << " Give --yes to do it without a terminal to ask on\n";
+    return false;
+  }
+  std::cerr << question << " [y/N] " << std::flush;
+  std::string answer;
+  std::getline(std::cin, answer);
+  if (answer == "y" || answer == "Y" || answer == "yes") return true;
+  std::cerr << "kt508wx " << command << ": nothing was done\n";
+  return false;
 }
 
 namespace {

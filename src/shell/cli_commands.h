@@ -31,6 +31,10 @@ boost::asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore
 // user may not open, it names the udev rule that grants access.
 std::string linkFailureLine(const device::LinkError& error);
 
+// Destructive commands ask on a terminal and need `yes` otherwise. True to go on; false with
+// the line on stderr (the caller ends with exit code 2, nothing sent).
+bool confirmDestructive(const std::string& command, const std::string& question, bool yes);
+
 int runDevicesCommand(AppCore& core, const CliCommandOptions& options);
 int runSendCommand(AppCore& core, const std::vector<std::string>& hexArgs);
 

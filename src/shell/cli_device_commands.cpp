@@ -11,10 +11,13 @@
 #include "base/json_input.h"
 #include "base/paths.h"
 #include "context/device_context.h"
-#include "context/language_setting.h"
 #include "device/macro_image.h"
 #include "device/macro_upload.h"
 #include "device/mouse_device.h"
+#include "shell/cli_bind_commands.h"
+#include "shell/cli_connect.h"
+#include "device/record_fields.h"
+#include "views/macro_edit_rules.h"
 
 namespace kt::shell {
 
@@ -54,10 +57,7 @@ Json infoJson(const context::DeviceContext& ctx, const i18n::Translator& transla
   out["mouseKeys"] = Json::array();
   for (const auto& k : s.mouseKeys) {
     Json key = k;
-    // A macro binding carries the macro's own name; every other name is a text key or a
-    // composed name, which translation leaves as it is when the pack has no such key.
-    auto name = k.keyName.value_or("");
-    key["keyName"] = k.type == 112 ? name : translator.t(name);
+    key["keyName"] = shownBindingName(k, translator);
     out["mouseKeys"].push_back(std::move(key));
   }
   out["mouseConfigInfo"] = s.mouseConfigInfo ? Json(*s.mouseConfigInfo) : Json();
@@ -86,16 +86,9 @@ void printInfoText(const Json& info) {
 
 // The library in the file, or a message for the user.
 std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::string& file) {
-  const auto path = pathFromUtf8(file);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return "cannot read \"" + file + "\": " + ec.message();
-  if (size > kMaxLibraryFileSize) return "\"" + file + "\" is too large for a macro library";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read \"" + file + "\"";
-  std::stringstream text;
-  text << in.rdbuf();
-  return macroLibraryFromText(text.str(), file);
+  auto text = readUserFile(file, kMaxLibraryFileSize, "a macro library");
+  if (!text.problem.empty()) return text.problem;
+  return macroLibraryFromText(text.text, file);
 }
 
 std::string addressList(const std::vector<device::MacroPiece>& pieces) {
@@ -104,15 +97,62 @@ std::string addressList(const std::vector<device::MacroPiece>& pieces) {
   return out;
 }
 
-// The first failure that is not a missing answer: nothing reached the mouse then.
-template <class Failures, class Get>
-const device::LinkError* firstWriteFailure(const Failures& failures, Get get) {
-  for (const auto& f : failures)
-    if (get(f).kind != device::LinkFailure::Timeout) return &get(f);
-  return nullptr;
+// Where the parser is in a library: the macro and the event it last began, so that a number
+// the parser cannot hold is named by its place.
+struct LibraryPlace {
+  int macro = -1;
+  int event = -1;
+  std::string name;
+  bool nameNext = false;
+
+  std::string text() const {
+    if (macro < 0) return "";
+    std::string out = "macro " + std::to_string(macro + 1) + (name.empty() ? "" : " (\"" + name + "\")");
+    if (event >= 0) out += ", event " + std::to_string(event + 1);
+    return out;
+  }
+};
+
+// The delays of a delay event must fit the 16 bits of milliseconds the macro memory holds; the
+// editor keeps them within 1 to 65535, and a file's delay outside that is refused, not clamped:
+// the mouse would play something else than the file says.
+std::optional<std::string> delayProblem(const Json& library) {
+  for (std::size_t m = 0; m < library.size(); ++m) {
+    const auto& macro = library[m];
+    const auto& actions = macro.value("actions", Json::array());
+    for (std::size_t e = 0; e < actions.size(); ++e) {
+      const auto& action = actions[e];
+      if (!action.is_object() || device::readIntField(action, "type") != static_cast<int>(device::MacroActionType::Delay) ||
+          !action.contains("delay"))
+        continue;
+      const auto& delay = action["delay"];
+      const auto ms = device::readIntField(action, "delay");
+      if (delay.is_number() && ms && *ms >= views::kMinDelayMs && *ms <= views::kMaxDelayMs &&
+          static_cast<double>(*ms) == delay.get<double>())
+        continue;
+      LibraryPlace place{static_cast<int>(m), static_cast<int>(e), macro.value("name", std::string{}), false};
+      return place.text() + ": the delay " + delay.dump() + " is not a whole number of milliseconds from " +
+             std::to_string(views::kMinDelayMs) + " to " + std::to_string(views::kMaxDelayMs) +
+             " (what the macro memory holds)";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+UserFile readUserFile(const std::string& file, std::uintmax_t maxSize, const std::string& what) {
+  const auto path = pathFromUtf8(file);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return {"", "cannot read \"" + file + "\": " + ec.message()};
+  if (size > maxSize) return {"", "\"" + file + "\" is too large for " + what};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {"", "cannot read \"" + file + "\""};
+  std::stringstream text;
+  text << in.rdbuf();
+  return {text.str(), ""};
+}
 
 // Also what the library fuzz target reads: everything after the file's bytes are in.
 std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
@@ -127,15 +167,30 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
       break;
   }
   Json json;
+  LibraryPlace place;
+  // Depth 1: a macro; 2: its members; 3: an event of its actions.
+  auto follow = [&place](int depth, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    if (event == E::object_start && depth == 1) place = LibraryPlace{place.macro + 1, -1, "", false};
+    else if (event == E::object_start && depth == 3) ++place.event;
+    else if (event == E::key && depth == 2) place.nameNext = parsed == "name";
+    else if (event == E::value && depth == 2 && place.nameNext && parsed.is_string()) place.name = parsed.get<std::string>();
+    return true;
+  };
   try {
-    json = Json::parse(content);
+    json = Json::parse(content, follow);
+  } catch (const Json::out_of_range& e) {
+    // A number too large for a double (1e400).
+    const auto where = place.text();
+    return "\"" + file + "\" is not a macro library: " + (where.empty() ? "" : where + ": ") +
+           "a number is too large (" + e.what() + ")";
   } catch (const Json::exception& e) {
-    // parse_error, or out_of_range for a number too large for a double.
     return "\"" + file + "\" is not JSON: " + e.what();
   }
   std::vector<device::Macro> library;
   try {
     library = device::macroLibraryFromJson(json);
+    if (auto problem = delayProblem(json)) return "\"" + file + "\": " + *problem;
   } catch (const device::RecordFormatError& e) {
     return "\"" + file + "\" is not a macro library (a JSON array of macros): " + e.what();
   }
@@ -151,32 +206,19 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
 }
 
 int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
-  i18n::Translator translator(options.lang.empty() ? context::loadLanguage(*core.store) : options.lang);
+  i18n::Translator translator(commandLanguage(core, options.lang));
   auto ctx = context::DeviceContext::create(*core.link, *core.store, translator);
   return runOnCore(core, [&]() -> asio::awaitable<int> {
-    co_await listAndGrant(core);
-    std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
-    if (!co_await ctx->connectMouse(std::move(filters))) {
-      std::cerr << "kt508wx info: no supported mouse is connected\n";
-      co_return kExitFailure;
-    }
-    for (const auto& key : ctx->damagedStoreKeys)
-      std::cerr << "kt508wx info: the stored value under \"" << key << "\" was damaged; it was kept under \"" << key
-                << ".corrupt\" and a fresh one is used\n";
-    const auto failures = ctx->linkFailures;
-    if (auto* cause = firstWriteFailure(failures, [](const auto& f) -> const device::LinkError& { return f.second; })) {
-      // Nothing was read: printing the model's defaults would pass them off as the mouse's.
-      std::cerr << "kt508wx info: " << linkFailureLine(*cause) << "\n";
-      co_return kExitFailure;
-    }
+    // A frame that could not be written means nothing was read: printing the model's
+    // defaults would pass them off as the mouse's.
+    if (const auto connected = co_await connectContext(core, *ctx, "info"); !connected.connected)
+      co_return connected.exitCode;
     const auto info = infoJson(*ctx, translator);
     if (options.json)
       std::cout << info.dump(2) << "\n";
     else
       printInfoText(info);
-    if (!failures.empty()) {
-      std::string reads;
-      for (const auto& [operation, error] : failures) reads += (reads.empty() ? "" : ", ") + operation;
+    if (const auto reads = unansweredReads(*ctx); !reads.empty()) {
       std::cerr << "kt508wx info: the mouse did not answer " << reads
                 << "; what is shown for those is the model's default or the last value\n";
       co_return kExitFailure;
@@ -230,7 +272,7 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
   }());
 }
 
-int runMacroDumpCommand(AppCore& core) {
+int runMacroDumpCommand(AppCore& core, const CliCommandOptions& options) {
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     auto mouse = co_await connectFirstMouse(core, "macro dump");
     if (!mouse) co_return kExitFailure;
@@ -242,8 +284,14 @@ int runMacroDumpCommand(AppCore& core) {
       std::cerr << "); the dump would be incomplete, so nothing is printed\n";
       co_return kExitFailure;
     }
+    Json lines = Json::array();
     for (std::size_t at = 0; at < read.data.size(); at += kDumpLineBytes)
-      std::cout << toHex(std::span<const std::uint8_t>(read.data.data() + at, kDumpLineBytes)) << "\n";
+      lines.push_back(toHex(std::span<const std::uint8_t>(read.data.data() + at, kDumpLineBytes)));
+    if (options.json) {
+      std::cout << lines.dump(2) << "\n";
+    } else {
+      for (const auto& line : lines) std::cout << line.get<std::string>() << "\n";
+    }
     co_return kExitOk;
   }());
 }

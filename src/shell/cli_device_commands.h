@@ -2,6 +2,7 @@
 // `macro dump`. Each connects to the first listed mouse and returns the process exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,14 @@ int runInfoCommand(AppCore& core, const CliCommandOptions& options);
 // is sent.
 int runMacroUploadCommand(AppCore& core, const std::string& file);
 
+// A file the user named: its text, or why it cannot be used (missing, unreadable, larger than
+// `maxSize`, which `what` names).
+struct UserFile {
+  std::string text;
+  std::string problem;  // empty: the text is there
+};
+UserFile readUserFile(const std::string& file, std::uintmax_t maxSize, const std::string& what);
+
 // The library in `content`, the text of `file` (named in the messages), or the message the
 // upload command prints for it: the checks of `macro upload` once the file has been read.
 std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
@@ -27,6 +36,6 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
 
 // Prints the whole macro memory as lower-case hex, 64 bytes a line. A read with pieces that
 // got no answer prints nothing and gives exit code 1.
-int runMacroDumpCommand(AppCore& core);
+int runMacroDumpCommand(AppCore& core, const CliCommandOptions& options = {});
 
 }  // namespace kt::shell

@@ -25,6 +25,7 @@ EXPECTED_FILES = sorted(
         f"/usr/share/applications/{APP_ID}.desktop",
         f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
         "/usr/share/man/man1/kt508wx.1.gz",
+        "/usr/share/bash-completion/completions/kt508wx",
         f"/usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
         "/usr/share/doc/kt508wx/copyright",
         "/usr/share/doc/kt508wx/changelog.gz",

@@ -1,61 +1,13 @@
 // The device subcommands of the program, run as a user would against the simulated mouse.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli_program.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;  // stdout and stderr together
-};
-
-fs::path program() { return fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "kt508wx"; }
-
-class CliDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kt_cli_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  ProgramRun run(const std::string& args) {
-    const auto command = program().string() + " " + args + " --simulate --data-dir " + dir.string() + " --sim-log " +
-                         (dir / "wire.log").string() + " 2>&1";
-    ProgramRun result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) result.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-  }
-
-  std::vector<std::string> wire() {
-    std::vector<std::string> lines;
-    std::ifstream in(dir / "wire.log");
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  void writeFile(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
-
-  fs::path dir;
-};
-
-std::string frame(const std::string& leading) { return leading + std::string(128 - leading.size(), '0'); }
+using namespace kt::cli_test;
+using CliDevice = CliProgram;
 
 TEST_F(CliDevice, InfoRunsTheConnectSequenceAndStoresTheProfile) {
   auto result = run("info --json --lang en_US");
@@ -113,6 +65,9 @@ TEST_F(CliDevice, UploadedLibraryIsInTheMemoryOfTheNextRun) {
   EXPECT_EQ(rows[0], frame("44"));
   EXPECT_EQ(rows[1], "000080001e00420402008204" + std::string(104, 'f'));
   EXPECT_EQ(rows[63], std::string(128, 'f'));
+  auto json = run("macro dump --json");
+  ASSERT_EQ(json.exitCode, 0) << json.out;
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json(rows));
 }
 
 TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSent) {
@@ -124,6 +79,12 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
   writeFile("broken.json", "[{");
   writeFile("nul.json", std::string("[]\0[{}]", 6));
   writeFile("deep.json", std::string(100000, '[') + std::string(100000, ']'));
+  auto withDelay = [](const std::string& delay) {
+    return R"([{"name":"first","type":0,"actions":[]},{"name":"slow","type":0,"actions":[)"
+           R"({"type":1,"webCode":"KeyA","action":"keydown"},{"type":2,"action":"","delay":)" +
+           delay + "}]}]";
+  };
+  for (const char* delay : {"1e400", "-5", "70000", "0", "30.5", "1e300"}) writeFile(std::string("delay") + delay + ".json", withDelay(delay));
   struct Case {
     const char* file;
     const char* message;
@@ -131,7 +92,14 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
   for (auto c : {Case{"big.json", "needs 4100 bytes of macro memory, but only 4096 bytes fit"},
                  Case{"object.json", "not a macro library"}, Case{"broken.json", "is not JSON"},
                  Case{"nul.json", "it holds a NUL byte"}, Case{"deep.json", "nests deeper than 64 levels"},
-                 Case{"missing.json", "cannot read"}}) {
+                 Case{"missing.json", "cannot read"},
+                 // Delays are named by their macro and event, refused rather than wrapped or clamped.
+                 Case{"delay1e400.json", "macro 2 (\"slow\"), event 2: a number is too large"},
+                 Case{"delay-5.json", "macro 2 (\"slow\"), event 2: the delay -5 is not a whole number of milliseconds from 1 to 65535"},
+                 Case{"delay70000.json", "macro 2 (\"slow\"), event 2: the delay 70000 is not"},
+                 Case{"delay0.json", "event 2: the delay 0 is not"},
+                 Case{"delay30.5.json", "event 2: the delay 30.5 is not"},
+                 Case{"delay1e300.json", "event 2: the delay 1e+300 is not"}}) {
     auto result = run("macro upload " + (dir / c.file).string());
     EXPECT_EQ(result.exitCode, 2) << c.file;
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;

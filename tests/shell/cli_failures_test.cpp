@@ -5,8 +5,12 @@
 #include <fstream>
 #include <functional>
 
+#include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_macro_commands.h"
+#include "shell/cli_profile_commands.h"
+#include "shell/cli_settings_commands.h"
 #include "temp_dir.h"
 
 namespace kt::shell {
@@ -114,6 +118,102 @@ TEST(CliFailures, MacroUploadReportsUnreachableMiceSilentPiecesAndWhatDidNotStic
   auto fine = runWith([](sim::SimMouse&) {}, upload);
   EXPECT_EQ(fine.exitCode, kExitOk) << fine.err;
   EXPECT_TRUE(contains(fine.out, "read back and verified")) << fine.out;
+}
+
+// The bindings rewritten after a macro upload get no answer (the connect sequence only reads).
+const auto silenceBindingWritesAfterConnect = [](sim::SimMouse& m) {
+  m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x09; });
+};
+
+const auto silenceSettingsWrites = [](sim::SimMouse& m) {
+  m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x0f; });
+};
+
+TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::SimMouse&)> breakIt;
+    std::function<int(AppCore&)> command;
+    const char* said;
+  };
+  auto dpiSet = [](AppCore& core) { return runDpiSetCommand(core, "800,1600", std::nullopt); };
+  auto dpiSelect = [](AppCore& core) { return runDpiSelectCommand(core, 3); };
+  auto perfSet = [](AppCore& core) { return runPerfSetCommand(core, {"scroll=reverse"}); };
+  auto dpiRead = [](AppCore& core) { return runDpiCommand(core, {true, {}}); };
+  auto bindSet = [](AppCore& core) { return runBindSetCommand(core, {false, "en_US"}, "back", "F5"); };
+  auto bindReset = [](AppCore& core) { return runBindResetCommand(core, {false, "en_US"}, std::string("back")); };
+  auto silenceBindingWrites = [](sim::SimMouse& m) {
+    m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x09; });
+  };
+  const Case cases[] = {
+      {"dpi set, write unanswered", silenceSettingsWrites, dpiSet,
+       "kt508wx dpi set: setMouseConfigData: the mouse did not answer within 500 ms"},
+      {"dpi select, write unanswered", silenceSettingsWrites, dpiSelect,
+       "kt508wx dpi select: setMouseConfigData: the mouse did not answer"},
+      {"perf set, write unanswered", silenceSettingsWrites, perfSet,
+       "kt508wx perf set: setMouseConfigData: the mouse did not answer"},
+      {"dpi set, denied", deny, dpiSet, "kt508wx dpi set: permission denied on sim:"},
+      {"perf set, write failed", failWrites, perfSet, "kt508wx perf set: the command could not be written"},
+      // Settings that could not be read are neither printed nor written over.
+      {"dpi set, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
+       dpiSet, "kt508wx dpi set: the mouse did not answer getMouseConfigInfo; nothing was changed"},
+      {"bind, write unanswered", silenceBindingWrites, bindSet,
+       "kt508wx bind: setMouseKeys: the mouse did not answer within 500 ms"},
+      {"bind reset, write unanswered", silenceBindingWrites, bindReset,
+       "kt508wx bind reset: setMouseKeys: the mouse did not answer"},
+      {"bind, denied", deny, bindSet, "kt508wx bind: permission denied on sim:"},
+      {"reset, write unanswered", silenceSettingsWrites, [](AppCore& core) { return runFactoryResetCommand(core, true); },
+       "kt508wx reset: setMouseConfigData: the mouse did not answer"},
+      {"dpi, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
+       dpiRead, "kt508wx dpi: the mouse did not answer getMouseConfigInfo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = runWith(c.breakIt, c.command);
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_TRUE(contains(result.err, c.said)) << result.err;
+  }
+}
+
+TEST(CliFailures, ReportRateIsWrittenThroughTheReceiverOnly) {
+  auto throughReceiver = [](sim::SimMouse&) {};
+  auto rate = [](AppCore& core) {
+    EXPECT_EQ(core.simControl("mode receiver"), "");
+    return runPerfSetCommand(core, {"rate=250"});
+  };
+  auto result = runWith(throughReceiver, rate);
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_TRUE(contains(result.out, "Report rate: 250 Hz")) << result.out;
+}
+
+TEST(CliFailures, ProfileSwitchTellsWhenTheMouseDidNotTakeTheProfile) {
+  auto createAndSwitch = [](AppCore& core) {
+    EXPECT_EQ(runProfileCommand(core, {false, "en_US"}, {"create", "Game", "", false}), kExitOk);
+    return runProfileCommand(core, {false, "en_US"}, {"switch", "Game", "", false});
+  };
+  auto result = runWith(silenceBindingWritesAfterConnect, createAndSwitch);
+  EXPECT_EQ(result.exitCode, kExitFailure);
+  EXPECT_TRUE(contains(result.err, "kt508wx profile switch: the mouse did not answer setMouseKeys")) << result.err;
+}
+
+TEST(CliFailures, MacroAddNeverClaimsAnUploadThatDidNotStick) {
+  testing::TempDir files;
+  const auto file = (files / "macro.json").string();
+  std::ofstream(file) << R"({"name":"m","type":0,"actions":[
+      {"id":"a","type":1,"webCode":"KeyA","action":"keydown"},{"id":"b","type":1,"webCode":"KeyA","action":"keyup"}]})";
+  auto add = [&](AppCore& core) { return runMacroAddCommand(core, file); };
+  const auto silentPieces = [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[0] == 6; }); };
+  const auto forgetful = [](sim::SimMouse& m) {
+    m.ignoreFramesWhere([](const Bytes& f) { return f[0] == 240 && f[1] == 16; });
+  };
+  for (const auto& breakIt : {std::function<void(sim::SimMouse&)>(silentPieces), std::function<void(sim::SimMouse&)>(forgetful),
+                              std::function<void(sim::SimMouse&)>(silenceBindingWritesAfterConnect)}) {
+    auto result = runWith(breakIt, add);
+    EXPECT_EQ(result.exitCode, kExitFailure) << result.out;
+    EXPECT_FALSE(contains(result.out, "Added")) << result.out;
+    EXPECT_TRUE(contains(result.err, "kt508wx macro add: ")) << result.err;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+#include "shell/cli_bind_commands.h"
+
+#include <array>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "shell/cli_connect.h"
+#include "views/binding_rules.h"
+#include "views/button_assignment.h"
+#include "views/macro_library.h"
+
+namespace kt::shell {
+
+namespace asio = boost::asio;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kMacroPrefix = "macro:";
+constexpr const char* kEnglish = "en_US";
+
+// The buttons as the command line names them: position, word, the views' text key.
+struct ButtonName {
+  int position;
+  const char* word;
+  const char* textKey;
+};
+constexpr std::array<ButtonName, 5> kButtons{{{0, "left", "leftButton"},
+                                              {1, "right", "rightButton"},
+                                              {2, "middle", "middleButton"},
+                                              {3, "back", "backward"},
+                                              {4, "forward", "forward"}}};
+
+// Names compared without spaces and without ASCII case: "ctrl+c" is "Ctrl + C".
+std::string folded(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ' ') continue;
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
+
+std::optional<int> buttonPosition(const std::string& name, const i18n::Translator& lang, const i18n::Translator& english) {
+  const auto wanted = folded(name);
+  for (const auto& b : kButtons)
+    if (wanted == b.word || wanted == std::to_string(b.position) || wanted == folded(lang.t(b.textKey)) ||
+        wanted == folded(english.t(b.textKey)))
+      return b.position;
+  return std::nullopt;
+}
+
+const char* buttonWord(int position) {
+  for (const auto& b : kButtons)
+    if (b.position == position) return b.word;
+  return "?";
+}
+
+// The assignment view's palettes (what its rows show and store), made by its own model.
+Json assignmentPalettes(AppCore& core, const i18n::Translator& translator) {
+  CommandSink sink;
+  views::DevicePage page(core.io, *core.link, *core.store, translator, sink);
+  return page.view<views::ButtonAssignmentViewModel>().toJson({"palettes"})["palettes"];
+}
+
+// One palette row's names: as the row shows it in the command's language and in English.
+struct RowNames {
+  std::string shown, english;
+};
+
+RowNames rowNames(const Json& palette, const Json& row, const i18n::Translator& lang, const i18n::Translator& english) {
+  const auto name = row["name"].get<std::string>();
+  if (!palette["translateNames"].get<bool>()) return {name, name};
+  return {lang.t(name), english.t(name)};
+}
+
+// A palette row given a button: the binding the view stores for it.
+struct Function {
+  std::string keyName;
+  int type = 0, code1 = 0, code2 = 0, code3 = 0;
+  std::string shown;
+};
+
+std::optional<Function> paletteFunction(const Json& palettes, const std::string& name, const i18n::Translator& lang,
+                                        const i18n::Translator& english) {
+  const auto wanted = folded(name);
+  for (const auto& palette : palettes)
+    for (const auto& group : palette["groups"])
+      for (const auto& row : group["rows"]) {
+        const auto names = rowNames(palette, row, lang, english);
+        const auto raw = row["name"].get<std::string>();
+        if (wanted != folded(names.shown) && wanted != folded(names.english) && wanted != folded(raw)) continue;
+        return Function{palette["storeTranslated"].get<bool>() ? lang.t(raw) : raw, row["type"].get<int>(),
+                        row["code1"].get<int>(), row["code2"].get<int>(), row["code3"].get<int>(), names.shown};
+      }
+  return std::nullopt;
+}
+
+Json bindingsJson(const context::DeviceContext& ctx, const i18n::Translator& translator) {
+  Json out = Json::array();
+  for (const auto& key : ctx.state().mouseKeys) {
+    const int position = static_cast<int>(key.index.value_or(-1));
+    out.push_back({{"button", buttonWord(position)},
+                   {"position", position},
+                   {"function", shownBindingName(key, translator)},
+                   {"type", key.type.value_or(0)},
+                   {"code1", key.code1.value_or(0)},
+                   {"code2", key.code2.value_or(0)},
+                   {"code3", key.code3.value_or(0)}});
+  }
+  return out;
+}
+
+void printBindings(const Json& bindings) {
+  for (const auto& b : bindings)
+    std::cout << b["position"] << "  " << b["button"].get<std::string>() << "  " << b["function"].get<std::string>()
+              << "\n";
+}
+
+// The arguments as the command takes them, or exit code 2 with its line.
+struct BindTarget {
+  int position = -1;
+  std::optional<Function> function;  // a palette row
+  std::string macroName;             // else a macro of the library
+};
+
+std::variant<BindTarget, std::string> parseBind(AppCore& core, const i18n::Translator& lang,
+                                                const std::string& button, const std::string& function) {
+  const i18n::Translator english(kEnglish);
+  BindTarget target;
+  const auto position = buttonPosition(button, lang, english);
+  if (!position) return "\"" + button + "\" is not a button (right, middle, back, forward or 1-4)";
+  if (*position == 0) return lang.t("leftBtnNoChange");
+  target.position = *position;
+  if (function.rfind(kMacroPrefix, 0) == 0) {
+    target.macroName = function.substr(std::string(kMacroPrefix).size());
+    if (target.macroName.empty()) return "give the macro's name after \"macro:\"";
+    return target;
+  }
+  target.function = paletteFunction(assignmentPalettes(core, lang), function, lang, english);
+  if (!target.function)
+    return "\"" + function + "\" is not a function (kt508wx bind --list-functions prints them; macros are macro:NAME)";
+  return target;
+}
+
+}  // namespace
+
+std::string shownBindingName(const device::MouseKey& key, const i18n::Translator& translator) {
+  // A macro binding carries the macro's own name; every other name is a text key or a
+  // composed name, which translation leaves as it is when the pack has no such key.
+  auto name = key.keyName.value_or("");
+  return key.type == views::BindingType::Macro ? name : translator.t(name);
+}
+
+int runBindCommand(AppCore& core, const CliCommandOptions& options) {
+  return runOnContext(core, "bind", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    const auto bindings = bindingsJson(page.ctx(), page.translator());
+    if (options.json)
+      std::cout << bindings.dump(2) << "\n";
+    else
+      printBindings(bindings);
+    co_return kExitOk;
+  });
+}
+
+int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std::string& button,
+                      const std::string& function) {
+  const i18n::Translator lang(commandLanguage(core, options.lang));
+  auto parsed = parseBind(core, lang, button, function);
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    std::cerr << "kt508wx bind: " << *message << "\n";
+    return kExitUsage;
+  }
+  const auto target = std::get<BindTarget>(parsed);
+  return runOnContext(core, "bind", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& ctx = page.ctx();
+    if (target.function) {
+      const auto& f = *target.function;
+      auto keys = views::withBinding(ctx.state().mouseKeys, target.position, f.keyName, f.type, f.code1, f.code2, f.code3);
+      if (!co_await awaitWritten(ctx.writeBindings(std::move(keys)), "bind")) co_return kExitFailure;
+    } else {
+      const auto& list = ctx.macro().macroList();
+      std::optional<std::size_t> at;
+      for (std::size_t i = 0; i < list.size() && !at; ++i)
+        if (list[i].is_object() && list[i].value("name", std::string{}) == target.macroName) at = i;
+      if (!at) {
+        std::cerr << "kt508wx bind: the macro library has no macro named \"" << target.macroName << "\"\n";
+        co_return kExitUsage;
+      }
+      // As the macro library's own assignment: the selected button takes the macro.
+      ctx.setSelKeyIndex(target.position);
+      try {
+        co_await page.view<views::MacroLibraryViewModel>().assign(*at);
+      } catch (const device::LinkFailed& e) {
+        std::cerr << "kt508wx bind: " << e.operation << ": " << linkFailureLine(e.error) << "\n";
+        co_return kExitFailure;
+      }
+    }
+    std::cout << "Bound:\n";
+    printBindings(bindingsJson(ctx, page.translator()));
+    co_return kExitOk;
+  });
+}
+
+int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const std::optional<std::string>& button) {
+  const i18n::Translator lang(commandLanguage(core, options.lang));
+  std::optional<int> position;
+  if (button) {
+    position = buttonPosition(*button, lang, i18n::Translator(kEnglish));
+    if (!position || *position == 0) {
+      std::cerr << "kt508wx bind reset: \"" << *button << "\" is not a button (right, middle, back, forward or 1-4)\n";
+      return kExitUsage;
+    }
+  }
+  return runOnContext(core, "bind reset", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& keys = page.view<views::ButtonAssignmentViewModel>();
+    try {
+      if (position)
+        co_await keys.restoreDefault(*position);
+      else
+        co_await keys.restoreAll();
+    } catch (const device::LinkFailed& e) {
+      std::cerr << "kt508wx bind reset: " << e.operation << ": " << linkFailureLine(e.error) << "\n";
+      co_return kExitFailure;
+    }
+    std::cout << "Restored:\n";
+    printBindings(bindingsJson(page.ctx(), page.translator()));
+    co_return kExitOk;
+  });
+}
+
+int runBindListFunctionsCommand(AppCore& core, const CliCommandOptions& options) {
+  const i18n::Translator lang(commandLanguage(core, options.lang));
+  const i18n::Translator english(kEnglish);
+  Json out = Json::array();
+  for (const auto& palette : assignmentPalettes(core, lang))
+    for (const auto& group : palette["groups"])
+      for (const auto& row : group["rows"]) {
+        const auto names = rowNames(palette, row, lang, english);
+        out.push_back({{"palette", palette["id"]}, {"group", lang.t(group["name"].get<std::string>())},
+                       {"name", names.shown}, {"english", names.english}});
+      }
+  if (options.json) {
+    std::cout << out.dump(2) << "\n";
+    return kExitOk;
+  }
+  std::string heading;
+  for (const auto& f : out) {
+    const auto here = f["palette"].get<std::string>() + " / " + f["group"].get<std::string>();
+    if (here != heading) std::cout << (heading.empty() ? "" : "\n") << (heading = here) << ":\n";
+    std::cout << "  " << f["name"].get<std::string>();
+    if (f["english"] != f["name"]) std::cout << "  (" << f["english"].get<std::string>() << ")";
+    std::cout << "\n";
+  }
+  std::cout << "\nand macro:NAME for a macro of the library\n";
+  return kExitOk;
+}
+
+}  // namespace kt::shell

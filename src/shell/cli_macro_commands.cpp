@@ -1,0 +1,176 @@
+#include "shell/cli_macro_commands.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "base/json_input.h"
+#include "device/pending_operation.h"
+#include "shell/cli_connect.h"
+#include "shell/cli_device_commands.h"
+#include "views/macro_editor.h"
+#include "views/macro_library.h"
+
+namespace kt::shell {
+
+namespace asio = boost::asio;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A macro file is one macro of a library: far smaller than a library file may be.
+constexpr std::uintmax_t kMaxMacroFileSize = 1024 * 1024;
+
+std::optional<std::size_t> positionOf(const context::DeviceContext& ctx, const std::string& name) {
+  const auto& list = ctx.macro().macroList();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].is_object() && list[i].value("name", std::string{}) == name) return i;
+  return std::nullopt;
+}
+
+// Waits until the library's upload (started by a save or a delete) has ended. Exit code 0,
+// or 1 with the panel's error notice or the commands that got no answer (the rewritten
+// bindings included) on stderr.
+asio::awaitable<int> uploadEnded(views::DevicePage& page, views::MacroLibraryViewModel& library,
+                                 std::shared_ptr<device::PendingOperation> ended, const CommandSink& sink,
+                                 const std::string& command) {
+  if (library.uploading()) co_await ended->wait();
+  library.setOnChanged(nullptr);
+  for (const auto& notice : sink.notices)
+    if (notice.status == "error") {
+      std::cerr << "kt508wx " << command << ": " << notice.title << "\n";
+      co_return kExitFailure;
+    }
+  if (const auto failed = unansweredReads(page.ctx()); !failed.empty()) {
+    std::cerr << "kt508wx " << command << ": the mouse did not answer " << failed << "\n";
+    co_return kExitFailure;
+  }
+  co_return kExitOk;
+}
+
+// Follows the library's announcements until its upload has ended.
+std::shared_ptr<device::PendingOperation> watchUpload(views::MacroLibraryViewModel& library) {
+  auto ended = std::make_shared<device::PendingOperation>();
+  library.setOnChanged([&library, ended](const std::set<std::string>& names) {
+    if (names.count("upload") && !library.uploading()) ended->finish(nullptr);
+  });
+  return ended;
+}
+
+const CommandSink& sinkOf(views::DevicePage& page) { return static_cast<const CommandSink&>(page.sink()); }
+
+void printEvents(const Json& macro) {
+  std::cout << "Macro:  " << macro.value("name", std::string{}) << "\nMode:   " << macro.value("type", 0) << "\n";
+  const auto& actions = macro.value("actions", Json::array());
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const auto& a = actions[i];
+    std::cout << "  " << i + 1 << "  ";
+    if (a.value("type", 0) == 2)
+      std::cout << "delay " << a.value("delay", Json()).dump() << " ms";
+    else
+      std::cout << a.value("action", std::string{}) << " " << (a.contains("webCode") ? a["webCode"].dump() : a.value("code", Json()).dump());
+    std::cout << "\n";
+  }
+}
+
+// The macro in the file, or why it cannot be added (exit code 2).
+std::variant<Json, std::string> readMacro(const std::string& file) {
+  auto text = readUserFile(file, kMaxMacroFileSize, "a macro");
+  if (!text.problem.empty()) return text.problem;
+  const auto wrapped = "[" + text.text + "]";
+  // Parsed only once its nesting is known to be bounded; without exceptions, so that the
+  // library's checks below name what is wrong with a text that is not JSON.
+  Json library = jsonTextProblem(text.text) == JsonTextProblem::None ? Json::parse(wrapped, nullptr, false) : Json();
+  if (library.is_array() && (library.size() != 1 || !library[0].is_object()))
+    return "\"" + file + "\" is not one macro (a JSON object with name, type and actions)";
+  // The library's checks (JSON, records, delays, memory) on a library of this one macro.
+  auto checked = macroLibraryFromText(wrapped, file);
+  if (auto* message = std::get_if<std::string>(&checked)) return *message;
+  return library[0];
+}
+
+}  // namespace
+
+int runMacroListCommand(AppCore& core, const CliCommandOptions& options) {
+  return runOnContext(core, "macro list", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    const auto state = page.view<views::MacroLibraryViewModel>().toJson({"macros", "memory"});
+    if (options.json) {
+      std::cout << state.dump(2) << "\n";
+      co_return kExitOk;
+    }
+    for (const auto& m : state["macros"]) std::cout << m["name"].get<std::string>() << "  (mode " << m["type"] << ")\n";
+    std::cout << "Memory: " << state["memory"]["used"].dump() << " of " << state["memory"]["total"] << " bytes\n";
+    co_return kExitOk;
+  });
+}
+
+int runMacroShowCommand(AppCore& core, const CliCommandOptions& options, const std::string& name) {
+  return runOnContext(core, "macro show", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    const auto at = positionOf(page.ctx(), name);
+    if (!at) {
+      std::cerr << "kt508wx macro show: the macro library has no macro named \"" << name << "\"\n";
+      co_return kExitUsage;
+    }
+    const auto& macro = page.ctx().macro().macroList()[*at];
+    if (options.json)
+      std::cout << macro.dump(2) << "\n";
+    else
+      printEvents(macro);
+    co_return kExitOk;
+  });
+}
+
+int runMacroAddCommand(AppCore& core, const std::string& file, const std::string& lang) {
+  auto read = readMacro(file);
+  if (auto* message = std::get_if<std::string>(&read)) {
+    std::cerr << "kt508wx macro add: " << *message << "\n";
+    return kExitUsage;
+  }
+  auto macro = std::get<Json>(std::move(read));
+  return runOnContext(core, "macro add", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& library = page.view<views::MacroLibraryViewModel>();
+    const auto name = macro.value("name", std::string{});
+    const auto mode = macro["type"].is_number_integer() ? macro["type"].get<int>() : -1;
+    // The create dialog's steps: name, play mode, the events, save.
+    try {
+      library.openCreate();
+      if (name.empty()) throw std::invalid_argument("a macro needs a name");
+      library.nameMacro(name);
+      if (library.checkName(name)) throw std::invalid_argument("the library has a macro named \"" + name + "\" already");
+      library.chooseMode(mode);
+    } catch (const std::exception& e) {
+      std::cerr << "kt508wx macro add: " << e.what() << "\n";
+      co_return kExitUsage;
+    }
+    page.view<views::MacroEditorViewModel>().open(macro);
+    auto ended = watchUpload(library);
+    if (!library.save()) {
+      // Refused before anything was stored or sent (the library would not fit the memory).
+      const auto& notices = sinkOf(page).notices;
+      std::cerr << "kt508wx macro add: " << (notices.empty() ? "the macro could not be saved" : notices.back().title) << "\n";
+      co_return kExitUsage;
+    }
+    if (const int code = co_await uploadEnded(page, library, ended, sinkOf(page), "macro add"); code != kExitOk)
+      co_return code;
+    std::cout << "Added macro \"" << name << "\"; the library was uploaded and verified.\n";
+    co_return kExitOk;
+  });
+}
+
+int runMacroDeleteCommand(AppCore& core, const std::string& name, const std::string& lang) {
+  return runOnContext(core, "macro delete", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    const auto at = positionOf(page.ctx(), name);
+    if (!at) {
+      std::cerr << "kt508wx macro delete: the macro library has no macro named \"" << name << "\"\n";
+      co_return kExitUsage;
+    }
+    auto& library = page.view<views::MacroLibraryViewModel>();
+    auto ended = watchUpload(library);
+    co_await library.deleteMacro(*at);
+    if (const int code = co_await uploadEnded(page, library, ended, sinkOf(page), "macro delete"); code != kExitOk)
+      co_return code;
+    std::cout << "Deleted macro \"" << name << "\"; the library was uploaded and verified.\n";
+    co_return kExitOk;
+  });
+}
+
+}  // namespace kt::shell

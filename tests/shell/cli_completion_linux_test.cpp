@@ -1,0 +1,54 @@
+// The bash completion the program writes from its command definitions, run in bash: what it
+// offers after each typed line.
+#include "cli_program.h"
+
+namespace {
+
+using namespace kt::cli_test;
+using CliCompletion = CliProgram;
+
+TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
+  auto script = run("--bash-completion");
+  ASSERT_EQ(script.exitCode, 0) << script.out;
+  writeFile("completion.bash", script.out);
+  writeFile("lib.json", "[]");
+  struct Case {
+    std::string words;  // the typed words, the last one being completed
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"kt508wx pro", "profile"},
+      {"kt508wx profile ", "list switch create rename delete export import --help --version --simulate "
+                           "--sim-ungranted --sim-log --data-dir --verbose --lang --serve --port"},
+      {"kt508wx profile de", "delete"},
+      {"kt508wx profile delete --y", "--yes"},
+      {"kt508wx dpi s", "set select"},
+      {"kt508wx dpi set --sel", "--select"},
+      {"kt508wx bind --lang ", "zh_CN en_US"},
+      {"kt508wx bind reset --la", "--lang"},
+      {"kt508wx macro ", "upload dump list show add delete --help --version --simulate --sim-ungranted --sim-log "
+                         "--data-dir --verbose --lang --serve --port"},
+      // File arguments: names of files.
+      {"kt508wx macro upload " + dir.string() + "/li", dir.string() + "/lib.json"},
+      {"kt508wx reset --", "--help --factory --yes --version --simulate --sim-ungranted --sim-log --data-dir --verbose "
+                           "--lang --serve --port"},
+      {"kt508wx dpi --simulate --js", "--json"},
+      {"kt508wx nothing", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const auto program = "source " + (dir / "completion.bash").string() + "; COMP_WORDS=(" + c.words +
+                         (c.words.back() == ' ' ? "''" : "") + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _kt508wx; " +
+                         "echo \"${COMPREPLY[*]}\"";
+    writeFile("case.sh", program);
+    FILE* pipe = ::popen(("bash " + (dir / "case.sh").string()).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(out, c.offered + "\n");
+  }
+}
+
+}  // namespace
