@@ -5,18 +5,18 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "views/profile_file.h"
+#include "context/profile_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto imported = kt::views::readProfileFile(text, "KT508WX");
-  if (imported.problem == kt::views::ImportProblem::None) {
+  const auto imported = kt::context::readProfileFile(text, "KT508WX");
+  if (imported.problem == kt::context::ImportProblem::None) {
     const auto& profile = imported.profileData;
     // The promise of ImportedProfile: an object with a text name.
     if (!profile.is_object() || !profile.contains("name") || !profile["name"].is_string()) std::abort();
     // Exported again, as the export button would (bytes that are not UTF-8 must not throw).
-    (void)kt::views::exportProfileText("KT508WX", profile);
-    (void)kt::views::profileFileName(profile["name"].get<std::string>());
+    (void)kt::context::exportProfileText("KT508WX", profile);
+    (void)kt::context::profileFileName(profile["name"].get<std::string>());
   }
   return 0;
 }

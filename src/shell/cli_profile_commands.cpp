@@ -8,7 +8,7 @@
 #include "device/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
-#include "views/profile_file.h"
+#include "context/profile_file.h"
 #include "views/profile_view_model.h"
 
 namespace kt::shell {
@@ -63,7 +63,7 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
   const auto name = "profile " + command.action;
   std::string importText;
   if (command.action == "import") {
-    auto file = readUserFile(command.other, views::kMaxProfileFileBytes, "a profile file (at most 1 MiB)");
+    auto file = readUserFile(command.other, context::kMaxProfileFileBytes, "a profile file (at most 1 MiB)");
     if (!file.problem.empty()) {
       std::cerr << "kt508wx " << name << ": " << file.problem << "\n";
       return kExitUsage;

@@ -6,6 +6,8 @@
 
 namespace kt::views {
 
+using namespace kt::context;  // the profile file format and its name rules
+
 namespace {
 
 constexpr const char* kOnboardKey = "onboardConfig";

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "views/device_page.h"
-#include "views/profile_file.h"
+#include "context/profile_file.h"
 #include "views/view_model.h"
 
 namespace kt::views {
@@ -65,7 +65,7 @@ class ProfileViewModel : public ViewModel {
   void restoreOnboardNames();
   void notify(const char* status, std::string title, std::string description, int durationMs, bool closable);
   void notifyImportFail(const char* descriptionKey);
-  std::string problemText(NameProblem problem, bool renaming) const;
+  std::string problemText(context::NameProblem problem, bool renaming) const;
 
   DevicePage& page_;
   int ctxWatch_ = 0;

@@ -47,7 +47,7 @@ TEST(ProfilePanel, CreateCopiesTheProfileInUseAndNotifies) {
   EXPECT_EQ(f.notices().back().durationMs, 3000);
 
   // Refused names change nothing and say why.
-  EXPECT_EQ(f.panel->createProfile("a/b"), std::string(kSpecialCharsText));
+  EXPECT_EQ(f.panel->createProfile("a/b"), std::string(context::kSpecialCharsText));
   EXPECT_EQ(f.panel->createProfile("   "), "The name cannot be left blank");
   EXPECT_EQ(f.panel->createProfile("Game"), "The name already exists, please re-enter");
   EXPECT_EQ(f.panel->checkCreateName(std::string(21, 'x')), "Configuration name length should be 1-20 characters");
@@ -191,16 +191,16 @@ TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
 
 TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   ProfileFixture f;
-  f.panel->importPart(kMaxProfileFileBytes + 1, "", true, true);
+  f.panel->importPart(context::kMaxProfileFileBytes + 1, "", true, true);
   EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
   // A file that grows past the limit while it is sent is refused as well.
   f.clearNotices();
-  std::string part(kMaxProfileFileBytes / 2 + 1, ' ');
+  std::string part(context::kMaxProfileFileBytes / 2 + 1, ' ');
   f.panel->importPart(100, part, true, false);
   f.panel->importPart(100, part, false, true);
   EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
   // The next import starts afresh.
-  f.panel->importPart(10, exportProfileText("KT508WX", f.profiles()[0]), true, true);
+  f.panel->importPart(10, context::exportProfileText("KT508WX", f.profiles()[0]), true, true);
   EXPECT_EQ(f.lastNotice(), "Import successful");
 }
 

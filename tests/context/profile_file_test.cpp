@@ -1,9 +1,9 @@
 // The profile file and the name rules, on their own.
-#include "views/profile_file.h"
+#include "context/profile_file.h"
 
 #include <gtest/gtest.h>
 
-namespace kt::views {
+namespace kt::context {
 namespace {
 
 Json profilesNamed(std::initializer_list<const char*> names) {
@@ -157,4 +157,4 @@ TEST(ProfileNames, RenameRulesAllowAnyCharacterButControlsAndDirectionOverrides)
 }
 
 }  // namespace
-}  // namespace kt::views
+}  // namespace kt::context

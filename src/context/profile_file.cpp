@@ -1,4 +1,4 @@
-#include "views/profile_file.h"
+#include "context/profile_file.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "base/json_input.h"
 
-namespace kt::views {
+namespace kt::context {
 
 namespace {
 
@@ -206,4 +206,4 @@ NameProblem renameNameProblem(std::string_view name, std::size_t position, const
   return NameProblem::None;
 }
 
-}  // namespace kt::views
+}  // namespace kt::context

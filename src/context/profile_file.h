@@ -12,7 +12,7 @@
 
 #include "view_limits.h"
 
-namespace kt::views {
+namespace kt::context {
 
 using Json = nlohmann::ordered_json;
 
@@ -71,4 +71,4 @@ NameProblem createNameProblem(std::string_view name, const Json& profiles);
 // The rules for renaming the profile at `position`, tested in order.
 NameProblem renameNameProblem(std::string_view name, std::size_t position, const Json& profiles);
 
-}  // namespace kt::views
+}  // namespace kt::context
