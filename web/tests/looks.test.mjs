@@ -4,7 +4,7 @@
 // check boxes and radio buttons, the wake-up labels, and the restore menu's fixed width.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
 
 const ACCENT = "rgb(255, 80, 25)";
 
@@ -25,10 +25,6 @@ after(async () => {
   await browser?.close();
   await server?.stop();
 });
-
-// Entrances move and scale what they show: measure once none runs.
-const settled = () =>
-  eventually(() => page.evaluate(() => document.getAnimations().every((animation) => animation.playState !== "running")), "the entrances to end");
 
 const box = async (locator) => {
   const found = await locator.boundingBox();
@@ -60,7 +56,8 @@ describe("looks of the key tab (en_US)", () => {
     const tip = page.locator(".macro-tip");
     const button = page.locator("button.macro-new");
     await button.waitFor();
-    await settled();
+    // Entrances move and scale what they show: measure once they have ended.
+    await animationsEnded(page);
     assert.deepEqual(
       [await style(tip, "fontSize"), await style(tip, "fontWeight"), await style(tip, "color")],
       ["14px", "600", "rgb(255, 255, 255)"],
@@ -202,7 +199,8 @@ describe("looks of the settings (en_US)", () => {
   test("check boxes and radio buttons have the accent border unchecked too; the wake-up labels keep 8 px more", async () => {
     await page.locator("#tab-mouseconfig").click();
     await page.locator(".perf-card").first().waitFor();
-    await settled();
+    // Entrances move and scale what they show: measure once they have ended.
+    await animationsEnded(page);
     const neverSleep = page.locator(".perf-never-sleep input");
     const [forward, reverse] = [0, 1].map((i) => page.locator("#perf-scroll-title ~ .perf-choices input").nth(i));
     assert.equal(await neverSleep.isChecked(), false);
