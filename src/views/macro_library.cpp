@@ -138,7 +138,8 @@ void MacroLibraryViewModel::dialogNotice(const std::string& key, const std::stri
   n.status = status;
   n.title = page_.translator().t(key);
   n.durationMs = 2000;
-  n.position = "top";
+  // At the top too, but in the dialogs' own look: a box fitted to its text with a mark.
+  n.position = "macro-dialog";
   page_.sink().notice(n);
 }
 

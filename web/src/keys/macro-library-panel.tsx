@@ -8,7 +8,7 @@ import type { MacroRow } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { MacroDialog } from "./macro-dialog";
 import { report } from "./macro-event-boxes";
-import { BinIcon, PenIcon } from "./macro-icons";
+import { BinIcon, PenIcon, PlusIcon } from "./macro-icons";
 import "./macro.css";
 
 // The drag format and binding type under which callouts accept a function.
@@ -83,6 +83,7 @@ export function MacroLibraryPanel() {
         disabled={!state.canCreate}
         onClick={() => rpc().call("macroLibrary.openCreate", {}).catch(report("opening the dialog"))}
       >
+        <PlusIcon size={20} />
         {t("newMacro")}
       </button>
       <ul class="macro-list" aria-label={t("recordMacro")}>

@@ -32,9 +32,24 @@ function SettingCard({ id, title, description, shown, children }: { id: string; 
   );
 }
 
-function Choices({ name, labelledBy, value, choices, method }: { name: string; labelledBy: string; value: number; choices: [number, string][]; method: ChoiceMethod }) {
+// `spaced`: the labels keep 8 px more from their buttons (the wake-up method).
+function Choices({
+  name,
+  labelledBy,
+  value,
+  choices,
+  method,
+  spaced = false,
+}: {
+  name: string;
+  labelledBy: string;
+  value: number;
+  choices: [number, string][];
+  method: ChoiceMethod;
+  spaced?: boolean;
+}) {
   return (
-    <div class="perf-choices" role="radiogroup" aria-labelledby={labelledBy}>
+    <div class={spaced ? "perf-choices spaced" : "perf-choices"} role="radiogroup" aria-labelledby={labelledBy}>
       {choices.map(([choice, label]) => (
         <label class="perf-choice" key={choice}>
           <input type="radio" name={name} checked={value === choice} onChange={() => call(method, { value: choice })} />
@@ -111,6 +126,7 @@ export function PerformanceView() {
             labelledBy="perf-wake-title"
             value={state.wakeUp}
             method="perf.setWakeUp"
+            spaced
             choices={[
               [0, t("clickWakeUp")],
               [1, t("moveWakeUp")],
