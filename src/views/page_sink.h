@@ -14,7 +14,7 @@ struct Notice {
   std::string title;              // may be empty
   std::string description;        // may be empty
   int durationMs = 2000;          // 0: stays until closed
-  std::string position = "top";   // "top", "top-right", "bottom" ...
+  std::string position = "top";   // "top", "below-header", "top-right", "bottom" ...
   bool closable = false;
 };
 

@@ -132,21 +132,24 @@ void ProfileViewModel::restoreOnboardNames() {
   if (any) store.setProfiles(std::move(list));
 }
 
+// Where the notices of creating, refusing a delete and importing show: below the page's header.
+constexpr const char* kBelowHeader = "below-header";
+
 void ProfileViewModel::notify(const char* status, std::string title, std::string description, int durationMs,
-                              bool closable) {
+                              bool closable, const char* position) {
   Notice n;
   n.status = status;
   n.title = std::move(title);
   n.description = std::move(description);
   n.durationMs = durationMs;
-  n.position = "top";
+  n.position = position;
   n.closable = closable;
   page_.sink().notice(n);
 }
 
 void ProfileViewModel::notifyImportFail(const char* descriptionKey) {
   const auto& tr = page_.translator();
-  notify("error", tr.t("importFail"), tr.t(descriptionKey), 3000, true);
+  notify("error", tr.t("importFail"), tr.t(descriptionKey), 3000, true, kBelowHeader);
 }
 
 void ProfileViewModel::switchProfile(std::size_t position) {
@@ -219,7 +222,7 @@ std::optional<std::string> ProfileViewModel::createProfile(const std::string& na
   auto source = ctx.activeProfilePosition();
   if (source >= profiles().size()) source = 0;
   ctx.profile().createProfile(name, source);
-  notify("success", page_.translator().t("createSuccess"), {}, 3000, true);
+  notify("success", page_.translator().t("createSuccess"), {}, 3000, true, kBelowHeader);
   return std::nullopt;
 }
 
@@ -236,7 +239,7 @@ bool ProfileViewModel::requestDelete(std::size_t position) {
   requirePosition(position);
   if (position == 0) throw std::invalid_argument("the onboard configuration cannot be deleted");
   if (activePosition() == position) {
-    notify("error", page_.translator().t("noAllowDel"), {}, 2000, false);
+    notify("error", page_.translator().t("noAllowDel"), {}, 2000, false, kBelowHeader);
     return false;
   }
   return true;
@@ -294,8 +297,8 @@ void ProfileViewModel::importText(std::string_view text) {
     case ImportProblem::Empty: return;
     case ImportProblem::NotJson:
     case ImportProblem::Unreadable: notifyImportFail("failTypeError"); return;
-    case ImportProblem::MissingParts: notify("error", tr.t("errorType"), {}, 3000, true); return;
-    case ImportProblem::OtherProduct: notify("error", tr.t("notApplicable"), {}, 3000, true); return;
+    case ImportProblem::MissingParts: notify("error", tr.t("errorType"), {}, 3000, true, kBelowHeader); return;
+    case ImportProblem::OtherProduct: notify("error", tr.t("notApplicable"), {}, 3000, true, kBelowHeader); return;
     case ImportProblem::None: break;
   }
   if (profiles().size() >= kMaxProfiles) {
@@ -314,7 +317,7 @@ void ProfileViewModel::importText(std::string_view text) {
     notifyImportFail("failTypeError");
     return;
   }
-  notify("success", tr.t("importSuccess"), {}, 3000, true);
+  notify("success", tr.t("importSuccess"), {}, 3000, true, kBelowHeader);
 }
 
 }  // namespace kt::views

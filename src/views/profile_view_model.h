@@ -63,7 +63,8 @@ class ProfileViewModel : public ViewModel {
   std::optional<std::size_t> activePosition() const;
   void keepIndexInStep();
   void restoreOnboardNames();
-  void notify(const char* status, std::string title, std::string description, int durationMs, bool closable);
+  void notify(const char* status, std::string title, std::string description, int durationMs, bool closable,
+              const char* position = "top");
   void notifyImportFail(const char* descriptionKey);
   std::string problemText(context::NameProblem problem, bool renaming) const;
 

@@ -185,6 +185,18 @@ describe("looks of notices (en_US)", () => {
     const header = await box(page.locator(".device-header"));
     assert.ok((await box(notice)).y >= header.y + header.height, "the notice leaves the header free");
     await notice.locator(".notice-close").click();
+
+    // The panel's other notices (a rename) keep the page's place at the top, above the header.
+    const row = page.locator(".profile-row").last();
+    await row.locator(".profile-more-button").hover();
+    await row.getByRole("menuitem", { name: "Rename" }).click();
+    const rename = page.locator("dialog.profile-dialog.large[open]:has(#rename-title)");
+    await rename.locator("input").fill("Looks 2");
+    await rename.getByRole("button", { name: "Confirm" }).click();
+    const renamed = page.locator(".notice-success", { hasText: "Name modification successful" });
+    await renamed.waitFor();
+    assert.ok((await box(renamed)).y < header.y + header.height, "a rename notice stays at the top");
+    await renamed.locator(".notice-close").click();
   });
 });
 
