@@ -97,6 +97,13 @@ std::string MacroLibraryViewModel::step() const {
   return "editing";
 }
 
+bool MacroLibraryViewModel::unsaved() const {
+  if (!dialog_) return false;
+  if (dialog_->lastSaved) return editor().macro() != *dialog_->lastSaved;
+  return !workingName().empty() || !dialog_->draftName.empty() || workingType() != kNoMode ||
+         !editor().macro().value("actions", Json::array()).empty();
+}
+
 Json MacroLibraryViewModel::dialogJson() const {
   if (!dialog_) return nullptr;
   const auto needed = step() == "editing" ? macroMemoryNeeded(librarySaved()) : std::nullopt;
@@ -104,7 +111,7 @@ Json MacroLibraryViewModel::dialogJson() const {
               {"step", step()},
               {"name", workingName()},
               {"type", workingType()},
-              {"saved", dialog_->saved},
+              {"saved", !unsaved()},
               {"exitQuestion", dialog_->exitQuestion},
               {"recording", editor().recording()},
               {"nameTaken", dialog_->nameTaken},
@@ -159,6 +166,7 @@ void MacroLibraryViewModel::openEdit(std::size_t position) {
     throw std::invalid_argument("there is no macro at position " + std::to_string(position));
   dialog_ = Dialog{DialogKind::Edit, position};
   editor().open(list[position]);
+  dialog_->lastSaved = editor().macro();
   changed("dialog");
 }
 
@@ -183,6 +191,7 @@ void MacroLibraryViewModel::chooseMode(int mode) {
 
 bool MacroLibraryViewModel::checkName(const std::string& text) {
   auto& d = requireDialog();
+  if (step() == "naming") d.draftName = text;
   // The store's own check, as the name field asks it on every change.
   const bool taken = page_.ctx().macro().checkName(text) && nameTakenElsewhere(text);
   if (d.nameTaken != taken) {
@@ -249,7 +258,7 @@ bool MacroLibraryViewModel::save() {
   requireNotRecording();
   if (step() != "editing") throw std::logic_error("the macro needs a name and a mode before it is saved");
   if (!store()) return false;
-  dialog_->saved = true;
+  dialog_->lastSaved = editor().macro();
   dialogNotice("saveSuccess");
   changed("dialog");
   return true;
@@ -271,7 +280,7 @@ void MacroLibraryViewModel::closeDialog() {
 void MacroLibraryViewModel::exit() {
   auto& d = requireDialog();
   requireNotRecording();
-  if (d.saved) {
+  if (!unsaved()) {
     closeDialog();
     return;
   }
@@ -284,7 +293,6 @@ void MacroLibraryViewModel::saveExit() {
   requireNotRecording();
   if (workingName().empty()) {
     // Nothing to keep: the macro was never named. Said as the failure it is.
-    d.saved = true;
     dialogNotice("saveFail", "error");
     closeDialog();
     return;
@@ -302,7 +310,6 @@ void MacroLibraryViewModel::saveExit() {
     changed("dialog");
     return;
   }
-  d.saved = true;
   dialogNotice("saveSuccess");
   closeDialog();
 }

@@ -50,7 +50,7 @@ class MacroLibraryViewModel : public ViewModel {
   bool save();
   // The reset bubble's "reset": the working macro's events are emptied; nothing is saved.
   void resetEvents();
-  // "exitMacro": closes a dialog that has saved; otherwise opens the exit question.
+  // "exitMacro": closes a dialog with nothing unsaved at once; otherwise opens the exit question.
   void exit();
   // The exit question's buttons.
   void saveExit();
@@ -64,8 +64,12 @@ class MacroLibraryViewModel : public ViewModel {
   struct Dialog {
     DialogKind kind = DialogKind::Create;
     std::optional<std::size_t> position;  // edit: the macro edited; create: where it was added
-    bool saved = false;
+    // What the dialog last saved (edit: the macro as opened); nothing yet for a new macro.
+    std::optional<Json> lastSaved;
     bool exitQuestion = false;
+    // What the naming field holds while a new macro is named (the field asks `checkName` as
+    // it is typed): something to save before Enter made it the name.
+    std::string draftName;
     bool nameTaken = false;
   };
 
@@ -74,6 +78,9 @@ class MacroLibraryViewModel : public ViewModel {
   std::string workingName() const;
   int workingType() const;
   std::string step() const;
+  // The working macro differs from what was last saved; a new macro, never saved, has a name
+  // (or one typed), a mode or events.
+  bool unsaved() const;
   Json dialogJson() const;
   Dialog& requireDialog();
   void requireNotRecording();

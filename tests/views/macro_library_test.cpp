@@ -284,9 +284,19 @@ TEST(MacroLibrary, ALibraryThatWouldNotFitIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST(MacroLibrary, ExitQuestionPaths) {
-  {  // Exit at the naming step, then "Save and exit": a failure, nothing added.
+  {  // Exit at the naming step with nothing typed: nothing to save, so it closes at once.
     LibraryFixture f;
     f.library().openCreate();
+    f.library().exit();
+    EXPECT_TRUE(f.dialog().is_null());
+    EXPECT_TRUE(f.macros().empty());
+    EXPECT_TRUE(f.sink.notices.empty());
+  }
+  {  // A name typed but not entered yet is something to save: exit asks; "Save and exit" of
+     // a macro never named is a failure, nothing added.
+    LibraryFixture f;
+    f.library().openCreate();
+    f.library().checkName("Half");
     f.library().exit();
     EXPECT_EQ(f.dialog()["exitQuestion"], true);
     f.library().saveExit();
@@ -328,14 +338,35 @@ TEST(MacroLibrary, ExitQuestionPaths) {
     f.settle();
     EXPECT_TRUE(f.mouse->wireLog().empty());
   }
-  {  // Once saved, exit closes without asking even after later changes.
+  {  // Exit asks exactly when the working macro differs from what was last saved.
     LibraryFixture f;
     f.createRecorded("s", 0);
     f.library().save();
-    f.editor().clearEvents();
-    f.library().exit();
+    f.library().exit();  // nothing changed since the save: closes at once
     EXPECT_TRUE(f.dialog().is_null());
     f.finishUploads();
+
+    f.library().openEdit(0);
+    EXPECT_EQ(f.dialog()["saved"], true);
+    f.library().exit();  // opened and left as it was
+    EXPECT_TRUE(f.dialog().is_null());
+
+    f.library().openEdit(0);
+    f.editor().clearEvents();  // an edit after opening...
+    f.library().exit();
+    EXPECT_EQ(f.dialog()["exitQuestion"], true) << "an unsaved edit is never dropped without a question";
+    f.library().cancelExit();
+    f.library().save();
+    f.finishUploads();
+    f.editor().setType(2);  // ...and one after the save
+    EXPECT_EQ(f.dialog()["saved"], false);
+    f.library().exit();
+    EXPECT_EQ(f.dialog()["exitQuestion"], true);
+    f.library().cancelExit();
+    f.editor().setType(0);  // changed back to what was saved
+    f.library().exit();
+    EXPECT_TRUE(f.dialog().is_null());
+    EXPECT_TRUE(f.macros()[0]["actions"].empty());
   }
 }
 

@@ -161,6 +161,8 @@ describe("looks of notices (en_US)", () => {
   test("saveFail keeps the dialogs' box, with a mark that is not the success mark", async () => {
     await page.locator("button.macro-new").click();
     await dialog().locator(".macro-naming-input").waitFor();
+    // A name typed but never entered: exit asks, and saving it fails.
+    await dialog().locator(".macro-naming-input").fill("Half");
     await dialog().locator("button.macro-exit").click();
     await page.locator("dialog.macro-exit-question[open] button.macro-save-exit").click();
     const notice = dialogNotice("error", "Save fail");

@@ -289,9 +289,10 @@ describe("macro library (zh_CN)", () => {
     await rows().first().locator(".macro-row-edit").click();
     await recordButton().waitFor();
     assert.deepEqual(await shownEvents(), ["key:A:down", "delay:50ms", "key:A:up"]);
+    // Opened and left as it was: nothing to lose, so "Exit" closes without a question.
     await dialog().locator("button.macro-exit").click();
-    await question.locator(".macro-direct-exit").click();
     await eventually(async () => (await dialog().count()) === 0, "the dialog to close");
+    assert.equal(await question.count(), 0);
   });
 
   test("recording lets go of the keyboard on Escape and when the window loses the focus", async () => {
