@@ -186,9 +186,15 @@ asio::awaitable<void> HidService::open(HidDevicePtr device) {
   auto key = std::find_if(devices_.begin(), devices_.end(), [&](auto& e) { return e.second == device; });
   if (key == devices_.end()) throw HidError("the device is not known to the HID service");
   std::weak_ptr<HidDevice> weak = device;
-  device->connection_ = device->backend_->open(device->info_.key, [weak](Bytes report) {
-    if (auto d = weak.lock()) d->deliver(report);
-  });
+  try {
+    device->connection_ = device->backend_->open(device->info_.key, [weak](Bytes report) {
+      if (auto d = weak.lock()) d->deliver(report);
+    });
+  } catch (const HidError& e) {
+    device->openFailure_ = e;
+    throw;
+  }
+  device->openFailure_.reset();
   co_return;
 }
 

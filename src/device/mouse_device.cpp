@@ -18,27 +18,22 @@ nlohmann::ordered_json keysJson(const std::vector<MouseKey>& keys) {
 
 }  // namespace
 
-MouseDevice::MouseDevice(CommandChannel channel)
-    : api(std::move(channel)), notifications_(std::make_shared<DeviceNotifications>()) {
+MouseDevice::MouseDevice(CommandChannel channel) : api(std::move(channel)), notifications_(api.notifications()) {
   if (auto hid = api.getHID()) {
     vendorId = hid->vendorId;
     productId = hid->productId;
     productName = hid->productName;
   }
+  ++notifications_->deviceObjects;
   addListeners();
 }
 
-MouseDevice::~MouseDevice() = default;
+MouseDevice::~MouseDevice() { --notifications_->deviceObjects; }
 
 void MouseDevice::addListeners() {
-  auto hid = api.getHID();
-  if (!hid) return;
-  // Weak: the handler stays in the handle's slot after this object is gone, until a newer
-  // device object replaces it.
-  std::weak_ptr<DeviceNotifications> weak = notifications_;
-  hid->addListeners([weak](const Bytes& report) {
-    if (auto notifications = weak.lock()) notifications->handleReport(report);
-  });
+  // The newest device object of the address owns the listeners; an older one hears nothing
+  // from then on, as when it had a handler of its own that was replaced.
+  notifications_->clearListeners();
 }
 
 std::optional<ModelDefaults> MouseDevice::loadDefaultConfig() { return loadModelDefaults(productName); }

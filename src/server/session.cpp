@@ -74,7 +74,7 @@ views::HomeViewModel& Session::openHome() {
   if (home_) return *home_;
   if (detached_) throw std::logic_error("the session is closed");
   page_.reset();
-  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser());
+  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser(), server_.watch);
   hook(*home_);
   home_->open();
   return *home_;

@@ -79,8 +79,17 @@ std::string AppCore::simControl(std::string_view line) {
   return error;
 }
 
+views::MouseWatch& AppCore::startWatch() {
+  if (!watch) {
+    watch = std::make_unique<views::MouseWatch>(io, *link);
+    watch->start();
+  }
+  return *watch;
+}
+
 AppCore::~AppCore() {
-  // The link and the service refer to the loop and the store; they go first.
+  // The watch observes the link; the link and the service refer to the loop and the store.
+  watch.reset();
   link.reset();
   hid.reset();
 }

@@ -14,6 +14,7 @@
 #include "device/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
+#include "views/mouse_watch.h"
 
 namespace kt::shell {
 
@@ -48,6 +49,11 @@ class AppCore {
   // simulated mouse granted at start, it stays granted on its cable and behind its receiver.
   // Returns what was wrong with the line, or an empty text.
   std::string simControl(std::string_view line);
+
+  // The faces that keep running (the desktop, --serve) keep the granted mice under watch;
+  // the first call makes and starts it.
+  views::MouseWatch& startWatch();
+  std::unique_ptr<views::MouseWatch> watch;
 
  private:
   void grantSimMouse();

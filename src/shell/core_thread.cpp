@@ -32,7 +32,9 @@ void CoreThread::run(std::promise<Started>& started) {
   std::unique_ptr<server::LoopbackServer> server;
   try {
     core = std::make_unique<AppCore>(options_);
-    server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, server::ServerOptions{port_});
+    server::ServerOptions serverOptions{port_};
+    serverOptions.watch = &core->startWatch();
+    server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     server->setShellCommandHandler(onShellCommand_);
     server->start();
   } catch (const std::exception& e) {

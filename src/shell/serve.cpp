@@ -61,7 +61,9 @@ int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
     return 1;
   }
 
-  server::LoopbackServer server(core->io, *core->link, *core->store, server::ServerOptions{port});
+  server::ServerOptions serverOptions{port};
+  serverOptions.watch = &core->startWatch();
+  server::LoopbackServer server(core->io, *core->link, *core->store, serverOptions);
   try {
     server.start();
   } catch (const std::exception& e) {

@@ -20,7 +20,8 @@ inline constexpr const char* kSimControlHelp =
     "report-rate N            change the report rate on the mouse (index 0-3)\n"
     "battery LEVEL [charging] report a battery level (0-100)\n"
     "status N                 report the mouse's status byte (the page shows it as online)\n"
-    "match                    report a pairing with the receiver\n";
+    "match                    report a pairing with the receiver\n"
+    "deny-open on|off         refuse opening the mouse's node, as without the udev rule (from its next opening)\n";
 
 // Applies one control line. Returns an empty text when it was applied, else what was wrong
 // with it. Blank lines do nothing.
