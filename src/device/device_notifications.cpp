@@ -57,7 +57,16 @@ void DeviceNotifications::handleReport(const Bytes& report) {
   for (auto& [id, observer] : observers) observer(decoded->first, decoded->second);
 }
 
-void DeviceNotifications::clearListeners() {
+int DeviceNotifications::takeOver() {
+  onListeners.clear();
+  onChangeDpiAndReportRate = nullptr;
+  ++deviceObjects_;
+  return ++turn_;
+}
+
+void DeviceNotifications::release(int turn) {
+  --deviceObjects_;
+  if (turn != turn_) return;
   onListeners.clear();
   onChangeDpiAndReportRate = nullptr;
 }

@@ -93,8 +93,13 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   // Removes every listener of that name.
   void removeListeners(const std::string& name);
   // A new device object takes over the address: the listeners of the previous one go (with
-  // the stage/rate slot); observers stay.
-  void clearListeners();
+  // the stage/rate slot); observers stay. Returns the object's turn for `release`.
+  int takeOver();
+  // A device object goes: when it still holds the listeners they go with it (they point into
+  // whoever used that object), so they never run for an object that is gone.
+  void release(int turn);
+  // Device objects alive on this address (a page connecting or connected).
+  int deviceObjects() const { return deviceObjects_; }
 
   // Told of every notification after the listeners, in order of observation. Returns an id
   // for `unobserve`.
@@ -103,8 +108,6 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   void unobserve(int id);
   // The last battery report of the device, whoever asked for it; nothing before the first.
   const std::optional<BatteryReport>& lastBattery() const { return lastBattery_; }
-  // Device objects alive on this address (a page connecting or connected).
-  int deviceObjects = 0;
 
   // One-shot wait: adds a listener under `name` now, so a report that arrives before the
   // caller awaits is not missed. The listener only takes the payload when it is the first of
@@ -115,6 +118,8 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserverId_ = 1;
   std::optional<BatteryReport> lastBattery_;
+  int deviceObjects_ = 0;
+  int turn_ = 0;
 };
 
 }  // namespace kt::device

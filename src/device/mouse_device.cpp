@@ -24,16 +24,16 @@ MouseDevice::MouseDevice(CommandChannel channel) : api(std::move(channel)), noti
     productId = hid->productId;
     productName = hid->productName;
   }
-  ++notifications_->deviceObjects;
   addListeners();
 }
 
-MouseDevice::~MouseDevice() { --notifications_->deviceObjects; }
+MouseDevice::~MouseDevice() { notifications_->release(turn_); }
 
 void MouseDevice::addListeners() {
   // The newest device object of the address owns the listeners; an older one hears nothing
   // from then on, as when it had a handler of its own that was replaced.
-  notifications_->clearListeners();
+  if (turn_) notifications_->release(turn_);
+  turn_ = notifications_->takeOver();
 }
 
 std::optional<ModelDefaults> MouseDevice::loadDefaultConfig() { return loadModelDefaults(productName); }

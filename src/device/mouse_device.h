@@ -127,6 +127,7 @@ class MouseDevice {
   MouseConfig settingsFallback();
 
   std::shared_ptr<DeviceNotifications> notifications_;
+  int turn_ = 0;
   std::optional<std::optional<ModelDefaults>> model_;
   std::optional<MouseConfig> lastSettings_;
   std::vector<MouseKey> lastKeys_;

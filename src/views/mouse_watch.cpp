@@ -1,6 +1,7 @@
 #include "views/mouse_watch.h"
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "base/console.h"
@@ -35,7 +36,11 @@ void MouseWatch::start() {
   refresh();
 }
 
-void MouseWatch::refresh() { tasks_.spawn(runRefresh(), "listing the watched mice"); }
+// Posted: the platform's events call this from inside its own listing, which must not be
+// entered again.
+void MouseWatch::refresh() {
+  boost::asio::post(tasks_.executor(), [this] { tasks_.spawn(runRefresh(), "listing the watched mice"); });
+}
 
 const MouseWatch::Mouse* MouseWatch::find(const std::string& address) const {
   auto it = std::find_if(mice_.begin(), mice_.end(), [&](const Mouse& m) { return m.address == address; });
@@ -135,7 +140,7 @@ asio::awaitable<void> MouseWatch::watchMouse(std::string address) {
   // Behind whatever is queued already: a page that connects meanwhile reads the battery
   // itself, and its read counts.
   co_await channel.timeout(std::chrono::milliseconds(0));
-  if (hub->lastBattery() || hub->deviceObjects > 0 || !batteryAsked_.insert(address).second) co_return;
+  if (hub->lastBattery() || hub->deviceObjects() > 0 || !batteryAsked_.insert(address).second) co_return;
   logInfo("reading the battery of " + address + " for the watch");
   auto frame = device::batteryFrame();
   co_await channel.request(std::move(frame));

@@ -8,6 +8,7 @@
 #include "device/mouse_frames.h"
 #include "views/battery_badge.h"
 #include "views/device_chooser.h"
+#include "views/dpi_view_model.h"
 #include "views/frame_view_model.h"
 #include "views/home_view_model.h"
 #include "views_fixture.h"
@@ -123,8 +124,14 @@ TEST(MouseWatch, SharesTheNotificationsOfAPageAndReadsNothingAPageRead) {
   ASSERT_TRUE(f.runUntil([&] { return second->ctx().state().mouseConfigInfo.has_value(); }));
   mouse->changeBattery(29, false);
   ASSERT_TRUE(f.runUntil([&] { return f.only()->battery == 29 && second->ctx().state().battery == 29; }));
+  second->view<DpiViewModel>();  // fills the stage/rate slot with a view that goes next
   page.reset();
   second.reset();
+  const auto& hub = *f.link.notifications.at(f.only()->address);
+  EXPECT_TRUE(hub.onListeners.empty()) << "no listener outlives its page";
+  EXPECT_FALSE(hub.onChangeDpiAndReportRate);
+  EXPECT_EQ(hub.deviceObjects(), 0);
+  mouse->pressDpiButton();
   mouse->changeBattery(12, false);
   ASSERT_TRUE(f.runUntil([&] { return f.only()->battery == 12; }));
 }

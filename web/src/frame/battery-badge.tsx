@@ -10,7 +10,8 @@ export function BatteryBadge({ battery }: { battery: BatteryShown | null | undef
   const label = battery.charging ? `${t("batteryLevel", { level: battery.level })}, ${t("charging")}` : t("batteryLevel", { level: battery.level });
   return (
     <div class="battery-badge" role="img" aria-label={label} title={label} data-level={battery.level} data-charging={String(battery.charging)}>
-      <img src={`${assetBasePath()}/svgs/${battery.picture}.svg`} alt="" width={24} height={24} />
+      {/* A background, not an <img>: a card's one picture is the product's. */}
+      <span class="battery-picture" aria-hidden="true" style={{ backgroundImage: `url("${assetBasePath()}/svgs/${battery.picture}.svg")` }} />
       <span aria-hidden="true">{t("batteryPercent", { level: battery.level })}</span>
     </div>
   );

@@ -64,7 +64,11 @@ export function LanguageMenu() {
           setOpen(!open);
         }}
         onKeyDown={(event) => {
-          if (event.key === "ArrowDown") {
+          // Escape closes the open list also before the focus has moved into it.
+          if (event.key === "Escape" && open) {
+            event.preventDefault();
+            close(true);
+          } else if (event.key === "ArrowDown") {
             event.preventDefault();
             setBuilt(true);
             setOpen(true);

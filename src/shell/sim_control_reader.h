@@ -1,0 +1,51 @@
+// Control lines for the simulated mouse on standard input (see sim/sim_controls.h), for the
+// faces that run until stopped: --serve and, with --simulate, the desktop program.
+#pragma once
+
+#include <boost/asio/post.hpp>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "shell/app_core.h"
+
+namespace kt::shell {
+
+// Reads control lines for the simulated mouse from standard input until it ends, on a thread
+// of its own (a console or pipe cannot be waited on by the loop on every platform), and hands
+// each line to the core loop. The thread may stay blocked in a read when the program ends, so
+// it is detached and stops handing lines over once told to stop.
+class SimControlReader {
+ public:
+  explicit SimControlReader(AppCore& core) : shared_(std::make_shared<Shared>()) {
+    shared_->core = &core;
+    std::thread([shared = shared_] {
+      for (std::string line; std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::lock_guard lock(shared->mutex);
+        if (!shared->core) return;
+        boost::asio::post(shared->core->io, [shared, line] {
+          std::lock_guard lock(shared->mutex);
+          if (!shared->core) return;
+          if (auto problem = shared->core->simControl(line); !problem.empty()) std::cerr << "kt508wx: " << problem << "\n";
+        });
+      }
+    }).detach();
+  }
+  ~SimControlReader() { stop(); }
+  void stop() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->core = nullptr;
+  }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    AppCore* core = nullptr;
+  };
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace kt::shell
