@@ -12,16 +12,6 @@ std::uint64_t nextSessionId = 1;
 nlohmann::ordered_json describeDevice(const device::HidDevicePtr& device) {
   return {{"vendorId", device->vendorId()}, {"productId", device->productId()}, {"productName", device->productName()}};
 }
-
-// The stored choice; a store that cannot be read leaves the page in the default language.
-std::string storedLanguage(context::KvStore& store) {
-  try {
-    return context::loadLanguage(store);
-  } catch (const std::exception& e) {
-    logWarn(std::string("the language choice could not be read: ") + e.what());
-    return "zh_CN";
-  }
-}
 }  // namespace
 
 std::string toWire(const nlohmann::json& message) {
@@ -43,7 +33,7 @@ Session::Session(ServerContext& server, Sender send)
     : server_(server),
       send_(std::move(send)),
       id_(nextSessionId++),
-      translator_(storedLanguage(server.store)),
+      translator_(context::loadLanguageOrDefault(server.store)),
       chooser_(server.io, server.link.registry.service(), *this) {
   server_.addSession(this);
   watchDevices();

@@ -14,18 +14,6 @@ CoreThread::CoreThread(CoreOptions options, std::optional<unsigned short> port, 
                        CoreTrayHooks tray)
     : options_(std::move(options)), port_(port), onShellCommand_(std::move(onShellCommand)), tray_(std::move(tray)) {}
 
-namespace {
-// The stored choice; a store that cannot be read leaves the tray in the default language.
-std::string trayLanguage(context::KvStore& store) {
-  try {
-    return context::loadLanguage(store);
-  } catch (const std::exception& e) {
-    logWarn(std::string("the language choice could not be read: ") + e.what());
-    return "zh_CN";
-  }
-}
-}  // namespace
-
 CoreThread::~CoreThread() { stop(); }
 
 CoreThread::Started CoreThread::start() {
@@ -53,7 +41,7 @@ void CoreThread::run(std::promise<Started>& started) {
     serverOptions.watch = &core->startWatch();
     server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     if (tray_.onState || tray_.onNotice) {
-      tray = std::make_unique<views::MouseTray>(*core->watch, *core->store, trayLanguage(*core->store));
+      tray = std::make_unique<views::MouseTray>(*core->watch, *core->store, context::loadLanguageOrDefault(*core->store));
       tray->onNotice = tray_.onNotice;
       tray->setOnState(tray_.onState);
     }
