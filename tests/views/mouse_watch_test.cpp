@@ -119,6 +119,10 @@ TEST(MouseWatch, SharesTheNotificationsOfAPageAndReadsNothingAPageRead) {
 
   // A second page's device object takes the listeners over; the watch still hears the mouse,
   // and goes on hearing it once every page is gone.
+  // A report of the same millisecond as a command counts as its answer (the mouse may answer
+  // before the write returns): the next page connects once the clock has moved past it.
+  const auto reported = nowMs();
+  ASSERT_TRUE(f.runUntil([&] { return nowMs() > reported + 1; }));
   auto second = std::make_unique<DevicePage>(f.io, f.link, f.store, f.translator, f.sink);
   second->view<FrameViewModel>().open("KT508WX");
   ASSERT_TRUE(f.runUntil([&] { return second->ctx().state().mouseConfigInfo.has_value(); }));
