@@ -152,6 +152,10 @@ describe("permission", () => {
     server.control("plug");
     await eventually(async () => (await notice.count()) === 0, "the word to go");
     await badgeBecomes(cardBadge(), { text: "50%", charging: "true" }, "the battery once it opens");
+    await openDevicePage(page);
+    await badgeBecomes(headerBadge(), { text: "50%", label: "电量 50%, 充电中" }, "the Chinese header");
+    await eventually(() => page.evaluate(() => document.getAnimations().length === 0), "the entrances to end");
+    await shots("battery-detail-zh_CN");
   });
 
   test("the pages ran without script errors", () => {
