@@ -1,5 +1,6 @@
 #include "context/language_setting.h"
 
+#include "base/console.h"
 #include "i18n/language_code.h"
 
 namespace kt::context {
@@ -9,6 +10,15 @@ std::string loadLanguage(KvStore& store) {
   std::string lang(i18n::languageCode(stored.value_or(std::string(i18n::kFallbackLanguage))));
   if (stored != lang) store.set(kLanguageSettingKey, lang);
   return lang;
+}
+
+std::string loadLanguageOrDefault(KvStore& store) {
+  try {
+    return loadLanguage(store);
+  } catch (const std::exception& e) {
+    logWarn(std::string("the language choice could not be read: ") + e.what());
+    return std::string(i18n::kFallbackLanguage);
+  }
 }
 
 std::string saveLanguage(KvStore& store, std::string_view code) {

@@ -16,6 +16,10 @@ inline constexpr const char* kLanguageSettingKey = "language";
 // Throws KvStoreError when the store cannot be read or written.
 std::string loadLanguage(KvStore& store);
 
+// `loadLanguage` for whoever must go on without it (a page, the tray): a store that cannot be
+// read is logged and gives "zh_CN".
+std::string loadLanguageOrDefault(KvStore& store);
+
 // Stores the code table's result for `code` and returns it. Throws KvStoreError on failure.
 std::string saveLanguage(KvStore& store, std::string_view code);
 

@@ -40,6 +40,21 @@ CommandQueue& CommandChannel::commandQueueWrapper() {
   return *queue;
 }
 
+std::shared_ptr<DeviceNotifications> CommandChannel::notifications() {
+  auto& hub = link_.notifications[address];
+  if (!hub) {
+    hub = std::make_shared<DeviceNotifications>();
+    if (auto hid = getHID()) {
+      // Weak: the handler stays in the device's slot as long as the device object lives.
+      std::weak_ptr<DeviceNotifications> weak = hub;
+      hid->addListeners([weak](const Bytes& report) {
+        if (auto notifications = weak.lock()) notifications->handleReport(report);
+      });
+    }
+  }
+  return hub;
+}
+
 const char* linkFailureName(LinkFailure kind) {
   switch (kind) {
     case LinkFailure::Timeout: return "timeout";

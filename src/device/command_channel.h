@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "device/device_notifications.h"
 #include "device/hid_device_handle.h"
 #include "device/link_error.h"
 #include "device/mouse_protocol.h"
@@ -53,6 +54,9 @@ class DeviceLink {
   HidRegistry registry;
   std::map<std::string, ChannelRecord> channelRecords;
   std::map<std::string, std::shared_ptr<CommandQueue>> commandQueues;
+  // The one notification handler of each address, shared by every device object made for it
+  // and by whoever observes the device in the background.
+  std::map<std::string, std::shared_ptr<DeviceNotifications>> notifications;
 
   // No command or pause is queued or waiting for its answer on any address.
   bool idle() const {
@@ -77,6 +81,8 @@ class CommandChannel {
   // Binds the channel to `address` and gives it a new record with a new handle.
   void refresh(const std::string& newAddress);
   CommandQueue& commandQueueWrapper();
+  // The address's notification handler, made (and put into the handle's slot) on first use.
+  std::shared_ptr<DeviceNotifications> notifications();
 
   // Queues a command and completes with its answer, or with why there is none: Timeout after
   // 500 ms without an answer; WriteFailed, AccessDenied or Gone at once when the frame could

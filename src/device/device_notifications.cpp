@@ -47,10 +47,38 @@ void DeviceNotifications::handleReport(const Bytes& report) {
   if (!decoded) return;
   // A listener may drop the last reference to this object (a page closing); keep it alive.
   auto self = shared_from_this();
+  if (const auto* battery = std::get_if<BatteryReport>(&decoded->second)) lastBattery_ = *battery;
   dispatch(decoded->first, decoded->second);
   if (const auto* statu = std::get_if<StatuReport>(&decoded->second)) {
     if (auto slot = onChangeDpiAndReportRate) slot(statu->dpi, statu->reportRate);
   }
+  // Copied: an observer may stop observing while it runs.
+  auto observers = observers_;
+  for (auto& [id, observer] : observers) observer(decoded->first, decoded->second);
+}
+
+int DeviceNotifications::takeOver() {
+  onListeners.clear();
+  onChangeDpiAndReportRate = nullptr;
+  ++deviceObjects_;
+  return ++turn_;
+}
+
+void DeviceNotifications::release(int turn) {
+  --deviceObjects_;
+  if (turn != turn_) return;
+  onListeners.clear();
+  onChangeDpiAndReportRate = nullptr;
+}
+
+int DeviceNotifications::observe(Observer observer) {
+  const int id = nextObserverId_++;
+  observers_.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void DeviceNotifications::unobserve(int id) {
+  std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void DeviceNotifications::dispatch(const std::string& name, const NotificationPayload& payload) {

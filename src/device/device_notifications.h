@@ -75,6 +75,10 @@ class OneShotWait {
   bool done_ = false;
 };
 
+// One per device address (the link keeps it): the handler in the handle's single slot. The
+// device object of the moment (a page's) holds the named listeners; observers (the background
+// watch) see every notification whichever device object is current, so no second reader of
+// the device is needed.
 class DeviceNotifications : public std::enable_shared_from_this<DeviceNotifications> {
  public:
   // In order of addition. Only the first listener of a name is called.
@@ -88,11 +92,34 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   void dispatch(const std::string& name, const NotificationPayload& payload);
   // Removes every listener of that name.
   void removeListeners(const std::string& name);
+  // A new device object takes over the address: the listeners of the previous one go (with
+  // the stage/rate slot); observers stay. Returns the object's turn for `release`.
+  int takeOver();
+  // A device object goes: when it still holds the listeners they go with it (they point into
+  // whoever used that object), so they never run for an object that is gone.
+  void release(int turn);
+  // Device objects alive on this address (a page connecting or connected).
+  int deviceObjects() const { return deviceObjects_; }
+
+  // Told of every notification after the listeners, in order of observation. Returns an id
+  // for `unobserve`.
+  using Observer = std::function<void(const std::string& name, const NotificationPayload& payload)>;
+  int observe(Observer observer);
+  void unobserve(int id);
+  // The last battery report of the device, whoever asked for it; nothing before the first.
+  const std::optional<BatteryReport>& lastBattery() const { return lastBattery_; }
 
   // One-shot wait: adds a listener under `name` now, so a report that arrives before the
   // caller awaits is not missed. The listener only takes the payload when it is the first of
   // its name, as with any listener.
   std::shared_ptr<OneShotWait> waitOnce(boost::asio::any_io_executor executor, const std::string& name);
+
+ private:
+  std::vector<std::pair<int, Observer>> observers_;
+  int nextObserverId_ = 1;
+  std::optional<BatteryReport> lastBattery_;
+  int deviceObjects_ = 0;
+  int turn_ = 0;
 };
 
 }  // namespace kt::device

@@ -112,13 +112,15 @@ void HidService::refresh(bool fireEvents) {
     }
   }
   auto previous = std::move(devices_);
-  devices_ = std::move(next);
+  devices_ = next;
 
   auto contains = [](const auto& list, const HidDevicePtr& d) {
     return std::any_of(list.begin(), list.end(), [&](auto& e) { return e.second == d; });
   };
+  // The events go through this listing's own copy: a callback may list the devices again,
+  // which replaces `devices_` while these loops run.
   for (auto& [key, device] : previous) {
-    if (contains(devices_, device)) continue;
+    if (contains(next, device)) continue;
     device->connected_ = false;
     device->connection_.reset();
     if (fireEvents && isGranted(*device)) {
@@ -126,7 +128,7 @@ void HidService::refresh(bool fireEvents) {
       for (auto& [id, cb] : callbacks) cb(device);
     }
   }
-  for (auto& [key, device] : devices_) {
+  for (auto& [key, device] : next) {
     if (contains(previous, device)) continue;
     if (fireEvents && isGranted(*device)) {
       auto callbacks = connectCallbacks_;
@@ -186,9 +188,15 @@ asio::awaitable<void> HidService::open(HidDevicePtr device) {
   auto key = std::find_if(devices_.begin(), devices_.end(), [&](auto& e) { return e.second == device; });
   if (key == devices_.end()) throw HidError("the device is not known to the HID service");
   std::weak_ptr<HidDevice> weak = device;
-  device->connection_ = device->backend_->open(device->info_.key, [weak](Bytes report) {
-    if (auto d = weak.lock()) d->deliver(report);
-  });
+  try {
+    device->connection_ = device->backend_->open(device->info_.key, [weak](Bytes report) {
+      if (auto d = weak.lock()) d->deliver(report);
+    });
+  } catch (const HidError& e) {
+    device->openFailure_ = e;
+    throw;
+  }
+  device->openFailure_.reset();
   co_return;
 }
 

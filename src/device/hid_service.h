@@ -31,6 +31,9 @@ class HidDevice {
   const std::optional<std::vector<HidCollectionInfo>>& collections() const { return info_.collections; }
   bool opened() const { return connection_ != nullptr; }
   bool connected() const { return connected_; }
+  // Why the last attempt to open this connection failed (its kind says whether the user may
+  // not open the node); nothing once an open worked, or before any attempt.
+  const std::optional<HidError>& openFailure() const { return openFailure_; }
 
   // The registry attaches the device's address to the object itself.
   std::string address;
@@ -50,6 +53,7 @@ class HidDevice {
   HidDeviceInfo info_;
   bool connected_ = true;
   std::unique_ptr<HidConnection> connection_;
+  std::optional<HidError> openFailure_;
   std::map<int, std::function<void(const Bytes&)>> subscribers_;
   int nextSubscriberId_ = 1;
   std::function<void(const Bytes&)> handler_;

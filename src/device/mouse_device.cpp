@@ -18,8 +18,7 @@ nlohmann::ordered_json keysJson(const std::vector<MouseKey>& keys) {
 
 }  // namespace
 
-MouseDevice::MouseDevice(CommandChannel channel)
-    : api(std::move(channel)), notifications_(std::make_shared<DeviceNotifications>()) {
+MouseDevice::MouseDevice(CommandChannel channel) : api(std::move(channel)), notifications_(api.notifications()) {
   if (auto hid = api.getHID()) {
     vendorId = hid->vendorId;
     productId = hid->productId;
@@ -28,17 +27,13 @@ MouseDevice::MouseDevice(CommandChannel channel)
   addListeners();
 }
 
-MouseDevice::~MouseDevice() = default;
+MouseDevice::~MouseDevice() { notifications_->release(turn_); }
 
 void MouseDevice::addListeners() {
-  auto hid = api.getHID();
-  if (!hid) return;
-  // Weak: the handler stays in the handle's slot after this object is gone, until a newer
-  // device object replaces it.
-  std::weak_ptr<DeviceNotifications> weak = notifications_;
-  hid->addListeners([weak](const Bytes& report) {
-    if (auto notifications = weak.lock()) notifications->handleReport(report);
-  });
+  // The newest device object of the address owns the listeners; an older one hears nothing
+  // from then on, as when it had a handler of its own that was replaced.
+  if (turn_) notifications_->release(turn_);
+  turn_ = notifications_->takeOver();
 }
 
 std::optional<ModelDefaults> MouseDevice::loadDefaultConfig() { return loadModelDefaults(productName); }

@@ -45,8 +45,8 @@ inline constexpr std::chrono::milliseconds kBatteryReportLimit{1000};
 
 class MouseDevice {
  public:
-  // Copies the channel and the device's ids and name, and installs the notification handler
-  // on the channel's handle (replacing the handler of any earlier device object).
+  // Copies the channel and the device's ids and name, and takes over the address's
+  // notification handler (the listeners of any earlier device object go).
   explicit MouseDevice(CommandChannel channel);
   ~MouseDevice();
   MouseDevice(const MouseDevice&) = delete;
@@ -93,7 +93,7 @@ class MouseDevice {
   asio::awaitable<CommandResult> setMouseConfigData(MouseConfig config);
   static std::int64_t validateDpiValue(std::optional<double> value);
 
-  // Puts this device's notification handler into the handle's single slot.
+  // Makes this object the one whose listeners the address's notifications call.
   void addListeners();
   // The model's defaults for this device's product name; nothing when they cannot be loaded.
   std::optional<ModelDefaults> loadDefaultConfig();
@@ -127,6 +127,7 @@ class MouseDevice {
   MouseConfig settingsFallback();
 
   std::shared_ptr<DeviceNotifications> notifications_;
+  int turn_ = 0;
   std::optional<std::optional<ModelDefaults>> model_;
   std::optional<MouseConfig> lastSettings_;
   std::vector<MouseKey> lastKeys_;

@@ -74,7 +74,9 @@ struct State {
       : context(io, link, store),
         acceptor(io),
         options(options),
-        ledger(std::make_shared<BacklogLedger>(options.totalBacklogLimit)) {}
+        ledger(std::make_shared<BacklogLedger>(options.totalBacklogLimit)) {
+    context.watch = options.watch;
+  }
   ServerContext context;
   RpcRouter router;
   tcp::acceptor acceptor;

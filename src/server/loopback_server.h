@@ -15,6 +15,10 @@
 #include "context/kv_store.h"
 #include "device/command_channel.h"
 
+namespace kt::views {
+class MouseWatch;
+}
+
 namespace kt::server {
 
 struct ServerOptions {
@@ -31,6 +35,9 @@ struct ServerOptions {
   // `requestDeadline` to send a whole request.
   std::size_t maxUnadmitted = 128;
   std::chrono::milliseconds requestDeadline{10000};
+  // The granted mice under watch (their cards' battery, refused openings); none: cards
+  // show neither.
+  views::MouseWatch* watch = nullptr;
 };
 
 // Commands of the native shell that the views may call (RPC method "shell.<name>"), for

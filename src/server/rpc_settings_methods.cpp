@@ -26,11 +26,20 @@ boost::asio::awaitable<nlohmann::json> restoreFactorySettings(Session& session, 
   co_return nlohmann::json();
 }
 
+// {on}: stored, then announced; a store that cannot keep it answers with an error.
+boost::asio::awaitable<nlohmann::json> setBatteryNotices(Session& session, nlohmann::json params) {
+  if (!params.is_object() || params.size() != 1) badParams("takes {\"on\": true|false} only");
+  const bool on = boolParam(params, "on");
+  devicePage(session).view<views::OtherSettingsViewModel>().setBatteryNotices(on);
+  co_return nlohmann::json();
+}
+
 }  // namespace
 
 void addSettingsMethods(RpcRouter& router) {
   router.add("settings.state", settingsState);
   router.add("settings.restoreFactorySettings", restoreFactorySettings);
+  router.add("settings.setBatteryNotices", setBatteryNotices);
   router.addEvent("settings.changed");
 }
 

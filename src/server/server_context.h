@@ -19,6 +19,8 @@ class ServerContext {
   boost::asio::io_context& io;
   device::DeviceLink& link;
   context::KvStore& store;
+  // The granted mice under watch, when the program keeps one (see ServerOptions::watch).
+  views::MouseWatch* watch = nullptr;
 
   // The desktop shell may set its handler from its own thread; sessions read it on the core loop.
   void setShellCommandHandler(ShellCommandHandler handler) {

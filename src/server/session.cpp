@@ -12,16 +12,6 @@ std::uint64_t nextSessionId = 1;
 nlohmann::ordered_json describeDevice(const device::HidDevicePtr& device) {
   return {{"vendorId", device->vendorId()}, {"productId", device->productId()}, {"productName", device->productName()}};
 }
-
-// The stored choice; a store that cannot be read leaves the page in the default language.
-std::string storedLanguage(context::KvStore& store) {
-  try {
-    return context::loadLanguage(store);
-  } catch (const std::exception& e) {
-    logWarn(std::string("the language choice could not be read: ") + e.what());
-    return "zh_CN";
-  }
-}
 }  // namespace
 
 std::string toWire(const nlohmann::json& message) {
@@ -43,7 +33,7 @@ Session::Session(ServerContext& server, Sender send)
     : server_(server),
       send_(std::move(send)),
       id_(nextSessionId++),
-      translator_(storedLanguage(server.store)),
+      translator_(context::loadLanguageOrDefault(server.store)),
       chooser_(server.io, server.link.registry.service(), *this) {
   server_.addSession(this);
   watchDevices();
@@ -74,7 +64,7 @@ views::HomeViewModel& Session::openHome() {
   if (home_) return *home_;
   if (detached_) throw std::logic_error("the session is closed");
   page_.reset();
-  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser());
+  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser(), server_.watch);
   hook(*home_);
   home_->open();
   return *home_;

@@ -101,8 +101,17 @@ void AppCore::whenIdle(std::function<void()> done) {
       boost::asio::detached);
 }
 
+views::MouseWatch& AppCore::startWatch() {
+  if (!watch) {
+    watch = std::make_unique<views::MouseWatch>(io, *link);
+    watch->start();
+  }
+  return *watch;
+}
+
 AppCore::~AppCore() {
-  // The link and the service refer to the loop and the store; they go first.
+  // The watch observes the link; the link and the service refer to the loop and the store.
+  watch.reset();
   link.reset();
   hid.reset();
 }

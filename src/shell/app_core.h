@@ -15,6 +15,7 @@
 #include "device/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
+#include "views/mouse_watch.h"
 
 namespace kt::shell {
 
@@ -54,6 +55,11 @@ class AppCore {
   // answer on any address, over several turns of the loop in a row that each pass its sockets
   // and timers (so a request already read, and what it starts, are counted).
   void whenIdle(std::function<void()> done);
+
+  // The faces that keep running (the desktop, --serve) keep the granted mice under watch;
+  // the first call makes and starts it.
+  views::MouseWatch& startWatch();
+  std::unique_ptr<views::MouseWatch> watch;
 
  private:
   void grantSimMouse();

@@ -4,12 +4,15 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "context/language_setting.h"
 #include "server/loopback_server.h"
+#include "shell/sim_control_reader.h"
 
 namespace kt::shell {
 
-CoreThread::CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand)
-    : options_(std::move(options)), port_(port), onShellCommand_(std::move(onShellCommand)) {}
+CoreThread::CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand,
+                       CoreTrayHooks tray)
+    : options_(std::move(options)), port_(port), onShellCommand_(std::move(onShellCommand)), tray_(std::move(tray)) {}
 
 CoreThread::~CoreThread() { stop(); }
 
@@ -30,13 +33,29 @@ void CoreThread::run(std::promise<Started>& started) {
   // Everything of the core is made, used and destroyed on this thread.
   std::unique_ptr<AppCore> core;
   std::unique_ptr<server::LoopbackServer> server;
+  std::unique_ptr<views::MouseTray> tray;
+  std::optional<SimControlReader> controls;
   try {
     core = std::make_unique<AppCore>(options_);
-    server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, server::ServerOptions{port_});
-    server->setShellCommandHandler(onShellCommand_);
+    server::ServerOptions serverOptions{port_};
+    serverOptions.watch = &core->startWatch();
+    server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
+    if (tray_.onState || tray_.onNotice) {
+      tray = std::make_unique<views::MouseTray>(*core->watch, *core->store, context::loadLanguageOrDefault(*core->store));
+      tray->onNotice = tray_.onNotice;
+      tray->setOnState(tray_.onState);
+    }
+    // The tray's texts follow the language the views switch to, as its quit item does.
+    server->setShellCommandHandler([shell = onShellCommand_, trayPtr = tray.get()](const std::string& name, const nlohmann::json& args) {
+      if (trayPtr && name == "update_tray_language" && args.is_object() && args.contains("lang") && args["lang"].is_string())
+        trayPtr->setLanguage(args["lang"].get<std::string>());
+      if (shell) shell(name, args);
+    });
     server->start();
+    if (core->simMouse) controls.emplace(*core);
   } catch (const std::exception& e) {
     server.reset();
+    tray.reset();
     core.reset();
     started.set_exception(std::make_exception_ptr(std::runtime_error(e.what())));
     return;
@@ -60,7 +79,9 @@ void CoreThread::run(std::promise<Started>& started) {
       logError(std::string("core loop: ") + e.what());
     }
   }
+  if (controls) controls->stop();
   server.reset();
+  tray.reset();
   core.reset();
 }
 

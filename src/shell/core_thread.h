@@ -14,11 +14,19 @@
 #include <thread>
 
 #include "shell/app_core.h"
+#include "views/mouse_tray.h"
 
 namespace kt::shell {
 
 // A command of the views for the shell, called on the core thread.
 using CoreShellCommand = std::function<void(const std::string& name, const nlohmann::json& args)>;
+
+// What the face's tray does with the watched mice, called on the core thread: its new state,
+// and each low-battery notice. A face without a tray leaves both empty.
+struct CoreTrayHooks {
+  std::function<void(const views::TrayState&)> onState;
+  std::function<void(const views::DesktopNotice&)> onNotice;
+};
 
 class CoreThread {
  public:
@@ -27,7 +35,8 @@ class CoreThread {
     unsigned short port = 0;
   };
 
-  CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand);
+  CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand,
+             CoreTrayHooks tray = {});
   ~CoreThread();
   CoreThread(const CoreThread&) = delete;
   CoreThread& operator=(const CoreThread&) = delete;
@@ -44,6 +53,7 @@ class CoreThread {
   CoreOptions options_;
   std::optional<unsigned short> port_;
   CoreShellCommand onShellCommand_;
+  CoreTrayHooks tray_;
   std::thread thread_;
   // Set on the core thread once the loop runs; read by stop() after start() returned.
   boost::asio::io_context* io_ = nullptr;

@@ -30,26 +30,52 @@ struct DesktopShell {
   CoreThread::Started started;
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
+  views::TrayState trayState;
   int exitCode = 0;
 };
 
-struct TrayLanguage {
-  DesktopShell* shell;
-  std::string lang;
-};
+// Runs on a thread that is not GTK's: `work` runs on the GTK thread with the shell.
+void onGtkThread(DesktopShell* shell, std::function<void(DesktopShell*)> work) {
+  struct Hop {
+    DesktopShell* shell;
+    std::function<void(DesktopShell*)> work;
+  };
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* hop = static_cast<Hop*>(data);
+        hop->work(hop->shell);
+        return G_SOURCE_REMOVE;
+      },
+      new Hop{shell, std::move(work)}, [](gpointer data) { delete static_cast<Hop*>(data); });
+}
 
 // Runs on the core thread: the tray belongs to the GTK thread, so the change travels there.
 void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann::json& args) {
   auto lang = trayLanguageCommand(name, args);
   if (!lang) return;
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* change = static_cast<TrayLanguage*>(data);
-        if (change->shell->tray) change->shell->tray->updateLanguage(change->lang);
-        return G_SOURCE_REMOVE;
-      },
-      new TrayLanguage{shell, std::move(*lang)}, [](gpointer data) { delete static_cast<TrayLanguage*>(data); });
+  onGtkThread(shell, [lang = std::move(*lang)](DesktopShell* s) {
+    if (s->tray) s->tray->updateLanguage(lang);
+  });
+}
+
+// The core's word about the watched mice (core thread): the tray shows it once it exists.
+void onTrayState(DesktopShell* shell, const views::TrayState& state) {
+  onGtkThread(shell, [state](DesktopShell* s) {
+    s->trayState = state;
+    if (s->tray) s->tray->updateStatus(state.tooltip, state.lines);
+  });
+}
+
+// A low battery (core thread): the desktop's notification service shows it.
+void onDesktopNotice(DesktopShell* shell, const views::DesktopNotice& notice) {
+  onGtkThread(shell, [notice](DesktopShell* s) {
+    GNotification* notification = g_notification_new(notice.title.c_str());
+    g_notification_set_body(notification, notice.body.c_str());
+    g_notification_set_priority(notification, G_NOTIFICATION_PRIORITY_HIGH);
+    g_application_send_notification(G_APPLICATION(s->app), notice.id.c_str(), notification);
+    g_object_unref(notification);
+  });
 }
 
 void quit(DesktopShell* shell) {
@@ -86,7 +112,9 @@ void onStartup(GApplication* app, gpointer data) {
     shell->dataDir = resolveDataDir(shell->options);
     shell->core = std::make_unique<CoreThread>(
         shell->options, shell->port,
-        [shell](const std::string& name, const nlohmann::json& args) { onShellCommand(shell, name, args); });
+        [shell](const std::string& name, const nlohmann::json& args) { onShellCommand(shell, name, args); },
+        CoreTrayHooks{[shell](const views::TrayState& state) { onTrayState(shell, state); },
+                      [shell](const views::DesktopNotice& notice) { onDesktopNotice(shell, notice); }});
     shell->started = shell->core->start();
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";
@@ -107,6 +135,7 @@ void setUpTray(DesktopShell* shell) {
         gtk_window_present(GTK_WINDOW(shell->window));
       },
       [shell] { g_action_group_activate_action(G_ACTION_GROUP(shell->app), "quit", nullptr); }, picture);
+  shell->tray->updateStatus(shell->trayState.tooltip.empty() ? kTrayTitle : shell->trayState.tooltip, shell->trayState.lines);
 }
 
 // The first start and every later one (a second copy hands over here) end in this handler.

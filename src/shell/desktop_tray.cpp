@@ -5,6 +5,7 @@ namespace kt::shell {
 namespace {
 constexpr const char* kShowId = "show";
 constexpr const char* kQuitId = "quit";
+constexpr const char* kStatusId = "status";
 
 GtkWidget* addItem(GtkWidget* menu, const char* id, const std::string& text, gpointer tray, GCallback handler) {
   GtkWidget* item = gtk_menu_item_new_with_label(text.c_str());
@@ -24,7 +25,7 @@ Tray::Tray(std::function<void()> onShow, std::function<void()> onQuit, const std
   // Indicators have no separate tooltip; hosts show the title there.
   app_indicator_set_title(indicator_, kTrayTitle);
   if (picture) app_indicator_set_icon_full(indicator_, icon.c_str(), kTrayTitle);
-  installMenu(kTrayQuitDefault);
+  installMenu();
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }
 
@@ -35,13 +36,38 @@ Tray::~Tray() {
   }
 }
 
-void Tray::updateLanguage(std::string_view lang) { installMenu(trayQuitLabel(lang)); }
+void Tray::updateLanguage(std::string_view lang) {
+  quitText_ = trayQuitLabel(lang);
+  installMenu();
+}
 
-void Tray::installMenu(const std::string& quitText) {
+void Tray::updateStatus(const std::string& tooltip, const std::vector<std::string>& lines) {
+  app_indicator_set_title(indicator_, tooltip.c_str());
+  if (lines == statusLines_) return;
+  const bool sameItems = lines.size() == statusLines_.size();
+  statusLines_ = lines;
+  if (!sameItems) {
+    installMenu();
+    return;
+  }
+  // The same mice: their lines change in place, and the menu keeps its items.
+  for (std::size_t i = 0; i < lines.size(); ++i) gtk_menu_item_set_label(GTK_MENU_ITEM(statusItems_[i]), lines[i].c_str());
+}
+
+void Tray::installMenu() {
   GtkWidget* menu = gtk_menu_new();
   GtkWidget* show = addItem(menu, kShowId, kTrayTitle, this, G_CALLBACK(&Tray::onItemActivated));
-  GtkWidget* quit = addItem(menu, kQuitId, quitText, this, G_CALLBACK(&Tray::onItemActivated));
+  statusItems_.clear();
+  for (const auto& line : statusLines_) {
+    // Information only: greyed, and the handler ignores its id.
+    GtkWidget* status = addItem(menu, kStatusId, line, this, G_CALLBACK(&Tray::onItemActivated));
+    gtk_widget_set_sensitive(status, FALSE);
+    statusItems_.push_back(status);
+  }
+  GtkWidget* quit = addItem(menu, kQuitId, quitText_, this, G_CALLBACK(&Tray::onItemActivated));
   gtk_widget_show_all(menu);
+  // The old target goes with the old menu; the indicator must not be left holding it.
+  app_indicator_set_secondary_activate_target(indicator_, nullptr);
   // The indicator takes its own reference and drops the one of the menu it replaces.
   app_indicator_set_menu(indicator_, GTK_MENU(menu));
   // The host's secondary activation (a middle click) activates this item.

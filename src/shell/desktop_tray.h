@@ -1,7 +1,9 @@
-// The tray icon: an application indicator whose menu has two items, `show` (labelled with the
-// application's title; brings the window back) and `quit` (whose text follows the language the
-// views report). Indicators have no left click: the menu's first item and the indicator's
-// secondary activation (a middle click on most hosts) show the window instead.
+// The tray icon: an application indicator whose menu has `show` (labelled with the
+// application's title; brings the window back), one line per watched mouse (its connection and
+// battery; choosing it does nothing) and `quit` (whose text follows the language the views
+// report). Indicators have no left click: the menu's first item and the indicator's secondary
+// activation (a middle click on most hosts) show the window instead. Indicators have no
+// tooltip of their own either: hosts show the title there, so the title carries the mice.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/tray_shared.h"
 
@@ -28,21 +31,27 @@ class Tray {
 
   // Replaces the menu by a fresh one whose quit item's text suits `lang`.
   void updateLanguage(std::string_view lang);
+  // The mice as the core describes them: the title (the hosts' tooltip) and the menu's lines.
+  void updateStatus(const std::string& tooltip, const std::vector<std::string>& lines);
 
   AppIndicator* indicator() const { return indicator_; }
   // The items of the current menu (for tests and diagnostics).
   GtkWidget* showItem() const { return showItem_; }
   GtkWidget* quitItem() const { return quitItem_; }
+  const std::vector<GtkWidget*>& statusItems() const { return statusItems_; }
 
  private:
   static void onItemActivated(GtkMenuItem* item, gpointer self);
-  void installMenu(const std::string& quitText);
+  void installMenu();
 
   std::function<void()> onShow_;
   std::function<void()> onQuit_;
   AppIndicator* indicator_ = nullptr;
   GtkWidget* showItem_ = nullptr;
   GtkWidget* quitItem_ = nullptr;
+  std::vector<GtkWidget*> statusItems_;
+  std::string quitText_ = kTrayQuitDefault;
+  std::vector<std::string> statusLines_;
 };
 
 }  // namespace kt::shell

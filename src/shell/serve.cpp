@@ -4,69 +4,13 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string_view>
-#include <thread>
 
 #include "base/console.h"
 #include "server/loopback_server.h"
 #include "shell/faces.h"
+#include "shell/sim_control_reader.h"
 
 namespace kt::shell {
-
-namespace {
-
-// "sync MARK" (one word) asks for "synced MARK" once the core is idle; gives MARK.
-std::optional<std::string> syncMark(std::string_view line) {
-  constexpr std::string_view kSync = "sync ";
-  if (line.substr(0, kSync.size()) != kSync) return std::nullopt;
-  auto mark = line.substr(kSync.size());
-  if (mark.empty() || mark.size() > 64 || mark.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
-  return std::string(mark);
-}
-
-// Reads control lines for the simulated mouse from standard input until it ends, on a thread
-// of its own (a console or pipe cannot be waited on by the loop on every platform), and hands
-// each line to the core loop. The thread may stay blocked in a read when the program ends, so
-// it is detached and stops handing lines over once told to stop.
-class SimControlReader {
- public:
-  explicit SimControlReader(AppCore& core) : shared_(std::make_shared<Shared>()) {
-    shared_->core = &core;
-    std::thread([shared = shared_] {
-      for (std::string line; std::getline(std::cin, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::lock_guard lock(shared->mutex);
-        if (!shared->core) return;
-        boost::asio::post(shared->core->io, [shared, line] {
-          std::lock_guard lock(shared->mutex);
-          if (!shared->core) return;
-          if (auto mark = syncMark(line)) {
-            // Answered on standard output, the only other line there after the address.
-            shared->core->whenIdle([mark = *mark] { std::cout << "synced " << mark << std::endl; });
-          } else if (auto problem = shared->core->simControl(line); !problem.empty()) {
-            std::cerr << "kt508wx: " << problem << "\n";
-          }
-        });
-      }
-    }).detach();
-  }
-  ~SimControlReader() { stop(); }
-  void stop() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->core = nullptr;
-  }
-
- private:
-  struct Shared {
-    std::mutex mutex;
-    AppCore* core = nullptr;
-  };
-  std::shared_ptr<Shared> shared_;
-};
-
-}  // namespace
 
 int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
   std::unique_ptr<AppCore> core;
@@ -77,7 +21,9 @@ int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
     return 1;
   }
 
-  server::LoopbackServer server(core->io, *core->link, *core->store, server::ServerOptions{port});
+  server::ServerOptions serverOptions{port};
+  serverOptions.watch = &core->startWatch();
+  server::LoopbackServer server(core->io, *core->link, *core->store, serverOptions);
   try {
     server.start();
   } catch (const std::exception& e) {

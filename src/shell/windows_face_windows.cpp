@@ -161,9 +161,13 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   }
 
   // Made after the tray and gone before it: the views' commands reach a tray that exists.
-  CoreThread core(options, port, [&tray](const std::string& name, const nlohmann::json& args) {
-    if (auto lang = trayLanguageCommand(name, args)) tray->updateLanguage(*lang);
-  });
+  CoreThread core(
+      options, port,
+      [&tray](const std::string& name, const nlohmann::json& args) {
+        if (auto lang = trayLanguageCommand(name, args)) tray->updateLanguage(*lang);
+      },
+      CoreTrayHooks{[&tray](const views::TrayState& state) { tray->updateStatus(state.tooltip, state.lines); },
+                    [&tray](const views::DesktopNotice& notice) { tray->showNotice(notice.title, notice.body); }});
   try {
     address.set(core.start().startUrl);
   } catch (const std::exception& e) {

@@ -8,11 +8,13 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kt::shell {
 
-// The menu the icon shows: "open" (the default item) and the quit item in `quitLabel`.
-HMENU createTrayMenu(const std::string& quitLabel);
+// The menu the icon shows: "open" (the default item), one greyed line per watched mouse
+// (`lines`; choosing one does nothing) and the quit item in `quitLabel`.
+HMENU createTrayMenu(const std::string& quitLabel, const std::vector<std::string>& lines = {});
 
 struct TrayHandlers {
   std::function<void()> open;  // the menu's first item, a click on the icon, a second copy
@@ -37,6 +39,13 @@ class WindowsTray {
   void updateLanguage(const std::string& lang);
   // The quit item's current text (for tests and diagnostics).
   std::string quitLabel() const;
+  // From any thread: the icon's tooltip and the menu's lines of the watched mice.
+  void updateStatus(const std::string& tooltip, const std::vector<std::string>& lines);
+  // From any thread: a balloon from the icon (a low battery).
+  void showNotice(const std::string& title, const std::string& body);
+  // The current tooltip and lines (for tests and diagnostics).
+  std::string tooltip() const;
+  std::vector<std::string> statusLines() const;
 
  private:
   struct State;

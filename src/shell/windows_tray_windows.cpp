@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -21,6 +22,24 @@ constexpr UINT kIconMessage = WM_APP + 1;     // the shell reports clicks on the
 constexpr UINT kOpenRequest = WM_APP + 2;     // requestOpen()
 constexpr UINT kLanguageMessage = WM_APP + 3;  // updateLanguage(): lParam owns a std::string
 constexpr UINT kStopMessage = WM_APP + 4;     // the destructor ends the loop
+constexpr UINT kStatusMessage = WM_APP + 5;   // updateStatus(): lParam owns a TrayStatus
+constexpr UINT kNoticeMessage = WM_APP + 6;   // showNotice(): lParam owns a TrayNotice
+
+struct TrayStatus {
+  std::string tooltip;
+  std::vector<std::string> lines;
+};
+struct TrayNotice {
+  std::string title;
+  std::string body;
+};
+
+// `text` cut to fit a fixed field of the icon's data, with its terminating zero.
+template <std::size_t N>
+void copyField(wchar_t (&field)[N], const std::string& text) {
+  wcsncpy(field, widen(text).c_str(), N - 1);
+  field[N - 1] = L'\0';
+}
 
 HICON loadTrayIcon() {
   // PNG data is a valid icon image since Windows Vista, so the embedded picture serves as is.
@@ -46,6 +65,8 @@ struct WindowsTray::State {
   bool iconShown = false;
   mutable std::mutex labelMutex;
   std::string quitLabel = kTrayQuitDefault;
+  std::string tooltip = kTrayTitle;
+  std::vector<std::string> lines;
 
   NOTIFYICONDATAW iconData() const {
     NOTIFYICONDATAW data{};
@@ -60,7 +81,7 @@ struct WindowsTray::State {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = kIconMessage;
     data.hIcon = icon;
-    wcsncpy(data.szTip, widen(kTrayTitle).c_str(), std::size(data.szTip) - 1);
+    copyField(data.szTip, kTrayTitle);
     iconShown = Shell_NotifyIconW(NIM_ADD, &data);
     if (!iconShown) {
       logWarn("the notification area refused the icon (no taskbar?); quit with Ctrl+C or from the Task Manager");
@@ -77,13 +98,41 @@ struct WindowsTray::State {
     iconShown = false;
   }
 
+  void setStatus(TrayStatus status) {
+    {
+      std::lock_guard lock(labelMutex);
+      tooltip = status.tooltip;
+      lines = std::move(status.lines);
+    }
+    if (!iconShown) return;
+    auto data = iconData();
+    data.uFlags = NIF_TIP | NIF_SHOWTIP;
+    copyField(data.szTip, status.tooltip);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+  }
+
+  void balloon(const TrayNotice& notice) {
+    if (!iconShown) {
+      logWarn("no notification area for the notice: " + notice.title);
+      return;
+    }
+    auto data = iconData();
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_WARNING;
+    copyField(data.szInfoTitle, notice.title);
+    copyField(data.szInfo, notice.body);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+  }
+
   void showMenu(POINT at) {
     std::string label;
+    std::vector<std::string> shown;
     {
       std::lock_guard lock(labelMutex);
       label = quitLabel;
+      shown = lines;
     }
-    HMENU menu = createTrayMenu(label);
+    HMENU menu = createTrayMenu(label, shown);
     // Without the window in front the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(window);
     const UINT flags = TPM_RIGHTBUTTON | (GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
@@ -93,9 +142,11 @@ struct WindowsTray::State {
   }
 };
 
-HMENU createTrayMenu(const std::string& quitLabel) {
+HMENU createTrayMenu(const std::string& quitLabel, const std::vector<std::string>& lines) {
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kTrayOpenCommand, widen(kTrayOpenLabel).c_str());
+  // Information only: greyed, and no command of their own.
+  for (const auto& line : lines) AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, widen(line).c_str());
   AppendMenuW(menu, MF_STRING, kTrayQuitCommand, widen(quitLabel).c_str());
   SetMenuDefaultItem(menu, kTrayOpenCommand, FALSE);
   return menu;
@@ -133,6 +184,26 @@ void WindowsTray::updateLanguage(const std::string& lang) {
 std::string WindowsTray::quitLabel() const {
   std::lock_guard lock(state_->labelMutex);
   return state_->quitLabel;
+}
+
+void WindowsTray::updateStatus(const std::string& tooltip, const std::vector<std::string>& lines) {
+  auto* status = new TrayStatus{tooltip, lines};
+  if (!PostMessageW(state_->window, kStatusMessage, 0, reinterpret_cast<LPARAM>(status))) delete status;
+}
+
+void WindowsTray::showNotice(const std::string& title, const std::string& body) {
+  auto* notice = new TrayNotice{title, body};
+  if (!PostMessageW(state_->window, kNoticeMessage, 0, reinterpret_cast<LPARAM>(notice))) delete notice;
+}
+
+std::string WindowsTray::tooltip() const {
+  std::lock_guard lock(state_->labelMutex);
+  return state_->tooltip;
+}
+
+std::vector<std::string> WindowsTray::statusLines() const {
+  std::lock_guard lock(state_->labelMutex);
+  return state_->lines;
 }
 
 void WindowsTray::run(std::promise<void>& ready) {
@@ -211,6 +282,16 @@ LRESULT CALLBACK WindowsTray::windowProc(HWND window, UINT message, WPARAM wPara
       std::unique_ptr<std::string> label(reinterpret_cast<std::string*>(lParam));
       std::lock_guard lock(state->labelMutex);
       state->quitLabel = std::move(*label);
+      return 0;
+    }
+    case kStatusMessage: {
+      std::unique_ptr<TrayStatus> status(reinterpret_cast<TrayStatus*>(lParam));
+      state->setStatus(std::move(*status));
+      return 0;
+    }
+    case kNoticeMessage: {
+      std::unique_ptr<TrayNotice> notice(reinterpret_cast<TrayNotice*>(lParam));
+      state->balloon(*notice);
       return 0;
     }
     case kStopMessage:

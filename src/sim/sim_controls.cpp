@@ -75,6 +75,11 @@ std::string applySimControl(SimBackend& backend, const std::shared_ptr<SimMouse>
     mouse->sendMatch();
     return {};
   }
+  if (command == "deny-open") {
+    if (argCount != 1 || (w[1] != "on" && w[1] != "off")) return usage("deny-open on|off");
+    mouse->accessDenied = w[1] == "on";
+    return {};
+  }
   return "unknown control \"" + std::string(line) + "\"; the controls are:\n" + kSimControlHelp;
 }
 

@@ -3,6 +3,7 @@
 
 #include "device/device_catalog.h"
 #include "device/hid_registry.h"
+#include "views/battery_badge.h"
 
 namespace kt::views {
 
@@ -41,7 +42,7 @@ FrameViewModel::~FrameViewModel() {
   }
 }
 
-std::set<std::string> FrameViewModel::fields() const { return {"productName", "connecting", "displayName"}; }
+std::set<std::string> FrameViewModel::fields() const { return {"productName", "connecting", "displayName", "battery"}; }
 
 Json FrameViewModel::toJson(const std::set<std::string>& names) const {
   Json out = Json::object();
@@ -49,6 +50,7 @@ Json FrameViewModel::toJson(const std::set<std::string>& names) const {
     if (name == "productName") out[name] = productName_;
     else if (name == "connecting") out[name] = connecting_;
     else if (name == "displayName") out[name] = displayName_;
+    else if (name == "battery") out[name] = batteryJson(battery());
   }
   return out;
 }
@@ -108,8 +110,14 @@ void FrameViewModel::onArrived() {
   connect({}, false);
 }
 
+std::optional<BatteryShown> FrameViewModel::battery() const {
+  const auto& s = page_.ctx().state();
+  return batteryShown(s.battery, s.chargeFlag);
+}
+
 void FrameViewModel::onCtxChanged(const std::set<std::string>& names) {
   if (names.count("deviceName")) updateDisplayName();
+  if (names.count("battery") || names.count("chargeFlag")) changed("battery");
   if (!names.count("profile") && !names.count("deviceId")) return;
   auto& ctx = page_.ctx();
   const auto& deviceId = ctx.state().deviceId;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "device/hid_connection_monitor.h"
+#include "views/battery_badge.h"
 #include "views/device_page.h"
 #include "views/view_model.h"
 
@@ -34,6 +35,8 @@ class FrameViewModel : public ViewModel {
   const std::string& productName() const { return productName_; }
   bool connecting() const { return connecting_; }
   const std::string& displayName() const { return displayName_; }
+  // The header's battery badge, from the mouse's own reports; nothing while unknown.
+  std::optional<BatteryShown> battery() const;
 
  private:
   // Runs `connectMouse` without waiting; `guarded` sets and clears the connecting guard.

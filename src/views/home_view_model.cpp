@@ -2,6 +2,7 @@
 
 
 #include "base/console.h"
+#include "views/battery_badge.h"
 
 namespace kt::views {
 
@@ -11,7 +12,8 @@ namespace {
 
 std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
 
-Json describe(const std::vector<device::HidDeviceEntry>& entries) {
+// The entries as the registry gives them, for the console.
+Json plainList(const std::vector<device::HidDeviceEntry>& entries) {
   Json list = Json::array();
   for (const auto& entry : entries) list.push_back(device::toJson(entry));
   return list;
@@ -19,16 +21,35 @@ Json describe(const std::vector<device::HidDeviceEntry>& entries) {
 
 }  // namespace
 
-HomeViewModel::HomeViewModel(asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser)
+// The registry's entries; with the watch, each card's battery and, for a mouse this user may
+// not open, the node (null otherwise).
+Json HomeViewModel::describe(const std::vector<device::HidDeviceEntry>& entries) const {
+  Json list = Json::array();
+  for (const auto& entry : entries) {
+    Json item = device::toJson(entry);
+    const MouseWatch::Mouse* watched = watch_ ? watch_->find(entry.address) : nullptr;
+    item["battery"] = batteryJson(watched ? batteryShown(watched->battery, watched->chargeFlag) : std::nullopt);
+    item["accessDenied"] = watched && watched->accessDenied ? Json(watched->node) : Json(nullptr);
+    list.push_back(std::move(item));
+  }
+  return list;
+}
+
+HomeViewModel::HomeViewModel(asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser,
+                             MouseWatch* watch)
     : ViewModel(io, "home"),
       link_(link),
       sink_(sink),
       chooser_(std::move(chooser)),
+      watch_(watch),
       monitor_(&link.registry.service()),
-      tasks_(io) {}
+      tasks_(io) {
+  if (watch_) watchCallback_ = watch_->onChanged([this] { changed("devices"); });
+}
 
 HomeViewModel::~HomeViewModel() {
   tasks_.close();
+  if (watch_) watch_->removeOnChanged(watchCallback_);
   auto& service = link_.registry.service();
   for (int id : platformCallbacks_) service.removeEventCallback(id);
   if (subscribed_) {
@@ -84,6 +105,8 @@ void HomeViewModel::setBusy(bool busy) {
 
 void HomeViewModel::reload() {
   setBusy(true);
+  // A mouse granted just now is watched from now on; one refused is tried again.
+  if (watch_) watch_->refresh();
   tasks_.spawn(runReload(), "loading the device list");
 }
 
@@ -100,10 +123,10 @@ asio::awaitable<void> HomeViewModel::runReload() {
     failed = true;
     sink_.consoleError(std::string("devices failed: ") + e.what());
   }
-  if (!failed) sink_.console("devices " + describe(entries).dump());
+  if (!failed) sink_.console("devices " + plainList(entries).dump());
   devices_ = std::move(entries);
   changed("devices");
-  sink_.console("deviceList " + describe(devices_).dump());
+  sink_.console("deviceList " + plainList(devices_).dump());
   setBusy(false);
 }
 

@@ -13,6 +13,7 @@
 #include "device/hid_connection_monitor.h"
 #include "device/hid_registry.h"
 #include "views/page_sink.h"
+#include "views/mouse_watch.h"
 #include "views/page_tasks.h"
 #include "views/view_model.h"
 
@@ -22,9 +23,11 @@ class HomeViewModel : public ViewModel {
  public:
   static constexpr std::chrono::milliseconds kRefreshDelay{300};
 
-  // `chooser` is the page's device chooser; only `addDevice` uses it. Everything referenced
-  // must outlive the model.
-  HomeViewModel(boost::asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser);
+  // `chooser` is the page's device chooser; only `addDevice` uses it. `watch` (optional)
+  // gives each card its battery and tells which mice the user may not open. Everything
+  // referenced must outlive the model.
+  HomeViewModel(boost::asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser,
+                MouseWatch* watch = nullptr);
   ~HomeViewModel() override;
 
   std::set<std::string> fields() const override;
@@ -50,10 +53,13 @@ class HomeViewModel : public ViewModel {
   boost::asio::awaitable<void> runReload();
   boost::asio::awaitable<void> runRequest();
   void setBusy(bool busy);
+  Json describe(const std::vector<device::HidDeviceEntry>& entries) const;
 
   device::DeviceLink& link_;
   PageSink& sink_;
   device::HidChooser chooser_;
+  MouseWatch* watch_;
+  int watchCallback_ = 0;
   std::vector<device::HidDeviceEntry> devices_;
   bool busy_ = false;
   bool requesting_ = false;

@@ -1,17 +1,35 @@
 #include "views/other_settings_view_model.h"
 
+#include "base/console.h"
+#include "context/battery_notice_setting.h"
+
 namespace kt::views {
 
 OtherSettingsViewModel::OtherSettingsViewModel(DevicePage& page) : ViewModel(page.io(), "settings"), page_(page) {}
 
 OtherSettingsViewModel::~OtherSettingsViewModel() = default;
 
-std::set<std::string> OtherSettingsViewModel::fields() const { return {"resetting"}; }
+std::set<std::string> OtherSettingsViewModel::fields() const { return {"resetting", "batteryNotices"}; }
 
 Json OtherSettingsViewModel::toJson(const std::set<std::string>& names) const {
   Json out = Json::object();
   if (names.count("resetting")) out["resetting"] = resetting_;
+  if (names.count("batteryNotices")) out["batteryNotices"] = batteryNotices();
   return out;
+}
+
+bool OtherSettingsViewModel::batteryNotices() const {
+  try {
+    return context::loadBatteryNotices(page_.store());
+  } catch (const std::exception& e) {
+    logWarn(std::string("the battery notice setting could not be read: ") + e.what());
+    return true;
+  }
+}
+
+void OtherSettingsViewModel::setBatteryNotices(bool on) {
+  context::saveBatteryNotices(page_.store(), on);
+  changed("batteryNotices");
 }
 
 void OtherSettingsViewModel::setResetting(bool resetting) {

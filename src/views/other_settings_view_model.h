@@ -1,4 +1,5 @@
-// The other-settings view (area "settings"): the factory reset of the mouse.
+// The other-settings view (area "settings"): the factory reset of the mouse, and whether the
+// desktop is told when the mouse's battery runs low (stored with the other settings).
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -33,6 +34,11 @@ class OtherSettingsViewModel : public ViewModel {
   boost::asio::awaitable<void> restoreFactorySettings();
 
   bool resetting() const { return resetting_; }
+
+  // The low-battery notifications: stored first, so a choice that cannot be kept changes
+  // nothing (context::KvStoreError).
+  bool batteryNotices() const;
+  void setBatteryNotices(bool on);
 
  private:
   boost::asio::awaitable<void> runReset();

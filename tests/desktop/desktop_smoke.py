@@ -71,14 +71,16 @@ def main():
         if item is None:
             fail("the tray icon never registered with the tray host")
         props = host.item_properties(item)
-        if props.get("Title") != TITLE or props.get("Status") != "Active":
+        # The title (the hosts' tooltip) names the watched mouse after the program's name.
+        if not str(props.get("Title")).startswith(TITLE) or props.get("Status") != "Active":
             fail(f"tray item title/status: {props.get('Title')!r}/{props.get('Status')!r}")
         icon = props.get("IconName", "")
         with open(icon_png, "rb") as expected:
             if not os.path.isfile(icon) or open(icon, "rb").read() != expected.read():
                 fail(f"the tray picture {icon!r} is not the application icon")
         entries = host.menu_items(item)
-        if [label for _id, label in entries] != [TITLE, "退出"]:
+        labels = [label for _id, label in entries]
+        if labels[0] != TITLE or labels[-1] != "退出":
             fail(f"tray menu: {entries!r}")
         print(f"tray item {item} with menu {entries}")
 
@@ -118,7 +120,7 @@ def main():
         print("second start: exit 0, first window shown again")
 
         # The tray's quit ends the program with 0.
-        host.click_menu_item(item, entries[1][0])
+        host.click_menu_item(item, entries[-1][0])
         code = wait_until("the program to end after the tray's quit", lambda: first.poll() is not None and [first.returncode])
         if code[0] != 0:
             fail(f"exit code after the tray's quit: {code[0]}")

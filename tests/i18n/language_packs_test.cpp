@@ -67,7 +67,9 @@ const std::vector<std::string> kInventory = {
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
     "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroUploading",
     "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "macroNameTaken", "resetMarco",
-    "haveReset", "lessThan", "loading",
+    "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
+    "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
+    "batteryCriticalTitle", "batteryCriticalBody", "batteryNoticeSetting", "batteryNoticeTip",
 };
 
 const std::set<std::string> kOnlyInZhCn = {"111_dpiadd", "111_dpisubtract", "light"};
@@ -87,7 +89,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 341u);
+  ASSERT_EQ(kInventory.size(), 353u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -106,12 +106,12 @@ TEST(Translator, ResolvedTextsAreTheActivePackOverTheChineseOne) {
   EXPECT_EQ(en.at("keySetting"), "Key remapping");
   EXPECT_EQ(en.at("111_dpiadd"), "DPI +");
   EXPECT_EQ(en.at("findDevice"), "Found {{count}} devices");
-  EXPECT_EQ(en.size(), 341u);
+  EXPECT_EQ(en.size(), 353u);
 
   const nlohmann::json zh = Translator("zh_CN").resolvedTexts();
   EXPECT_EQ(zh.at("keySetting"), "按键设置");
   EXPECT_FALSE(zh.contains("loading"));
-  EXPECT_EQ(zh.size(), 340u);
+  EXPECT_EQ(zh.size(), 352u);
 }
 
 }  // namespace

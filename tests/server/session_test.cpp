@@ -46,7 +46,9 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   ASSERT_EQ(ctx.size(), fresh.size()) << "every field of the context";
   for (const auto& [name, value] : fresh.items()) EXPECT_TRUE(ctx.contains(name)) << name;
   EXPECT_EQ(ctx["currentTab"], "home");
-  EXPECT_EQ(answer["result"]["frame"], (json{{"connecting", true}, {"displayName", "R4 A"}, {"productName", "KT508WX"}}));
+  EXPECT_EQ(answer["result"]["frame"],
+            (json{{"battery", nullptr}, {"connecting", true}, {"displayName", "R4 A"}, {"productName", "KT508WX"}}))
+      << "no battery before the mouse reports one";
 
   ASSERT_TRUE(sim.drain());
   bool sawConnected = false;

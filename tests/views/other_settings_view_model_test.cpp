@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "context/battery_notice_setting.h"
 #include "device/mouse_frames.h"
 #include "device/mouse_protocol.h"
 #include "views/frame_view_model.h"
@@ -96,6 +97,20 @@ TEST(OtherSettings, ASecondResetWhileOneRunsIsRefused) {
   ASSERT_TRUE(f.drain());
   EXPECT_EQ(f.mouse->wireLog().size(), 2u);
   EXPECT_EQ(f.sink.of("notice").size(), 1u);
+}
+
+TEST(OtherSettings, BatteryNoticesAreOnUntilTurnedOffAndStayStored) {
+  SettingsFixture f;
+  EXPECT_TRUE(f.settings.batteryNotices());
+  EXPECT_EQ(f.settings.snapshot()["batteryNotices"], true);
+  f.settings.setBatteryNotices(false);
+  EXPECT_EQ(f.store.get(context::kBatteryNoticesKey), "false");
+  EXPECT_EQ(f.settings.snapshot()["batteryNotices"], false);
+  // Another page (the next visit) reads the stored choice.
+  auto next = std::make_unique<DevicePage>(f.io, f.link, f.store, f.translator, f.sink);
+  EXPECT_FALSE(next->view<OtherSettingsViewModel>().batteryNotices());
+  f.settings.setBatteryNotices(true);
+  EXPECT_TRUE(next->view<OtherSettingsViewModel>().batteryNotices());
 }
 
 }  // namespace

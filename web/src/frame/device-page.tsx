@@ -7,6 +7,7 @@ import { seedViewState, useViewState } from "../lib/view-state";
 import { t } from "../lib/i18n";
 import { assetBasePath, queryParam } from "../platform/page-address";
 import { ConnectionModeBadge } from "../settings/connection-mode-badge";
+import { BatteryBadge } from "./battery-badge";
 import { entranceAnimator, useEntrance } from "./entrance";
 import { SidePanelSlot } from "./side-panel-slot";
 import { tabViews } from "./tab-views";
@@ -124,6 +125,16 @@ function TabBar({ current }: { current: TabKey }) {
   );
 }
 
+function DeviceStatus() {
+  const frame = useViewState("frame");
+  return (
+    <div class="device-status">
+      <BatteryBadge battery={frame?.battery} />
+      <ConnectionModeBadge />
+    </div>
+  );
+}
+
 function DeviceTabs() {
   const ctx = useCtx();
   const current = shownTab(ctx?.currentTab);
@@ -131,7 +142,7 @@ function DeviceTabs() {
     <section class="device-tabs">
       <div class="tab-row">
         <TabBar current={current} />
-        <ConnectionModeBadge />
+        <DeviceStatus />
       </div>
       {TABS.map(({ key }) => {
         const View = tabViews[key];

@@ -2,9 +2,10 @@
 // with its chooser, and the language switch. The core owns the list and the busy flag.
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
-import type { DeviceEntry } from "../lib/rpc-types";
+import type { DeviceEntry, HomeDevice } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { assetBasePath, detailPageHref } from "../platform/page-address";
+import { BatteryBadge } from "./battery-badge";
 import { DeviceChooser } from "./device-chooser";
 import { LanguageMenu } from "./language-menu";
 import { ParticleBackground } from "./particle-background";
@@ -14,13 +15,34 @@ function openDevicePage(device: DeviceEntry): void {
   location.assign(detailPageHref(device.productName));
 }
 
-export function DeviceCard({ device }: { device: DeviceEntry }) {
+export function DeviceCard({ device }: { device: HomeDevice }) {
   const name = device.productName || "未知设备";
   return (
     <button type="button" class="device-card" title={name} onClick={() => openDevicePage(device)} aria-disabled={!device.productName}>
       <span class="device-card-name">{name}</span>
       <img src={`${assetBasePath()}/products/mouse_n6.png`} alt="设备图片" width={160} height={160} />
+      <BatteryBadge battery={device.battery} />
     </button>
+  );
+}
+
+// As in the README's "Linux permissions".
+const RULE_COMMANDS = [
+  "sudo cp build/packaging/70-kt508wx.rules /etc/udev/rules.d/",
+  "sudo udevadm control --reload",
+  "sudo udevadm trigger --subsystem-match=hidraw",
+].join("\n");
+
+// A granted mouse this user may not open: what is wrong and how to allow it.
+function AccessDeniedNotice({ device }: { device: HomeDevice }) {
+  const name = device.productName || "未知设备";
+  return (
+    <section class="access-denied" role="alert" data-address={device.address}>
+      <h2>{t("accessDeniedTitle", { name })}</h2>
+      <p>{t("accessDeniedText", { node: device.accessDenied ?? "" })}</p>
+      <p>{t("accessDeniedFix")}</p>
+      <pre>{RULE_COMMANDS}</pre>
+    </section>
   );
 }
 
@@ -61,6 +83,11 @@ export function HomePage() {
         <p class="home-status" role="status">
           {busy ? t("loading") : t("findDevice", { count: devices.length })}
         </p>
+        {devices
+          .filter((device) => device.accessDenied !== null)
+          .map((device) => (
+            <AccessDeniedNotice key={`denied-${device.address}`} device={device} />
+          ))}
         <div class="device-cards">
           {devices.map((device, index) => (
             <DeviceCard key={device.address || String(index)} device={device} />

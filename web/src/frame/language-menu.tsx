@@ -64,14 +64,14 @@ export function LanguageMenu() {
           setOpen(!open);
         }}
         onKeyDown={(event) => {
-          if (event.key === "ArrowDown") {
+          // Escape closes the open list also before the focus has moved into it.
+          if (event.key === "Escape" && open) {
+            event.preventDefault();
+            close(true);
+          } else if (event.key === "ArrowDown") {
             event.preventDefault();
             setBuilt(true);
             setOpen(true);
-          } else if (event.key === "Escape" && open) {
-            // Pressed before the open list took the focus.
-            event.preventDefault();
-            close(true);
           }
         }}
       >

@@ -1,18 +1,22 @@
-// The "others" tab: the mouse's picture and the factory reset behind a confirmation.
+// The "others" tab: the mouse's picture, the low-battery notifications switch and the factory
+// reset behind a confirmation.
 import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
+import { useViewState } from "../lib/view-state";
 import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";
 import { assetBasePath } from "../platform/page-address";
+import "../frame/battery.css";
 
 export function OtherSettingsView() {
   const ctx = useCtx();
   const shown = isTabShown(ctx?.currentTab, "mousesetting");
   const row = useEntrance("content", { trigger: shown });
   const panel = useEntrance("content", { trigger: shown });
+  const settings = useViewState("settings");
   const [confirming, setConfirming] = useState(false);
   const [resetting, setResetting] = useState(false);
   const close = () => {
@@ -46,6 +50,27 @@ export function OtherSettingsView() {
           loading="eager"
         />
         <div ref={panel.elementRef} class="other-settings-panel">
+          <div class="setting-card">
+            <div class="setting-card-text">
+              <h3 id="battery-notices-title">{t("batteryNoticeSetting")}</h3>
+              <p id="battery-notices-tip">{t("batteryNoticeTip")}</p>
+            </div>
+            <input
+              type="checkbox"
+              role="switch"
+              class="notice-switch"
+              aria-labelledby="battery-notices-title"
+              aria-describedby="battery-notices-tip"
+              checked={settings?.batteryNotices ?? true}
+              disabled={!settings}
+              onChange={(event) => {
+                const on = (event.target as HTMLInputElement).checked;
+                rpc()
+                  .call("settings.setBatteryNotices", { on })
+                  .catch((error: unknown) => console.error("settings: the notification choice could not be stored", error));
+              }}
+            />
+          </div>
           <div class="setting-card">
             <div class="setting-card-text">
               <h3 id="restore-title">{t("restoreFactorySetting")}</h3>
