@@ -23,10 +23,10 @@ TEST(HidServiceEvents, ACallbackThatListsAgainSeesEveryDeviceIntact) {
   f.hid.onDisconnect(relist);
   f.unplug(first);
   f.unplug(second);
-  f.runFor(std::chrono::milliseconds(20));
+  ASSERT_TRUE(f.drain());
   f.backend->plug(first);
   f.backend->plug(second);
-  f.runFor(std::chrono::milliseconds(20));
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(seen, (std::vector<std::string>{"KT508WX", "2.4G Wireless USB DONGLE", "KT508WX", "2.4G Wireless USB DONGLE"}));
 }
 

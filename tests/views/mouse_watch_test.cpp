@@ -78,7 +78,7 @@ TEST(MouseWatch, ReadsTheBatteryOnceWithoutAPageAndFollowsTheMousesReports) {
   mouse->changeBattery(14, true);
   ASSERT_TRUE(f.runUntil([&] { return f.only()->chargeFlag != 0; }));
   f.watch.refresh();  // a listing again is no new connection: no second read
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(WatchFixture::batteryReads(*mouse), 1u);
   EXPECT_EQ(mouse->wireLog().size(), 1u) << "the watch sends nothing but its one read";
 
@@ -108,7 +108,7 @@ TEST(MouseWatch, SharesTheNotificationsOfAPageAndReadsNothingAPageRead) {
   // Started while the page is connected: the page's read counts.
   f.watch.start();
   ASSERT_TRUE(f.runUntil([&] { return f.only() && f.only()->battery == 80; }));
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(WatchFixture::batteryReads(*mouse), 1u) << "only the connect sequence's read";
 
   // One report reaches both: the page's listener and the watch.
@@ -150,7 +150,7 @@ TEST(MouseWatch, AMouseTheUserMayNotOpenShowsOnTheHomeScreenUntilItOpens) {
   HomeViewModel home(f.io, f.link, f.sink, chooser.chooser(), &f.watch);
   home.open();
   ASSERT_TRUE(f.runUntil([&] { return f.only() && f.only()->accessDenied; }));
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   auto card = home.snapshot()["devices"][0];
   ASSERT_TRUE(card["accessDenied"].is_string()) << card.dump();
   EXPECT_NE(card["accessDenied"].get<std::string>().find("sim"), std::string::npos) << "the node is named";
@@ -161,7 +161,7 @@ TEST(MouseWatch, AMouseTheUserMayNotOpenShowsOnTheHomeScreenUntilItOpens) {
   mouse->accessDenied = false;
   home.delayedRefresh();
   ASSERT_TRUE(f.runUntil([&] { return !f.only()->accessDenied && f.only()->battery == 80; }));
-  f.runFor(50ms);
+  ASSERT_TRUE(f.drain());
   card = home.snapshot()["devices"][0];
   EXPECT_TRUE(card["accessDenied"].is_null());
   EXPECT_EQ(card["battery"], (Json{{"level", 80}, {"charging", false}, {"picture", "battery_75"}}));
