@@ -76,7 +76,13 @@ export async function startWebKit({ width = 1550, height = 810 } = {}) {
     async count(css) {
       return (await call("POST", `${prefix}/elements`, { using: "css selector", value: css })).length;
     },
-    click: async (css) => call("POST", `${prefix}/element/${await browser.find(css)}/click`, {}),
+    // WebDriver clicks at the element's centre as it is at that moment: an element still in its
+    // entrance (a card, a dialog's step) would be missed or refused, so the page's animations
+    // end first.
+    click: async (css) => {
+      await browser.animationsEnded();
+      return call("POST", `${prefix}/element/${await browser.find(css)}/click`, {});
+    },
     // WebDriver input sources (pointer moves, presses) performed at once, then released.
     actions: async (sources) => {
       await call("POST", `${prefix}/actions`, { actions: sources });

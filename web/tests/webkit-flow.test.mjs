@@ -38,8 +38,6 @@ test("home, grant, device page, a tab, back", async () => {
   await eventually(() => visible(".device-card"), "the card", 10000);
   await save("home-zh_CN");
 
-  // WebDriver refuses a click on a card still moving in or under the closing chooser.
-  await browser.animationsEnded();
   await browser.click(".device-card");
   await eventually(() => visible(".device-frame"), "the device page", 10000);
   // WebDriver reads no text from an element hidden before its entrance.
@@ -82,10 +80,8 @@ describe("button assignment in WebKitGTK", () => {
     );
 
   test("a click assigns 滚轮向上 to the right button", async () => {
-    await browser.animationsEnded();
     await browser.click(".device-card");
     await eventually(() => visible(".callout[data-position='1'] .callout-box"), "the callouts", 10000);
-    await browser.animationsEnded();
     await browser.click(".callout[data-position='1'] .callout-box");
     await eventually(() => visible(".function-panel"), "the function panel");
     await browser.animationsEnded();

@@ -46,8 +46,6 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(() => visible("dialog.chooser-dialog[open] button[type=submit]"), "the chooser");
   await browser.click("dialog.chooser-dialog[open] button[type=submit]");
   await eventually(() => visible(".device-card"), "the card", 10000);
-  // WebDriver refuses a click on a card still moving in or under the closing chooser.
-  await browser.animationsEnded();
   await browser.click(".device-card");
   await eventually(() => visible(".device-frame"), "the device page", 10000);
   // The macro panel is the fourth sub-tab of the key remapping tab's function panel, shown
@@ -58,7 +56,6 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(() => visible(".sub-tabs"), "the function panel", 10000);
   await browser.run(`[...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent.trim() === "录制宏")?.click();`);
   await eventually(() => visible("button.macro-new"), "the macro panel", 10000);
-  await browser.animationsEnded();
 
   await browser.click("button.macro-new");
   await eventually(() => visible("dialog.macro-dialog[open] .macro-naming-input"), "the naming step");
