@@ -266,7 +266,7 @@ describe("macro library (zh_CN)", () => {
     await page.mouse.down();
     await page.mouse.move(first.x + 13, first.y + 10, { steps: 3 });
     await page.mouse.up();
-    await page.keyboard.press("Escape");  // the click started key capture; Escape leaves it
+    await page.keyboard.press("Tab");  // the click started key capture; Tab leaves it unchanged
     assert.deepEqual((await shownEvents())[0], "key:B:down");
     // Dropped on the third event, the first takes its index.
     const third = await cells().nth(2).locator(".macro-key-box").boundingBox();
@@ -276,6 +276,13 @@ describe("macro library (zh_CN)", () => {
     await page.mouse.up();
     await eventually(async () => (await shownEvents())[2] === "key:B:down", "the moved event");
     assert.deepEqual(await shownEvents(), ["delay:65535ms", "key:A:down", "key:B:down", "delay:50ms", "key:A:up", "mouse:down"]);
+
+    // While a key box captures, Escape is the key, and the dialog stays.
+    await cells().nth(2).locator(".macro-key-box").click();
+    await page.keyboard.press("Escape");
+    await eventually(async () => (await shownEvents())[2] === "key:ESC:down", "Escape as the key");
+    assert.equal(await dialog().count(), 1);
+    assert.equal(await page.locator("dialog.macro-exit-question[open]").count(), 0);
 
     // Leaving without saving asks; "Exit directly" drops the changes.
     const before = server.wire().length;

@@ -77,13 +77,14 @@ export function KeyBox({ event }: { event: MacroEvent }) {
       } else directionKeys(event, keyEvent);
       return;
     }
-    keyEvent.preventDefault();
-    keyEvent.stopPropagation();
-    // Escape leaves the key as it was, so that the keyboard is never caught in the box.
-    if (keyEvent.key === "Escape") {
+    // Tab leaves the box as a click elsewhere does: the key stays as it was, the focus moves
+    // on, so that the keyboard is never caught in the box. Escape is a key like the others.
+    if (keyEvent.key === "Tab") {
       setCapturing(false);
       return;
     }
+    keyEvent.preventDefault();
+    keyEvent.stopPropagation();
     const webCode = keyEvent.code || (keyEvent.key === "Shift" ? "ShiftRight" : "");
     setCapturing(false);
     if (webCode) rpc().call("macroEditor.setKey", { id: event.id, webCode }).catch(report("choosing the key"));
