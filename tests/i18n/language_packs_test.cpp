@@ -70,10 +70,11 @@ const std::vector<std::string> kInventory = {
     "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
     "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
     "batteryCriticalTitle", "batteryCriticalBody", "batteryNoticeSetting", "batteryNoticeTip",
+    "chooserConnect", "connectionLost",
 };
 
 const std::set<std::string> kOnlyInZhCn = {"111_dpiadd", "111_dpisubtract", "light"};
-const std::set<std::string> kOnlyInEnUs = {"loading"};
+const std::set<std::string> kOnlyInEnUs = {};
 
 LanguagePack loadOrFail(const char* code) {
   auto pack = loadLanguagePack(code);
@@ -89,7 +90,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 353u);
+  ASSERT_EQ(kInventory.size(), 355u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -52,7 +52,8 @@ TEST(Translator, ShippedPacksFallBackToChineseThenToTheKey) {
   Translator zh;
   EXPECT_EQ(zh.lang(), "zh_CN");
   EXPECT_EQ(zh.t("keySetting"), "按键设置");
-  EXPECT_EQ(zh.t("loading"), "loading");  // neither the active nor the fallback pack has it
+  EXPECT_EQ(zh.t("noSuchText"), "noSuchText");  // neither the active nor the fallback pack has it
+  EXPECT_EQ(zh.t("loading"), "加载中...");
 
   zh.setLanguage("en_US");
   EXPECT_EQ(zh.t("loading"), "Loading...");
@@ -106,12 +107,12 @@ TEST(Translator, ResolvedTextsAreTheActivePackOverTheChineseOne) {
   EXPECT_EQ(en.at("keySetting"), "Key remapping");
   EXPECT_EQ(en.at("111_dpiadd"), "DPI +");
   EXPECT_EQ(en.at("findDevice"), "Found {{count}} devices");
-  EXPECT_EQ(en.size(), 353u);
+  EXPECT_EQ(en.size(), 355u);
 
   const nlohmann::json zh = Translator("zh_CN").resolvedTexts();
   EXPECT_EQ(zh.at("keySetting"), "按键设置");
-  EXPECT_FALSE(zh.contains("loading"));
-  EXPECT_EQ(zh.size(), 352u);
+  EXPECT_EQ(zh.at("loading"), "加载中...");
+  EXPECT_EQ(zh.size(), 355u);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ export async function openHome(page, server) {
     await add.click();
     const dialog = page.locator("dialog.chooser-dialog[open]");
     await dialog.waitFor();
-    await dialog.getByRole("button", { name: "Connect" }).click();
+    await dialog.locator("button[type=submit]").click();
     await page.locator(".device-card").first().waitFor();
   }
 }

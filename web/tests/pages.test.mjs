@@ -61,7 +61,9 @@ describe("home screen", () => {
     await dialog.waitFor();
     assert.match(await dialog.locator(".chooser-name").first().textContent(), /KT508WX/);
     await screenshot(page, "home-zh_CN-chooser");
-    await dialog.getByRole("button", { name: "Cancel" }).click();
+    // The chooser speaks the page's language.
+    assert.deepEqual(await dialog.locator(".dialog-buttons button").allTextContents(), ["取消", "连接"]);
+    await dialog.getByRole("button", { name: "取消" }).click();
     await dialog.waitFor({ state: "detached" }).catch(() => undefined);
     await eventually(async () => (await page.locator("dialog.chooser-dialog[open]").count()) === 0, "the chooser to close");
     await eventually(async () => (await addButton().getAttribute("aria-busy")) === "false", "the button to be free again");
@@ -83,7 +85,7 @@ describe("home screen", () => {
     await addButton().click();
     const dialog = page.locator("dialog.chooser-dialog[open]");
     await dialog.waitFor();
-    await dialog.getByRole("button", { name: "Connect" }).click();
+    await dialog.getByRole("button", { name: "连接" }).click();
     await cards().first().waitFor();
     assert.equal(await cards().count(), 1);
     assert.equal(await page.locator(".device-card-name").textContent(), "KT508WX");

@@ -69,10 +69,10 @@ export function DeviceChooser() {
           )}
           <div class="dialog-buttons">
             <button type="button" class="button-outline" onClick={cancel}>
-              Cancel
+              {t("cancel")}
             </button>
             <button type="submit" class="button-primary" disabled={chosen === null}>
-              Connect
+              {t("chooserConnect")}
             </button>
           </div>
         </form>
