@@ -487,6 +487,12 @@ describe("profiles", () => {
     assert.ok(await page.locator(".profile-create").isDisabled());
     assert.ok(await page.locator(".profile-import input[type=file]").isDisabled());
     assert.equal(await page.locator(".profile-import").evaluate((label) => getComputedStyle(label).opacity), "0.4");
+    // Both say why, as a tooltip and as their accessible description.
+    for (const control of [page.locator(".profile-create"), page.locator(".profile-import input[type=file]")]) {
+      assert.equal(await control.getAttribute("title"), "Max limit");
+      const described = await control.evaluate((element) => document.getElementById(element.getAttribute("aria-describedby") ?? "")?.textContent);
+      assert.equal(described, "Max limit");
+    }
   });
 });
 

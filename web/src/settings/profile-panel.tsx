@@ -288,11 +288,24 @@ export function ProfilePanel() {
   return (
     <div class="profile-panel">
       <div class="profile-buttons">
-        <button type="button" class="button-primary profile-create" disabled={full} onClick={() => setCreating(true)}>
+        {/* At six profiles both buttons say why they are disabled: a tooltip and a description. */}
+        {full && (
+          <span id="profile-full-reason" class="visually-hidden">
+            {t("maxLimit")}
+          </span>
+        )}
+        <button
+          type="button"
+          class="button-primary profile-create"
+          disabled={full}
+          title={full ? t("maxLimit") : undefined}
+          aria-describedby={full ? "profile-full-reason" : undefined}
+          onClick={() => setCreating(true)}
+        >
           <PlusIcon />
           {t("createConfig")}
         </button>
-        <label class={full ? "button-outline profile-import disabled" : "button-outline profile-import"}>
+        <label class={full ? "button-outline profile-import disabled" : "button-outline profile-import"} title={full ? t("maxLimit") : undefined}>
           <ImportIcon />
           {t("import")}
           <input
@@ -301,8 +314,9 @@ export function ProfilePanel() {
             accept=".json"
             disabled={full}
             aria-label={t("import")}
+            aria-describedby={full ? "profile-full-reason" : undefined}
             // The engine's own tooltip ("no file selected") would show over the button.
-            title={t("import")}
+            title={full ? t("maxLimit") : t("import")}
             onChange={(event) => {
               const input = event.target as HTMLInputElement;
               const file = input.files?.[0];
