@@ -447,6 +447,21 @@ describe("profiles", () => {
     await expectNotice("error", "Fail type error");
   });
 
+  test("from the keyboard, Tab from a row's \"...\" goes through its menu's items", async () => {
+    await page.mouse.move(775, 700);
+    await rows().nth(1).locator(".profile-more-button").focus();
+    const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim());
+    const reached = [];
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press("Tab");
+      reached.push(await focused());
+    }
+    assert.deepEqual(reached, ["Rename", "Export", "Delete"]);
+    assert.ok(await rows().nth(1).getByRole("menuitem", { name: "Delete" }).isVisible());
+    await page.keyboard.press("Tab");  // out of the menu: it closes
+    assert.equal(await rows().nth(1).locator(".profile-menu").isVisible(), false);
+  });
+
   test("switching sends the profile; a profile in use cannot be deleted; deleting one before it keeps the changes going to it", async () => {
     let from = server.wire().length;
     await rows().nth(2).locator(".profile-name").click();

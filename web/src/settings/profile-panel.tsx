@@ -251,7 +251,9 @@ function ProfileRowView({ row, position, switching, onRename, onDelete }: { row:
         <span class="profile-name-text">{row.displayName}</span>
         {switching && <span class="profile-loading">loading...</span>}
       </button>
-      <div class="profile-more">
+      {/* The pointer opens the menu by hovering and never leaves the focus in it (the menu
+          would stay open over the rows below); the keyboard's focus opens it and moves in it. */}
+      <div class="profile-more" onMouseDown={(event) => event.preventDefault()}>
         <button type="button" class="profile-more-button" aria-haspopup="menu" aria-label={`${row.displayName} …`}>
           <MoreIcon />
         </button>
