@@ -221,10 +221,20 @@ void WindowsTray::run(std::promise<void>& ready) {
   // A message-only window: it needs no desktop (Wine without a display has none), and a second
   // copy finds it with FindWindowExW(HWND_MESSAGE, ...). Such windows miss the shell's
   // TaskbarCreated broadcast, so an icon lost with Explorer comes back with the next start.
-  if (!RegisterClassExW(&classInfo) ||
-      !(state.window = CreateWindowExW(0, state.windowClass, widen(kTrayTitle).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                       instance, &state))) {
-    const DWORD error = GetLastError();
+  // Under Wine, with many processes starting at once, the creation has failed now and then
+  // without an error code; such a failure is tried again a few times before the tray gives
+  // up. A refusal with a code is final.
+  const bool registered = RegisterClassExW(&classInfo) != 0;
+  DWORD error = registered ? 0 : GetLastError();
+  for (int attempt = 0; registered && !state.window && attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    SetLastError(0);
+    state.window = CreateWindowExW(0, state.windowClass, widen(kTrayTitle).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   instance, &state);
+    error = GetLastError();
+    if (!state.window && error != 0) break;  // a real refusal: no second try
+  }
+  if (!state.window) {
     UnregisterClassW(state.windowClass, instance);
     if (SUCCEEDED(com)) CoUninitialize();
     ready.set_exception(std::make_exception_ptr(

@@ -260,6 +260,39 @@ describe("macro library (zh_CN)", () => {
     assert.deepEqual(await shownEvents(), ["key:B:down", "delay:65535ms", "key:A:down", "delay:50ms", "key:A:up", "mouse:down"]);
     await screenshot(page, "macros-zh_CN-editor-hand");
 
+    // Over the box, a press of any of the five buttons chooses it and ends choosing; the left
+    // button's click after its press does not start choosing again.
+    const mouseBox = dialog().locator(".macro-mouse-box");
+    for (const button of [0, 1, 2, 3, 4]) {
+      await mouseBox.focus();
+      await page.keyboard.press("Enter");
+      await eventually(async () => (await mouseBox.getAttribute("aria-expanded")) === "true", `choosing before button ${button}`);
+      if (button <= 2) {
+        // A point of the box itself, not of the button list that opens beside it.
+        const at = await mouseBox.evaluate((element) => {
+          const r = element.getBoundingClientRect();
+          for (let y = r.top + 2; y < r.bottom; y += 4)
+            for (let x = r.left + 2; x < r.right; x += 4) if (element.contains(document.elementFromPoint(x, y))) return { x, y };
+          return null;
+        });
+        assert.ok(at, "a point of the box that nothing covers");
+        await page.mouse.move(at.x, at.y);
+        const name = ["left", "middle", "right"][button];
+        await page.mouse.down({ button: name });
+        await page.mouse.up({ button: name });
+      } else {
+        // The side buttons, which the browser driver cannot press itself.
+        await mouseBox.evaluate((element, which) => {
+          for (const type of ["mousedown", "mouseup"]) element.dispatchEvent(new MouseEvent(type, { button: which, bubbles: true, cancelable: true }));
+        }, button);
+      }
+      await eventually(async () => (await mouseBox.getAttribute("aria-expanded")) === "false", `choosing to end after button ${button}`);
+      const label = `鼠标 ${["左键", "中键", "右键", "后退", "前进"][button]} ↓`;
+      await eventually(async () => (await mouseBox.getAttribute("aria-label")) === label, `button ${button} chosen`);
+      assert.equal(await mouseBox.getAttribute("aria-expanded"), "false", `button ${button} leaves the box chosen, not choosing`);
+    }
+    await dialog().locator(".macro-button-choice button").first().waitFor({ state: "detached" });
+
     // Less than 5 px is a click, not a move.
     const first = await cells().first().locator(".macro-key-box").boundingBox();
     await page.mouse.move(first.x + 10, first.y + 10);

@@ -117,15 +117,22 @@ export function MouseBox({ event }: { event: MacroEvent }) {
   useEffect(() => {
     if (waiting) setChoosing(true);
   }, [waiting]);
+  // A press over the box chose a button: the click that ends the same press must not start
+  // choosing again.
+  const choseByPress = useRef(false);
   const choose = (button: number) => {
     setChoosing(false);
     rpc().call("macroEditor.setMouseButton", { id: event.id, button }).catch(report("choosing the button"));
   };
   const onPointer = (pointerEvent: MouseEvent) => {
+    if (pointerEvent.type === "mousedown") choseByPress.current = false;
     if (!choosing) return;
     pointerEvent.preventDefault();
     pointerEvent.stopPropagation();
-    if (pointerEvent.button >= 0 && pointerEvent.button <= 4) choose(pointerEvent.button);
+    if (pointerEvent.button >= 0 && pointerEvent.button <= 4) {
+      choseByPress.current = true;
+      choose(pointerEvent.button);
+    }
   };
   const marked = waiting ? null : Number(event.webCode);
   const name = marked !== null && buttonNames[marked] ? t(buttonNames[marked]) : "";
@@ -140,7 +147,10 @@ export function MouseBox({ event }: { event: MacroEvent }) {
           aria-label={`${t("mouse")} ${name} ${directionText(event)}`}
           aria-expanded={choosing}
           data-event-id={event.id}
-          onClick={() => !choosing && setChoosing(true)}
+          onClick={() => {
+            if (choseByPress.current) choseByPress.current = false;
+            else if (!choosing) setChoosing(true);
+          }}
           onMouseDown={onPointer}
           onMouseUp={choosing ? onPointer : undefined}
           onContextMenu={(contextEvent) => contextEvent.preventDefault()}
