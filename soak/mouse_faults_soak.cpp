@@ -250,11 +250,6 @@ class Soak {
     for (const auto& [address, queue] : link_.commandQueues) n += queue->commandQueue.size();
     return n;
   }
-  bool inFlight() const {
-    for (const auto& [address, queue] : link_.commandQueues)
-      if (queue->isFlushing) return true;
-    return false;
-  }
   // Runs what the loop has ready until nothing is: the context's and the views' change
   // announcements of the last answers included.
   void drain() {
@@ -278,7 +273,7 @@ class Soak {
       finding("a command stayed queued for more than 2 s without an answer or a timeout (" +
               std::to_string(state.first) + " queued)");
     }
-    if (state.first == 0 && !inFlight()) {
+    if (link_.idle()) {
       if (!idleSince_) idleSince_ = now;
     } else {
       idleSince_.reset();

@@ -12,6 +12,7 @@
 #include "device/write_gate.h"
 #include "shell/cli_connect.h"
 #include "views/other_settings_view_model.h"
+#include "views/performance_view_model.h"
 
 namespace kt::shell {
 
@@ -25,8 +26,8 @@ namespace {
 constexpr std::array<const char*, 2> kScrollNames{"forward", "reverse"};
 constexpr std::array<const char*, 2> kWakeNames{"click", "move"};
 constexpr std::array<int, 4> kReportRates{125, 250, 500, 1000};
-// The performance view's sleep slider ends at 100 minutes; 0 is "never".
-constexpr int kMaxSleepMinutes = 100;
+// The performance view's sleep slider's end.
+constexpr int kMaxSleepMinutes = views::PerformanceViewModel::kMaxSleepMinutes;
 
 std::optional<int> wholeNumber(std::string_view text) {
   int value = 0;

@@ -9,6 +9,12 @@ namespace kt::views {
 namespace {
 constexpr const char* kWired = "有线连接";
 constexpr const char* kSeparator = " · ";
+
+// The catalogue's name of the mouse, else its product name.
+std::string shownName(const MouseWatch::Mouse& mouse) {
+  std::string name = device::findCatalogEntry(mouse.productName).displayName;
+  return name.empty() ? mouse.productName : name;
+}
 }  // namespace
 
 LowBatteryRule::Warning LowBatteryRule::next(int level, bool charging) {
@@ -47,9 +53,7 @@ void MouseTray::setLanguage(std::string_view lang) {
 }
 
 std::string MouseTray::describe(const MouseWatch::Mouse& mouse) const {
-  std::string name = device::findCatalogEntry(mouse.productName).displayName;
-  if (name.empty()) name = mouse.productName;
-  std::string line = name + kSeparator + translator_.t(mouse.connectMode == kWired ? "wiredConnect" : "2.4GConnect");
+  std::string line = shownName(mouse) + kSeparator + translator_.t(mouse.connectMode == kWired ? "wiredConnect" : "2.4GConnect");
   if (mouse.battery > 0) line += kSeparator + translator_.t("batteryPercent", {{"level", std::to_string(mouse.battery)}});
   if (mouse.battery > 0 && mouse.chargeFlag != 0) line += kSeparator + translator_.t("trayCharging");
   return line;
@@ -78,8 +82,7 @@ void MouseTray::warn(const MouseWatch::Mouse& mouse, LowBatteryRule::Warning war
   } catch (const std::exception& e) {
     logWarn(std::string("the battery notice setting could not be read: ") + e.what());
   }
-  std::string name = device::findCatalogEntry(mouse.productName).displayName;
-  if (name.empty()) name = mouse.productName;
+  const std::string name = shownName(mouse);
   const bool critical = warning == LowBatteryRule::Warning::Critical;
   const i18n::TextValues values = {{"name", name}, {"level", std::to_string(mouse.battery)}};
   DesktopNotice notice;

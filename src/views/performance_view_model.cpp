@@ -74,7 +74,7 @@ void PerformanceViewModel::write(device::IntField device::MouseConfig::*field, i
 }
 
 void PerformanceViewModel::releaseSleep(int minutes) {
-  requireIn(minutes, 0, 100, "minutes");
+  requireIn(minutes, 0, kMaxSleepMinutes, "minutes");
   set(sleepMinutes_, minutes, "sleepMinutes");
   rememberedMinutes_ = minutes == 0 ? kDefaultSleepMinutes : minutes;
   set(neverSleep_, minutes == 0, "neverSleep");

@@ -37,6 +37,8 @@ class PerformanceViewModel : public ViewModel {
 
   // What the sleep control starts at and falls back to when never-sleep is cleared.
   static constexpr int kDefaultSleepMinutes = 10;
+  // The sleep slider's end; 0 is "never".
+  static constexpr int kMaxSleepMinutes = 100;
 
  private:
   void syncFromRecord();

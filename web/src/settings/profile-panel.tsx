@@ -280,6 +280,8 @@ export function ProfilePanel() {
   const [deleting, setDeleting] = useState<number | null>(null);
   const chooser = useRef<HTMLInputElement>(null);
   const full = state?.full ?? false;
+  // Why Create and Import are disabled, when they are.
+  const fullReason = full ? t("maxLimit") : undefined;
   const rows = state?.profiles ?? [];
 
   const askDelete = async (position: number) => {
@@ -293,21 +295,21 @@ export function ProfilePanel() {
         {/* At six profiles both buttons say why they are disabled: a tooltip and a description. */}
         {full && (
           <span id="profile-full-reason" class="visually-hidden">
-            {t("maxLimit")}
+            {fullReason}
           </span>
         )}
         <button
           type="button"
           class="button-primary profile-create"
           disabled={full}
-          title={full ? t("maxLimit") : undefined}
+          title={fullReason}
           aria-describedby={full ? "profile-full-reason" : undefined}
           onClick={() => setCreating(true)}
         >
           <PlusIcon />
           {t("createConfig")}
         </button>
-        <label class={full ? "button-outline profile-import disabled" : "button-outline profile-import"} title={full ? t("maxLimit") : undefined}>
+        <label class={full ? "button-outline profile-import disabled" : "button-outline profile-import"} title={fullReason}>
           <ImportIcon />
           {t("import")}
           <input
@@ -318,7 +320,7 @@ export function ProfilePanel() {
             aria-label={t("import")}
             aria-describedby={full ? "profile-full-reason" : undefined}
             // The engine's own tooltip ("no file selected") would show over the button.
-            title={full ? t("maxLimit") : t("import")}
+            title={fullReason ?? t("import")}
             onChange={(event) => {
               const input = event.target as HTMLInputElement;
               const file = input.files?.[0];
