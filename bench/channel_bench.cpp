@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "device/command_channel.h"
+#include "link/command_channel.h"
 #include "sim_fixture.h"
 
 namespace asio = boost::asio;

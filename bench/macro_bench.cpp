@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "device/macro_upload.h"
-#include "device/mouse_device.h"
+#include "model/macro_upload.h"
+#include "model/mouse_device.h"
 #include "sim_fixture.h"
 
 namespace asio = boost::asio;

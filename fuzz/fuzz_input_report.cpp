@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "device/device_notifications.h"
-#include "device/mouse_frames.h"
+#include "protocol/device_notifications.h"
+#include "protocol/mouse_frames.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "device/macro_image.h"
+#include "protocol/macro_image.h"
 #include "shell/cli_device_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "device/command_channel.h"
-#include "device/core_clock.h"
-#include "device/hid_service.h"
+#include "link/command_channel.h"
+#include "link/core_clock.h"
+#include "hid/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
 

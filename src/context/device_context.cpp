@@ -7,7 +7,7 @@
 #include <map>
 
 #include "base/console.h"
-#include "device/write_gate.h"
+#include "model/write_gate.h"
 
 namespace kt::context {
 

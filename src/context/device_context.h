@@ -14,10 +14,10 @@
 #include "context/kv_store.h"
 #include "context/macro_store.h"
 #include "context/profile_store.h"
-#include "device/command_channel.h"
-#include "device/device_facts.h"
-#include "device/mouse_device.h"
-#include "device/pending_operation.h"
+#include "link/command_channel.h"
+#include "model/device_facts.h"
+#include "model/mouse_device.h"
+#include "link/pending_operation.h"
 #include "i18n/translator.h"
 
 namespace kt::context {

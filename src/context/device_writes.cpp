@@ -5,7 +5,7 @@
 
 #include "context/device_context.h"
 #include "base/console.h"
-#include "device/write_gate.h"
+#include "model/write_gate.h"
 
 namespace kt::context {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "context/kv_store.h"
-#include "device/command_channel.h"
+#include "link/command_channel.h"
 
 namespace kt::views {
 class MouseWatch;

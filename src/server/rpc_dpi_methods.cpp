@@ -1,7 +1,7 @@
 // The DPI view's methods: its state, choosing a stage, committing a value, the defaults.
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/dpi_view_model.h"
+#include "views/settings/dpi_view_model.h"
 
 namespace kt::server {
 

@@ -1,7 +1,7 @@
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/frame_view_model.h"
-#include "views/profile_view_model.h"
+#include "views/frame/frame_view_model.h"
+#include "views/settings/profile_view_model.h"
 
 namespace kt::server {
 

@@ -2,7 +2,7 @@
 // row or a dropped function, and the two restores.
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/button_assignment.h"
+#include "views/keys/button_assignment_view_model.h"
 
 namespace kt::server {
 

@@ -4,8 +4,8 @@
 
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/macro_editor.h"
-#include "views/macro_library.h"
+#include "views/keys/macro_editor_view_model.h"
+#include "views/keys/macro_library_view_model.h"
 
 namespace kt::server {
 

@@ -1,7 +1,7 @@
 // The performance view's methods: its state and one method per control.
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/performance_view_model.h"
+#include "views/settings/performance_view_model.h"
 
 namespace kt::server {
 

@@ -1,7 +1,7 @@
 // The profile panel's methods: switching, the dialogs' actions and checks, the profile file.
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/profile_view_model.h"
+#include "views/settings/profile_view_model.h"
 
 namespace kt::server {
 

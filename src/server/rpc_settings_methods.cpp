@@ -1,6 +1,6 @@
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
-#include "views/other_settings_view_model.h"
+#include "views/settings/other_settings_view_model.h"
 
 namespace kt::server {
 

@@ -14,9 +14,9 @@
 
 #include "i18n/translator.h"
 #include "server/server_context.h"
-#include "views/device_chooser.h"
+#include "views/frame/device_chooser.h"
 #include "views/device_page.h"
-#include "views/home_view_model.h"
+#include "views/frame/home_view_model.h"
 #include "views/page_sink.h"
 
 namespace kt::server {

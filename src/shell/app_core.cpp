@@ -8,9 +8,9 @@
 #include "base/console.h"
 #include "base/paths.h"
 #ifdef _WIN32
-#include "device/windows_hid_backend.h"
+#include "hid/windows_hid_backend.h"
 #else
-#include "device/hidapi_backend.h"
+#include "hid/hidapi_backend.h"
 #endif
 #include "sim/sim_controls.h"
 

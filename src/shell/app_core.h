@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "context/kv_store.h"
-#include "device/command_channel.h"
-#include "device/hid_service.h"
+#include "link/command_channel.h"
+#include "hid/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
 #include "views/mouse_watch.h"

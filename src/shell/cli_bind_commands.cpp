@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/cli_connect.h"
-#include "views/binding_rules.h"
-#include "views/button_assignment.h"
-#include "views/macro_library.h"
+#include "views/keys/binding_rules.h"
+#include "views/keys/button_assignment_view_model.h"
+#include "views/keys/macro_library_view_model.h"
 
 namespace kt::shell {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "device/mouse_records.h"
+#include "model/mouse_records.h"
 #include "i18n/translator.h"
 #include "shell/cli_commands.h"
 

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "context/language_setting.h"
-#include "device/mouse_frames.h"
-#include "device/write_gate.h"
+#include "protocol/mouse_frames.h"
+#include "model/write_gate.h"
 
 namespace kt::shell {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "context/device_context.h"
-#include "device/device_catalog.h"
+#include "model/device_catalog.h"
 #include "i18n/translator.h"
 #include "shell/cli_commands.h"
 #include "views/device_page.h"

@@ -11,13 +11,13 @@
 #include "base/json_input.h"
 #include "base/paths.h"
 #include "context/device_context.h"
-#include "device/macro_image.h"
-#include "device/macro_upload.h"
-#include "device/mouse_device.h"
+#include "protocol/macro_image.h"
+#include "model/macro_upload.h"
+#include "model/mouse_device.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_connect.h"
-#include "device/record_fields.h"
-#include "views/macro_edit_rules.h"
+#include "model/record_fields.h"
+#include "views/keys/macro_edit_rules.h"
 
 namespace kt::shell {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "device/macro_records.h"
+#include "model/macro_records.h"
 #include "shell/cli_commands.h"
 
 namespace kt::shell {

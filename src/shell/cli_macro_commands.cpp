@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_input.h"
-#include "device/pending_operation.h"
+#include "link/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
-#include "views/macro_editor.h"
-#include "views/macro_library.h"
+#include "views/keys/macro_editor_view_model.h"
+#include "views/keys/macro_library_view_model.h"
 
 namespace kt::shell {
 

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/paths.h"
-#include "device/pending_operation.h"
+#include "link/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
 #include "context/profile_file.h"
-#include "views/profile_view_model.h"
+#include "views/settings/profile_view_model.h"
 
 namespace kt::shell {
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "device/mouse_frames.h"
-#include "device/mouse_protocol.h"
-#include "device/write_gate.h"
+#include "protocol/mouse_frames.h"
+#include "protocol/mouse_protocol.h"
+#include "model/write_gate.h"
 #include "shell/cli_connect.h"
-#include "views/other_settings_view_model.h"
-#include "views/performance_view_model.h"
+#include "views/settings/other_settings_view_model.h"
+#include "views/settings/performance_view_model.h"
 
 namespace kt::shell {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "shell/app_core.h"
-#include "views/mouse_tray.h"
+#include "views/frame/mouse_tray.h"
 
 namespace kt::shell {
 

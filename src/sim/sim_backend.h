@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/hid_backend.h"
+#include "hid/hid_backend.h"
 #include "sim/sim_mouse.h"
 
 namespace kt::sim {

@@ -4,8 +4,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "device/device_catalog.h"
-#include "device/mouse_protocol.h"
+#include "model/device_catalog.h"
+#include "protocol/mouse_protocol.h"
 
 namespace kt::sim {
 

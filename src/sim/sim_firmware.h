@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "device/mouse_records.h"
+#include "model/mouse_records.h"
 
 namespace kt::sim {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "device/hid_backend.h"
+#include "hid/hid_backend.h"
 #include "sim/sim_firmware.h"
 
 namespace kt::sim {

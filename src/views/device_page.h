@@ -13,8 +13,8 @@
 
 #include "context/device_context.h"
 #include "context/kv_store.h"
-#include "device/command_channel.h"
-#include "device/hid_connection_monitor.h"
+#include "link/command_channel.h"
+#include "hid/hid_connection_monitor.h"
 #include "i18n/translator.h"
 #include "views/page_sink.h"
 #include "views/page_tasks.h"

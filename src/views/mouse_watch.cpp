@@ -5,7 +5,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "base/console.h"
-#include "device/mouse_frames.h"
+#include "protocol/mouse_frames.h"
 
 namespace kt::views {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/command_channel.h"
+#include "link/command_channel.h"
 #include "views/page_tasks.h"
 
 namespace kt::views {

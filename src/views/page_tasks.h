@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "device/pending_operation.h"
+#include "link/pending_operation.h"
 
 namespace kt::views {
 

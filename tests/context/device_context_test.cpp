@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "context/device_context.h"
-#include "device/write_gate.h"
+#include "model/write_gate.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
-#include "device/command_channel.h"
+#include "link/command_channel.h"
 #include "sim_fixture.h"
 
 namespace kt::device {

@@ -1,7 +1,7 @@
 // The catalogue and the model files shipped in the embedded file table.
 #include <gtest/gtest.h>
 
-#include "device/device_catalog.h"
+#include "model/device_catalog.h"
 
 namespace kt::device {
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "device/device_facts.h"
-#include "device/hid_registry.h"
-#include "device/mouse_frames.h"
+#include "model/device_facts.h"
+#include "hid/hid_registry.h"
+#include "protocol/mouse_frames.h"
 #include "mouse_fixture.h"
 
 namespace kt::device {

@@ -2,7 +2,7 @@
 // slot, the one-shot wait; and the hot-plug monitor.
 #include <gtest/gtest.h>
 
-#include "device/hid_connection_monitor.h"
+#include "hid/hid_connection_monitor.h"
 #include "mouse_fixture.h"
 
 namespace kt::device {

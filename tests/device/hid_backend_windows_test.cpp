@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/text_windows.h"
-#include "device/windows_hid_backend.h"
+#include "hid/windows_hid_backend.h"
 
 namespace kt::device {
 namespace {

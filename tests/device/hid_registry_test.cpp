@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/hid_registry.h"
+#include "hid/hid_registry.h"
 #include "sim_fixture.h"
 
 namespace kt::device {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/macro_records.h"
+#include "model/macro_records.h"
 
 namespace kt::testing {
 

@@ -1,7 +1,7 @@
 // The macro library's memory image and the pieces it travels in.
 #include <gtest/gtest.h>
 
-#include "device/macro_image.h"
+#include "protocol/macro_image.h"
 #include "macro_builders.h"
 
 namespace kt::device {

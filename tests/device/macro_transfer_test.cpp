@@ -3,7 +3,7 @@
 
 #include <boost/asio/detached.hpp>
 
-#include "device/mouse_frames.h"
+#include "protocol/mouse_frames.h"
 #include "macro_builders.h"
 #include "mouse_fixture.h"
 

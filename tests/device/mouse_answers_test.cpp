@@ -1,7 +1,7 @@
 // What the command set makes of the mouse's answers (data bytes, report id not included).
 #include <gtest/gtest.h>
 
-#include "device/mouse_frames.h"
+#include "protocol/mouse_frames.h"
 
 namespace kt::device {
 namespace {

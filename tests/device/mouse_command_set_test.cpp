@@ -5,7 +5,7 @@
 #include <boost/asio/detached.hpp>
 #include <functional>
 
-#include "device/mouse_frames.h"
+#include "protocol/mouse_frames.h"
 #include "mouse_fixture.h"
 
 namespace kt::device {

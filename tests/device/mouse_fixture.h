@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "device/mouse_device.h"
+#include "model/mouse_device.h"
 #include "sim_fixture.h"
 
 namespace kt::testing {

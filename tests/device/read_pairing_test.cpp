@@ -3,7 +3,7 @@
 // 500 ms.
 #include <gtest/gtest.h>
 
-#include "device/hid_device_handle.h"
+#include "hid/hid_device_handle.h"
 #include "sim_fixture.h"
 
 namespace kt::device {

@@ -2,8 +2,8 @@
 // round trip, and bad shapes are refused with a message.
 #include <gtest/gtest.h>
 
-#include "device/macro_records.h"
-#include "device/mouse_records.h"
+#include "model/macro_records.h"
+#include "model/mouse_records.h"
 
 namespace kt::device {
 namespace {

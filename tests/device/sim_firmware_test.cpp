@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/macro_image.h"
-#include "device/mouse_frames.h"
+#include "protocol/macro_image.h"
+#include "protocol/mouse_frames.h"
 #include "sim/sim_firmware.h"
 #include "sim_fixture.h"
 

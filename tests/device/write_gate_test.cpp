@@ -2,8 +2,8 @@
 // the mouse cannot take, and what a stored or imported file's odd values become.
 #include <gtest/gtest.h>
 
-#include "device/mouse_protocol.h"
-#include "device/write_gate.h"
+#include "protocol/mouse_protocol.h"
+#include "model/write_gate.h"
 #include "mouse_fixture.h"
 
 namespace kt::device {

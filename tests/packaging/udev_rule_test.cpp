@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "device/device_facts.h"
-#include "device/hid_registry.h"
+#include "model/device_facts.h"
+#include "hid/hid_registry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // assignments reach the mouse, and every malformed request is refused without a change.
 #include <gtest/gtest.h>
 
-#include "device/mouse_frames.h"
-#include "device/mouse_protocol.h"
+#include "protocol/mouse_frames.h"
+#include "protocol/mouse_protocol.h"
 #include "server/rpc_page.h"
 #include "session_fixture.h"
 

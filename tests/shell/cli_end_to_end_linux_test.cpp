@@ -8,8 +8,8 @@
 #include "cli_program.h"
 #include "keys/key_tables.h"
 #include "views/device_page_fixture.h"
-#include "views/dpi_view_model.h"
-#include "views/profile_view_model.h"
+#include "views/settings/dpi_view_model.h"
+#include "views/settings/profile_view_model.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "context/kv_store.h"
-#include "device/mouse_frames.h"
-#include "device/mouse_protocol.h"
+#include "protocol/mouse_frames.h"
+#include "protocol/mouse_protocol.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
-#include "views/button_assignment.h"
+#include "views/keys/button_assignment_view_model.h"
 #include "views/device_page.h"
-#include "views/macro_editor.h"
-#include "views/macro_library.h"
+#include "views/keys/macro_editor_view_model.h"
+#include "views/keys/macro_library_view_model.h"
 
 namespace kt::views::testing {
 

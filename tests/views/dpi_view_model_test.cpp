@@ -1,5 +1,5 @@
 // The DPI view against the simulated mouse: what each action sends, stores and shows.
-#include "views/dpi_view_model.h"
+#include "views/settings/dpi_view_model.h"
 
 #include "settings_fixture.h"
 

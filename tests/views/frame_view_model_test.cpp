@@ -1,4 +1,4 @@
-#include "views/frame_view_model.h"
+#include "views/frame/frame_view_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "views/home_view_model.h"
+#include "views/frame/home_view_model.h"
 
 #include <gtest/gtest.h>
 
-#include "views/device_chooser.h"
+#include "views/frame/device_chooser.h"
 #include "views_fixture.h"
 
 namespace kt::views {
@@ -57,7 +57,7 @@ TEST(HomeViewModel, WithNothingGrantedTheListIsEmptyAndNobodyIsAsked) {
   f.home->open();
   ASSERT_TRUE(f.advance(400ms));
   EXPECT_TRUE(f.home->devices().empty());
-  EXPECT_EQ(f.home->snapshot(), (Json{{"busy", false}, {"devices", Json::array()}}));
+  EXPECT_EQ(f.home->snapshot(), (Json{{"devices", Json::array()}, {"busy", false}}));
   EXPECT_TRUE(f.sink.of("chooser.open").empty());
 }
 

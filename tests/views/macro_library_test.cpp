@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "device/macro_image.h"
+#include "protocol/macro_image.h"
 #include "device_page_fixture.h"
 
 namespace kt::views {

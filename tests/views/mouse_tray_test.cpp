@@ -1,5 +1,5 @@
 // What the tray shows of the watched mice and which low-battery notices go to the desktop.
-#include "views/mouse_tray.h"
+#include "views/frame/mouse_tray.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "device/mouse_frames.h"
-#include "views/battery_badge.h"
-#include "views/device_chooser.h"
-#include "views/dpi_view_model.h"
-#include "views/frame_view_model.h"
-#include "views/home_view_model.h"
+#include "protocol/mouse_frames.h"
+#include "views/frame/battery_badge.h"
+#include "views/frame/device_chooser.h"
+#include "views/settings/dpi_view_model.h"
+#include "views/frame/frame_view_model.h"
+#include "views/frame/home_view_model.h"
 #include "views_fixture.h"
 
 namespace kt::views {
@@ -35,14 +35,14 @@ TEST(BatteryShown, PictureForTheLevelChargingPictureWhileChargingNothingWhileUnk
     auto shown = batteryShown(c.level, c.chargeFlag);
     if (!c.picture) {
       EXPECT_FALSE(shown) << c.level;
-      EXPECT_TRUE(batteryJson(shown).is_null());
+      EXPECT_TRUE(kt::recordJson(shown).is_null());
       continue;
     }
     ASSERT_TRUE(shown) << c.level;
     EXPECT_EQ(shown->picture, c.picture) << c.level;
     EXPECT_EQ(shown->level, c.shownLevel);
     EXPECT_EQ(shown->charging, c.chargeFlag != 0);
-    EXPECT_EQ(batteryJson(shown), (Json{{"level", c.shownLevel}, {"charging", c.chargeFlag != 0}, {"picture", c.picture}}));
+    EXPECT_EQ(kt::recordJson(shown), (Json{{"level", c.shownLevel}, {"charging", c.chargeFlag != 0}, {"picture", c.picture}}));
   }
 }
 

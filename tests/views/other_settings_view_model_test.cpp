@@ -1,4 +1,4 @@
-#include "views/other_settings_view_model.h"
+#include "views/settings/other_settings_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <boost/asio/detached.hpp>
 
 #include "context/battery_notice_setting.h"
-#include "device/mouse_frames.h"
-#include "device/mouse_protocol.h"
-#include "views/frame_view_model.h"
+#include "protocol/mouse_frames.h"
+#include "protocol/mouse_protocol.h"
+#include "views/frame/frame_view_model.h"
 #include "views_fixture.h"
 
 namespace kt::views {

@@ -1,5 +1,5 @@
 // The performance view against the simulated mouse.
-#include "views/performance_view_model.h"
+#include "views/settings/performance_view_model.h"
 
 #include "settings_fixture.h"
 

@@ -1,9 +1,9 @@
 // The profile panel against the simulated mouse and a real store.
-#include "views/profile_view_model.h"
+#include "views/settings/profile_view_model.h"
 
 #include "settings_fixture.h"
-#include "views/dpi_view_model.h"
-#include "views/performance_view_model.h"
+#include "views/settings/dpi_view_model.h"
+#include "views/settings/performance_view_model.h"
 
 namespace kt::views {
 namespace {

@@ -1,0 +1,142 @@
+#include "model/mouse_records.h"
+
+#include "model/device_facts.h"
+
+namespace kt::device {
+
+namespace {
+
+template <class Record, class Fn>
+void forEachKeyField(Record& key, Fn&& fn) {
+  fn("index", key.index);
+  fn("keyValue", key.keyValue);
+  fn("keyName", key.keyName);
+  fn("lang", key.lang);
+  fn("type", key.type);
+  fn("code1", key.code1);
+  fn("code2", key.code2);
+  fn("code3", key.code3);
+}
+
+void writeField(nlohmann::ordered_json& j, std::string_view name, const IntField& v) { writeIntField(j, name, v); }
+void writeField(nlohmann::ordered_json& j, std::string_view name, const TextField& v) { writeTextField(j, name, v); }
+void readField(const nlohmann::ordered_json& j, std::string_view name, IntField& v) { v = readIntField(j, name); }
+void readField(const nlohmann::ordered_json& j, std::string_view name, TextField& v) { v = readTextField(j, name); }
+
+void requireObject(const nlohmann::ordered_json& j, const char* what) {
+  if (!j.is_object()) throw RecordFormatError(std::string(what) + " must be a JSON object, not " + j.type_name());
+}
+
+}  // namespace
+
+MouseKey MouseKey::make(int index, int type, int code1, int code2, int code3, std::string keyName, std::string lang) {
+  MouseKey key;
+  key.index = index;
+  key.keyValue = index;
+  key.keyName = std::move(keyName);
+  key.lang = std::move(lang);
+  key.type = type;
+  key.code1 = code1;
+  key.code2 = code2;
+  key.code3 = code3;
+  return key;
+}
+
+bool MouseKey::operator==(const MouseKey& o) const {
+  return index == o.index && keyValue == o.keyValue && keyName == o.keyName && lang == o.lang && type == o.type &&
+         code1 == o.code1 && code2 == o.code2 && code3 == o.code3;
+}
+
+const std::array<std::string_view, 19>& MouseConfig::fieldNames() {
+  static const std::array<std::string_view, 19> names = {
+      "light_mode", "report_rate", "dpi_index",   "dpi_flag",   "dpi_count",  "dpi1_value",     "dpi2_value",
+      "dpi3_value", "dpi4_value",  "dpi5_value",  "dpi6_value", "scroll_flag", "lod_value",     "sensor_flag",
+      "key_respond", "sleep_light", "highspeed_mode", "wakeup_flag", "move_light_flag"};
+  return names;
+}
+
+IntField* MouseConfig::field(std::string_view name) {
+  return const_cast<IntField*>(static_cast<const MouseConfig&>(*this).field(name));
+}
+
+const IntField* MouseConfig::field(std::string_view name) const {
+  const IntField* fields[] = {&light_mode, &report_rate, &dpi_index,   &dpi_flag,       &dpi_count,
+                              &dpi1_value, &dpi2_value,  &dpi3_value,  &dpi4_value,     &dpi5_value,
+                              &dpi6_value, &scroll_flag, &lod_value,   &sensor_flag,    &key_respond,
+                              &sleep_light, &highspeed_mode, &wakeup_flag, &move_light_flag};
+  const auto& names = fieldNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return fields[i];
+  return nullptr;
+}
+
+IntField& MouseConfig::dpiValue(int stage) { return const_cast<IntField&>(static_cast<const MouseConfig&>(*this).dpiValue(stage)); }
+
+const IntField& MouseConfig::dpiValue(int stage) const {
+  switch (stage) {
+    case 0: return dpi1_value;
+    case 1: return dpi2_value;
+    case 2: return dpi3_value;
+    case 3: return dpi4_value;
+    case 4: return dpi5_value;
+    case 5: return dpi6_value;
+  }
+  throw std::out_of_range("a DPI stage position is 0 to 5, not " + std::to_string(stage));
+}
+
+bool MouseConfig::operator==(const MouseConfig& o) const {
+  for (auto name : fieldNames())
+    if (*field(name) != *o.field(name)) return false;
+  return true;
+}
+
+MouseConfig builtinMouseConfig() { return deviceFacts().blankMouseSettings; }
+
+void to_json(nlohmann::ordered_json& j, const MouseKey& key) {
+  j = key.source.is_object() ? key.source : nlohmann::ordered_json::object();
+  forEachKeyField(key, [&](std::string_view name, const auto& value) { writeField(j, name, value); });
+}
+
+void from_json(const nlohmann::ordered_json& j, MouseKey& key) {
+  requireObject(j, "a button binding");
+  key = MouseKey{};
+  forEachKeyField(key, [&](std::string_view name, auto& value) { readField(j, name, value); });
+  key.source = j;
+}
+
+void to_json(nlohmann::ordered_json& j, const MouseConfig& config) {
+  j = config.source.is_object() ? config.source : nlohmann::ordered_json::object();
+  for (auto name : MouseConfig::fieldNames()) writeIntField(j, name, *config.field(name));
+}
+
+void from_json(const nlohmann::ordered_json& j, MouseConfig& config) {
+  requireObject(j, "a settings record");
+  config = MouseConfig{};
+  for (auto name : MouseConfig::fieldNames()) *config.field(name) = readIntField(j, name);
+  config.source = j;
+}
+
+void to_json(nlohmann::json& j, const MouseKey& key) {
+  nlohmann::ordered_json o = key;
+  j = nlohmann::json::parse(o.dump());
+}
+
+void to_json(nlohmann::json& j, const MouseConfig& config) {
+  nlohmann::ordered_json o = config;
+  j = nlohmann::json::parse(o.dump());
+}
+
+std::vector<MouseKey> mouseKeysFromJson(const nlohmann::ordered_json& j) {
+  if (!j.is_array()) throw RecordFormatError(std::string("a binding list must be a JSON array, not ") + j.type_name());
+  std::vector<MouseKey> keys;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    try {
+      keys.push_back(j[i].get<MouseKey>());
+    } catch (const RecordFormatError& e) {
+      throw RecordFormatError("binding " + std::to_string(i + 1) + ": " + e.what());
+    }
+  }
+  return keys;
+}
+
+}  // namespace kt::device

@@ -1,0 +1,172 @@
+#include "model/write_gate.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "protocol/mouse_protocol.h"
+#include "keys/binding_name.h"
+
+namespace kt::device {
+
+namespace {
+
+std::string rangeText(std::int64_t low, std::int64_t high) { return std::to_string(low) + "-" + std::to_string(high); }
+
+// One field's rule: missing takes the fallback; out of [low, high] is refused or takes the
+// fallback (or, when that is out of range too, the nearest end).
+class FieldGate {
+ public:
+  FieldGate(OutOfRange mode, std::vector<std::string>& replaced) : mode_(mode), replaced_(replaced) {}
+
+  void apply(IntField& field, const IntField& fallback, std::int64_t low, std::int64_t high, const std::string& name) {
+    auto inRange = [&](const IntField& v) { return v && *v >= low && *v <= high; };
+    if (!field) {
+      field = inRange(fallback) ? fallback : IntField(low);
+      return;
+    }
+    // The value the mouse already holds is no change: it goes back as it is, so that a mouse
+    // holding a value outside the model's range can still have its other settings changed.
+    if (inRange(field) || field == fallback) return;
+    if (mode_ == OutOfRange::Refuse)
+      throw WriteRefused(name + ": " + std::to_string(*field) + " is outside what the mouse takes (" + rangeText(low, high) + ")");
+    replaced_.push_back(name);
+    field = inRange(fallback) ? *fallback : std::clamp(*field, low, high);
+  }
+
+ private:
+  OutOfRange mode_;
+  std::vector<std::string>& replaced_;
+};
+
+bool sameBinding(const MouseKey& a, const MouseKey& b) {
+  return a.type == b.type && a.code1 == b.code1 && a.code2.value_or(0) == b.code2.value_or(0) &&
+         a.code3.value_or(0) == b.code3.value_or(0);
+}
+
+}  // namespace
+
+DpiRange dpiRangeOf(const nlohmann::ordered_json& dpiConfig) {
+  DpiRange range;
+  if (!dpiConfig.is_object()) return range;
+  auto member = [&](const char* name) -> std::optional<std::int64_t> {
+    auto it = dpiConfig.find(name);
+    if (it == dpiConfig.end() || !it->is_number()) return std::nullopt;
+    const double v = it->get<double>();
+    if (!(v >= 1 && v <= 65535)) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+  };
+  const auto low = member("min"), high = member("max");
+  if (low && high && *low <= *high) range = {*low, *high};
+  return range;
+}
+
+using keys::BindingType;
+
+bool isWrittenBindingType(std::int64_t type) {
+  if (type < 0 || type > 255) return false;
+  switch (static_cast<BindingType>(type)) {
+    case BindingType::Keyboard:
+    case BindingType::MouseButton:
+    case BindingType::MouseFunction:
+    case BindingType::Multimedia:
+    case BindingType::Macro:
+    case BindingType::DpiStep:
+      return true;
+    default:
+      return false;
+  }
+}
+
+MouseConfig overlaid(MouseConfig base, const MouseConfig& over) {
+  for (auto name : MouseConfig::fieldNames())
+    if (const auto& v = *over.field(name)) *base.field(name) = v;
+  return base;
+}
+
+MouseKey leftClickBinding() { return MouseKey::make(0, static_cast<int>(BindingType::MouseButton), 1, 0, 0); }
+
+Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const DpiRange& range,
+                                OutOfRange mode) {
+  Gated<MouseConfig> out{wanted, {}};
+  auto& c = out.value;
+  FieldGate gate(mode, out.replaced);
+  gate.apply(c.report_rate, fallback.report_rate, 0, 3, "report_rate");
+  gate.apply(c.dpi_count, fallback.dpi_count, 1, kDpiStages, "dpi_count");
+  gate.apply(c.dpi_flag, fallback.dpi_flag, 1, kDpiStages, "dpi_flag");
+  // The selected stage is one of the six; the DPI view may select a stage beyond the count
+  // (its sorting takes in all six values), so the count does not bound it.
+  gate.apply(c.dpi_index, fallback.dpi_index, 0, kDpiStages - 1, "dpi_index");
+  for (int stage = 0; stage < kDpiStages; ++stage) {
+    const auto name = "dpi" + std::to_string(stage + 1) + "_value";
+    if (stage < *c.dpi_count) {
+      gate.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name);
+    } else {
+      // A stage beyond the count is not used by the mouse: it is only kept within the range.
+      std::vector<std::string> ignored;
+      FieldGate quiet(OutOfRange::KeepFallback, ignored);
+      quiet.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name);
+    }
+  }
+  gate.apply(c.scroll_flag, fallback.scroll_flag, 0, 1, "scroll_flag");
+  gate.apply(c.wakeup_flag, fallback.wakeup_flag, 0, 15, "wakeup_flag");
+  gate.apply(c.move_light_flag, fallback.move_light_flag, 0, 15, "move_light_flag");
+  gate.apply(c.light_mode, fallback.light_mode, 0, 255, "light_mode");
+  gate.apply(c.lod_value, fallback.lod_value, 0, 255, "lod_value");
+  gate.apply(c.sensor_flag, fallback.sensor_flag, 0, 255, "sensor_flag");
+  gate.apply(c.key_respond, fallback.key_respond, 0, 255, "key_respond");
+  gate.apply(c.sleep_light, fallback.sleep_light, 0, 255, "sleep_light");
+  gate.apply(c.highspeed_mode, fallback.highspeed_mode, 0, 255, "highspeed_mode");
+  return out;
+}
+
+Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
+                                          OutOfRange mode) {
+  if (wanted.size() < static_cast<std::size_t>(kButtonCount))
+    throw WriteRefused("the mouse needs five bindings, but only " + std::to_string(wanted.size()) + " were given");
+  Gated<std::vector<MouseKey>> out{wanted, {}};
+  FieldGate gate(mode, out.replaced);
+  for (int slot = 0; slot < kButtonCount; ++slot) {
+    auto& key = out.value[static_cast<std::size_t>(slot)];
+    const auto name = "button " + std::to_string(slot);
+    const MouseKey* previous = static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
+    if (slot == 0) {
+      if (!sameBinding(key, leftClickBinding())) {
+        // Asking for something new there is refused; what the mouse held is put right.
+        if (mode == OutOfRange::Refuse && !(previous && sameBinding(key, *previous)))
+          throw WriteRefused("button 0 is always the left click");
+        out.replaced.push_back(name);
+      }
+      const auto left = leftClickBinding();
+      key.type = left.type;
+      key.code1 = left.code1;
+      key.code2 = left.code2;
+      key.code3 = left.code3;
+      continue;
+    }
+    // A binding the mouse already holds goes back as it is, whatever its type.
+    const bool held = previous && sameBinding(key, *previous);
+    const bool usable = held || (key.type && isWrittenBindingType(*key.type));
+    if (!usable) {
+      if (mode == OutOfRange::Refuse)
+        throw WriteRefused(name + ": binding type " + (key.type ? std::to_string(*key.type) : std::string("(none)")) +
+                           " is not one the application writes");
+      out.replaced.push_back(name);
+      const bool previousUsable = previous && previous->type && isWrittenBindingType(*previous->type);
+      const MouseKey substitute = previousUsable ? *previous : MouseKey::make(slot, static_cast<int>(BindingType::MouseButton), 1 << slot, 0, 0);
+      key.type = substitute.type;
+      key.code1 = substitute.code1;
+      key.code2 = substitute.code2;
+      key.code3 = substitute.code3;
+      key.keyName = substitute.keyName;
+      continue;
+    }
+    static const MouseKey kNone;
+    const auto& fb = previous ? *previous : kNone;
+    gate.apply(key.code1, fb.code1, 0, 255, name + " code1");
+    gate.apply(key.code2, fb.code2, 0, 255, name + " code2");
+    gate.apply(key.code3, fb.code3, 0, 255, name + " code3");
+  }
+  return out;
+}
+
+}  // namespace kt::device

@@ -1,0 +1,69 @@
+// The one check of what goes to the mouse: every write of bindings or settings passes here,
+// whoever asks (a view, a profile switch, a page's api.* call, a reset, the command line).
+// Values the mouse cannot take are refused and named; a field that is missing takes the
+// current value (or the model's default), never 0.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/mouse_records.h"
+#include <nlohmann/json.hpp>
+
+namespace kt::device {
+
+// The DPI values this model takes (its model file's dpiConfig).
+struct DpiRange {
+  std::int64_t min = 50;
+  std::int64_t max = 50000;
+};
+
+// The range of a model file's dpiConfig ({min, max}); the wire's own limits where it has none.
+DpiRange dpiRangeOf(const nlohmann::ordered_json& dpiConfig);
+
+// A value the mouse cannot take; what() names the field, the value and what is allowed.
+class WriteRefused : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+enum class OutOfRange {
+  Refuse,        // throw WriteRefused (a request or a command: the caller is told)
+  KeepFallback,  // take the fallback's value and list the field (a stored or imported file)
+};
+
+// Binding types the application itself writes (keyboard, mouse button, mouse function,
+// multimedia, macro, DPI step).
+bool isWrittenBindingType(std::int64_t type);
+
+template <class Record>
+struct Gated {
+  Record value;
+  std::vector<std::string> replaced;  // KeepFallback: the fields that took the fallback's value
+};
+
+// Settings as the mouse takes them. `fallback` gives the fields `wanted` lacks (and, with
+// KeepFallback, those out of range); it should be complete (the current settings over the
+// model's defaults). A value equal to the fallback's passes as it is (the mouse holds it).
+// Report rate 0-3, stage count 1-6, selected stage 0-5, DPI of the stages in use within
+// `range` (an unused stage outside it takes the fallback's value), on/off and 4-bit fields
+// within theirs, every other field a byte.
+Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const DpiRange& range,
+                                OutOfRange mode);
+
+// Five bindings as the mouse takes them: the left button always left click, every other one
+// of a written type with byte-sized codes. A binding equal to the fallback's (what the mouse
+// holds) is no request: it goes back as it is, on the left button as the left click. Fewer
+// than five is refused in either mode.
+Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
+                                          OutOfRange mode);
+
+// `base` with every field that `over` has taken from `over`.
+MouseConfig overlaid(MouseConfig base, const MouseConfig& over);
+
+// The left button's one binding (mouse button 1).
+MouseKey leftClickBinding();
+
+}  // namespace kt::device

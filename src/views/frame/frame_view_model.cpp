@@ -1,0 +1,139 @@
+#include "views/frame/frame_view_model.h"
+
+
+#include "model/device_catalog.h"
+#include "hid/hid_registry.h"
+#include "views/frame/battery_badge.h"
+
+namespace kt::views {
+
+namespace {
+
+std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
+
+}  // namespace
+
+bool isDeviceTab(std::string_view tab) {
+  for (const char* key : kDeviceTabs)
+    if (tab == key) return true;
+  return false;
+}
+
+Json batteryAndWired(const context::DeviceContext& ctx) {
+  const auto& s = ctx.state();
+  if (!s.deviceStatus || !ctx.connectedMouse()) return {{"battery", 100}, {"wired", 1}, {"charge", 0}, {"online", 0}};
+  return {{"battery", s.battery == 0 ? 100 : s.battery},
+          {"wired", s.connectMode == "有线连接" ? 1 : 0},
+          {"charge", s.chargeFlag != 0 ? 1 : 0},
+          {"online", s.mouseStatus}};
+}
+
+FrameViewModel::FrameViewModel(DevicePage& page) : DescribedViewModel(page.io(), "frame"), page_(page) {
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { onCtxChanged(names); });
+}
+
+FrameViewModel::~FrameViewModel() {
+  page_.unwatchCtx(ctxWatch_);
+  if (opened_) {
+    auto& monitor = page_.monitor();
+    monitor.off("remove", removal_);
+    monitor.off("connect", arrival_);
+    monitor.stopMonitoring();
+  }
+}
+
+const StateDescription<FrameViewModel>& FrameViewModel::description() {
+  static const auto description = StateDescription<FrameViewModel>("FrameState")
+      .field("productName", &FrameViewModel::productName_, "The page's `productName` parameter, decoded.")
+      .field("connecting", &FrameViewModel::connecting_, "The connecting guard: true while the first connect attempt runs.")
+      .field("displayName", &FrameViewModel::displayName_, "The side panel's name of the device.")
+      .field("battery", &FrameViewModel::battery, "The header's battery badge, from the mouse's own reports.");
+  return description;
+}
+
+void FrameViewModel::open(std::string productName) {
+  if (opened_) return;
+  opened_ = true;
+  productName_ = std::move(productName);
+  changed("productName");
+
+  auto& ctx = page_.ctx();
+  if (!productName_.empty() && !ctx.state().deviceStatus && !connecting_) connect(productName_, true);
+  else if (productName_.empty() && !connecting_) connect({}, false);
+
+  auto& monitor = page_.monitor();
+  monitor.startMonitoring();
+  removal_ = device::makeMonitorCallback([this](const device::HidDevicePtr&) { onRemoved(); });
+  arrival_ = device::makeMonitorCallback([this](const device::HidDevicePtr&) { onArrived(); });
+  monitor.on("remove", removal_);
+  monitor.on("connect", arrival_);
+}
+
+void FrameViewModel::connect(std::string productName, bool guarded) {
+  if (guarded) {
+    connecting_ = true;
+    changed("connecting");
+  }
+  page_.tasks().spawn(connectAndReport(std::move(productName), guarded), "connecting the mouse");
+}
+
+boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string productName, bool guarded) {
+  std::string failure;
+  try {
+    auto filters = mouseFilter();
+    co_await page_.ctx().connectMouse(std::move(filters), std::move(productName));
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (guarded) {
+    connecting_ = false;
+    changed("connecting");
+  }
+  if (!failure.empty()) page_.sink().consoleError("connectMouse failed: " + failure);
+}
+
+// Every granted device counts, not only the page's mouse: the page cannot tell which of a
+// mouse's interfaces or which receiver went.
+void FrameViewModel::onRemoved() {
+  auto& ctx = page_.ctx();
+  if (ctx.state().matchMode) return;
+  ctx.disconnectMouse();
+  page_.sink().event("frame.leave", Json::object());
+}
+
+void FrameViewModel::onArrived() {
+  page_.sink().console(std::string("handleUSBConnect ") + (page_.ctx().state().matchMode ? "true" : "false"));
+  connect({}, false);
+}
+
+std::optional<BatteryShown> FrameViewModel::battery() const {
+  const auto& s = page_.ctx().state();
+  return batteryShown(s.battery, s.chargeFlag);
+}
+
+void FrameViewModel::onCtxChanged(const std::set<std::string>& names) {
+  if (names.count("deviceName")) updateDisplayName();
+  if (names.count("battery") || names.count("chargeFlag")) changed("battery");
+  if (!names.count("profile") && !names.count("deviceId")) return;
+  auto& ctx = page_.ctx();
+  const auto& deviceId = ctx.state().deviceId;
+  // Once per device id: a store that cannot be filled must not be asked again every turn.
+  if (deviceId.empty() || !ctx.profile().profiles().empty() || profilesInitFor_ == deviceId) return;
+  profilesInitFor_ = deviceId;
+  try {
+    ctx.profile().initProfiles(deviceId);
+  } catch (const std::exception& e) {
+    page_.sink().consoleError(std::string("initProfiles failed: ") + e.what());
+  }
+}
+
+void FrameViewModel::updateDisplayName() {
+  const auto& name = page_.ctx().state().deviceName;
+  std::string shown = device::findCatalogEntry(name).displayName;
+  if (shown.empty()) shown = device::normalizeProductName(name);
+  if (shown == displayName_) return;
+  displayName_ = std::move(shown);
+  changed("displayName");
+}
+
+}  // namespace kt::views

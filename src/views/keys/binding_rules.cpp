@@ -1,0 +1,158 @@
+#include "views/keys/binding_rules.h"
+
+#include <array>
+#include <charconv>
+
+#include "base/json_input.h"
+#include "model/write_gate.h"
+
+namespace kt::views {
+
+namespace {
+
+struct FactoryFunction {
+  int type;
+  int code1;
+  std::optional<int> code2;  // compared only when given
+};
+
+// Positions 0 to 4 are the five buttons; 5 to 9 exist only in the H8 form.
+constexpr std::array<FactoryFunction, 10> kFactoryFunctions = {{
+    {BindingType::MouseButton, 1, std::nullopt},
+    {BindingType::MouseButton, 2, std::nullopt},
+    {BindingType::MouseButton, 4, std::nullopt},
+    {BindingType::MouseButton, 8, std::nullopt},
+    {BindingType::MouseButton, 16, std::nullopt},
+    {BindingType::DpiStep, 1, 1},
+    {BindingType::MouseFunction, 56, 1},
+    {BindingType::MouseFunction, 56, 255},
+    {BindingType::DpiStep, 1, 2},
+    {BindingType::MouseFunction, 97, std::nullopt},
+}};
+
+// A button's own function when the macro bound to it is deleted, by `keyValue`.
+struct ButtonDefault {
+  int code1;
+  const char* keyName;
+};
+constexpr std::array<ButtonDefault, 5> kButtonDefaults = {{
+    {1, "leftButton"},
+    {2, "rightButton"},
+    {4, "middleButton"},
+    {8, "backward"},
+    {16, "forward"},
+}};
+
+constexpr std::size_t kMaxPayloadNameBytes = 256;
+
+std::optional<int> byteValue(const nlohmann::ordered_json& value) {
+  std::int64_t number = 0;
+  if (value.is_number_integer()) {
+    number = value.get<std::int64_t>();
+  } else if (value.is_number_float()) {
+    double d = value.get<double>();
+    if (d != static_cast<double>(static_cast<std::int64_t>(d))) return std::nullopt;
+    number = static_cast<std::int64_t>(d);
+  } else if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (number < 0 || number > 255) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+}  // namespace
+
+bool isVariantH8(std::string_view productName) { return productName.find("H8") != std::string_view::npos; }
+
+bool isDefaultBinding(int position, const MouseKey& key, bool variantH8) {
+  const int known = variantH8 ? 10 : 5;
+  if (position < 0 || position >= known) return false;
+  const auto& f = kFactoryFunctions[static_cast<std::size_t>(position)];
+  if (key.type != f.type || key.code1 != f.code1) return false;
+  return !f.code2 || key.code2 == *f.code2;
+}
+
+std::optional<KeyDragPayload> parseKeyDragPayload(const nlohmann::ordered_json& data) {
+  nlohmann::ordered_json object = data;
+  if (data.is_string()) {
+    object = parseOutsideJson<nlohmann::ordered_json>(data.get_ref<const std::string&>());
+    if (object.is_discarded()) return std::nullopt;
+  }
+  if (!object.is_object()) return std::nullopt;
+  auto name = object.find("keyName");
+  if (name == object.end() || !name->is_string() || name->get_ref<const std::string&>().size() > kMaxPayloadNameBytes)
+    return std::nullopt;
+  KeyDragPayload payload;
+  payload.keyName = name->get<std::string>();
+  for (auto [field, target] : {std::pair{"type", &payload.type}, std::pair{"code1", &payload.code1},
+                               std::pair{"code2", &payload.code2}, std::pair{"code3", &payload.code3}}) {
+    auto it = object.find(field);
+    if (it == object.end()) return std::nullopt;
+    auto value = byteValue(*it);
+    if (!value) return std::nullopt;
+    *target = *value;
+  }
+  if (!device::isWrittenBindingType(payload.type)) return std::nullopt;
+  return payload;
+}
+
+std::vector<MouseKey> withBinding(std::vector<MouseKey> keys, int position, const std::string& keyName, int type,
+                                  int code1, int code2, int code3) {
+  for (auto& key : keys) {
+    if (key.index != position) continue;
+    key.keyName = keyName;
+    key.type = type;
+    key.code1 = code1;
+    key.code2 = code2;
+    key.code3 = code3;
+  }
+  return keys;
+}
+
+std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std::size_t deleted,
+                                                const Translate& translate) {
+  const auto removed = static_cast<std::int64_t>(deleted);
+  for (auto& key : keys) {
+    if (key.type != BindingType::Macro || !key.code1) continue;
+    if (*key.code1 == removed) {
+      const auto own = key.keyValue.value_or(-1);
+      if (own >= 0 && own < static_cast<std::int64_t>(kButtonDefaults.size())) {
+        const auto& d = kButtonDefaults[static_cast<std::size_t>(own)];
+        key.type = BindingType::MouseButton;
+        key.code1 = d.code1;
+        key.keyName = translate(d.keyName);
+      } else {
+        // No button of the mouse has this position; leave it doing nothing rather than
+        // naming whichever macro moves into the freed place.
+        key.type = BindingType::MouseButton;
+        key.code1 = 0;
+        key.keyName = translate("forbidden");
+      }
+      key.code2 = 0;
+      key.code3 = 0;
+    } else if (*key.code1 > removed) {
+      key.code1 = *key.code1 - 1;
+    }
+  }
+  return keys;
+}
+
+std::vector<MouseKey> bindingsWithMacroModes(std::vector<MouseKey> keys, const nlohmann::ordered_json& library) {
+  if (!library.is_array()) return keys;
+  for (auto& key : keys) {
+    if (key.type != BindingType::Macro || !key.code1 || *key.code1 < 0) continue;
+    const auto position = static_cast<std::size_t>(*key.code1);
+    if (position >= library.size()) continue;
+    const auto& macro = library[position];
+    if (!macro.is_object()) continue;
+    auto mode = macro.find("type");
+    if (mode != macro.end() && mode->is_number_integer()) key.code3 = mode->get<std::int64_t>();
+  }
+  return keys;
+}
+
+}  // namespace kt::views

@@ -1,0 +1,213 @@
+#include "views/keys/button_assignment_view_model.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "base/console.h"
+#include "keys/key_tables.h"
+
+namespace kt::views {
+
+namespace {
+
+// The left button keeps its function: without it the user could not click any more.
+constexpr int kLeftButton = 0;
+constexpr const char* kFullWidthColon = "\xEF\xBC\x9A";  // U+FF1A
+
+// One function palette: where its rows come from and how their names are shown and stored.
+struct Palette {
+  const char* id;
+  const char* tip;
+  const std::vector<keys::KeyGroup>& (*groups)();
+  bool translateNames;  // the row shows the translation of its name
+  bool storeTranslated;  // the binding keeps the translated name (else the name as written)
+  bool showDesc;         // the row shows the translation of its description
+};
+
+const std::vector<keys::KeyGroup>& systemGroups() { return keys::newKeyInfos().systemKey; }
+const std::vector<keys::KeyGroup>& keyboardGroups() { return keys::newKeyInfos().keyboard; }
+const std::vector<keys::KeyGroup>& otherGroups() { return keys::newKeyInfos().other; }
+
+const std::array<Palette, 3>& palettes() {
+  static const std::array<Palette, 3> all = {{
+      {"systemKey", "systemAssignTip", systemGroups, true, true, false},
+      {"keyboardKey", "keyAssignTip", keyboardGroups, false, false, false},
+      {"order", "orderAssignTip", otherGroups, true, false, true},
+  }};
+  return all;
+}
+
+Json palettesJson() {
+  Json out = Json::array();
+  for (const auto& p : palettes()) {
+    Json groups = Json::array();
+    for (const auto& g : p.groups()) {
+      Json rows = Json::array();
+      for (const auto& r : g.keycodes) {
+        Json row = {{"name", r.name}, {"type", r.type}, {"code1", r.code1}, {"code2", r.code2}, {"code3", r.code3}};
+        if (p.showDesc) row["desc"] = r.desc;
+        rows.push_back(std::move(row));
+      }
+      groups.push_back({{"name", g.name}, {"rows", std::move(rows)}});
+    }
+    out.push_back({{"id", p.id},
+                   {"tip", p.tip},
+                   {"translateNames", p.translateNames},
+                   {"storeTranslated", p.storeTranslated},
+                   {"showDesc", p.showDesc},
+                   {"groups", std::move(groups)}});
+  }
+  return out;
+}
+
+const MouseKey* keyAt(const std::vector<MouseKey>& keys, int position) {
+  for (const auto& k : keys)
+    if (k.index == position) return &k;
+  return nullptr;
+}
+
+}  // namespace
+
+Notice assignmentNotice(std::string text) {
+  Notice n;
+  n.status = "info";
+  n.title = std::move(text);
+  n.durationMs = 3000;
+  n.position = "top";
+  n.closable = true;
+  return n;
+}
+
+ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : ViewModel(page.io(), "keys"), page_(page) {
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
+}
+
+ButtonAssignmentViewModel::~ButtonAssignmentViewModel() { page_.unwatchCtx(ctxWatch_); }
+
+std::set<std::string> ButtonAssignmentViewModel::fields() const {
+  return {"palettes", "callouts", "allAtDefault", "variant"};
+}
+
+Json ButtonAssignmentViewModel::toJson(const std::set<std::string>& names) const {
+  Json out = Json::object();
+  const auto& keys = page_.ctx().state().mouseKeys;
+  for (const auto& name : names) {
+    if (name == "palettes") {
+      out[name] = palettesJson();
+    } else if (name == "callouts") {
+      out[name] = calloutsJson();
+    } else if (name == "allAtDefault") {
+      bool all = true;
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        all = all && isDefaultBinding(static_cast<int>(keys[i].index.value_or(static_cast<std::int64_t>(i))), keys[i],
+                                      variantH8());
+      out[name] = all;
+    } else if (name == "variant") {
+      out[name] = variantH8() ? "H8" : "";
+    }
+  }
+  return out;
+}
+
+Json ButtonAssignmentViewModel::calloutsJson() const {
+  const auto& state = page_.ctx().state();
+  Json out = Json::array();
+  // A view without bindings draws nothing.
+  if (state.mouseKeys.empty() || !state.mouseLayout.is_array()) return out;
+  const bool h8 = variantH8();
+  for (std::size_t p = 0; p < state.mouseLayout.size(); ++p) {
+    const int position = static_cast<int>(p);
+    const MouseKey* key = keyAt(state.mouseKeys, position);
+    Json callout = {{"position", position}, {"layout", state.mouseLayout[p]}};
+    callout["label"] = key ? key->keyName.value_or("") : "";
+    // A macro's name is shown as stored; every other name passes through the translation.
+    callout["translateLabel"] = !(key && key->type == BindingType::Macro);
+    callout["atDefault"] = key ? isDefaultBinding(position, *key, h8) : true;
+    callout["showBox"] = !(h8 && (position == 6 || position == 7));
+    out.push_back(std::move(callout));
+  }
+  return out;
+}
+
+void ButtonAssignmentViewModel::ctxChanged(const std::set<std::string>& names) {
+  if (names.count("mouseKeys") || names.count("mouseLayout") || names.count("deviceName")) {
+    changed("callouts");
+    changed("allAtDefault");
+  }
+  if (names.count("deviceName")) changed("variant");
+}
+
+bool ButtonAssignmentViewModel::variantH8() const { return isVariantH8(page_.ctx().state().deviceName); }
+
+bool ButtonAssignmentViewModel::hasButton(int position) const {
+  return keyAt(page_.ctx().state().mouseKeys, position) != nullptr;
+}
+
+void ButtonAssignmentViewModel::setSelKeyIndex(int position) {
+  const auto& layout = page_.ctx().state().mouseLayout;
+  const int count = layout.is_array() ? static_cast<int>(layout.size()) : 0;
+  if (position < -1 || position >= count)
+    throw std::invalid_argument("there is no callout at position " + std::to_string(position));
+  page_.ctx().setSelKeyIndex(position);
+}
+
+bool ButtonAssignmentViewModel::assign(int position, const std::string& keyName, int type, int code1, int code2,
+                                       int code3, const std::string& noticeName) {
+  const auto& translator = page_.translator();
+  if (position == kLeftButton) {
+    page_.sink().notice(assignmentNotice(translator.t("leftBtnNoChange")));
+    return false;
+  }
+  auto keys = withBinding(page_.ctx().state().mouseKeys, position, keyName, type, code1, code2, code3);
+  page_.ctx().writeBindings(std::move(keys));
+  page_.sink().notice(assignmentNotice(translator.t("haveSet") + kFullWidthColon + noticeName));
+  return true;
+}
+
+bool ButtonAssignmentViewModel::assignRow(std::string_view paletteId, std::size_t group, std::size_t row) {
+  const Palette* palette = nullptr;
+  for (const auto& p : palettes())
+    if (paletteId == p.id) palette = &p;
+  if (!palette) throw std::invalid_argument("there is no palette named " + std::string(paletteId));
+  const auto& groups = palette->groups();
+  if (group >= groups.size() || row >= groups[group].keycodes.size())
+    throw std::invalid_argument("the palette has no such row");
+  const int target = page_.ctx().state().selKeyIndex;
+  if (target < 0) throw std::invalid_argument("no button is selected");
+  if (!hasButton(target)) throw std::invalid_argument("the selected position has no button");
+  const auto& r = groups[group].keycodes[row];
+  const auto& translator = page_.translator();
+  const std::string keyName = palette->storeTranslated ? translator.t(r.name) : r.name;
+  return assign(target, keyName, r.type, r.code1, r.code2, r.code3, translator.t(r.name));
+}
+
+bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {
+  auto payload = parseKeyDragPayload(data);
+  if (!payload || !hasButton(position)) return false;
+  if (payload->type == BindingType::Macro &&
+      static_cast<std::size_t>(payload->code1) >= page_.ctx().macro().macroList().size())
+    return false;  // names a macro the library does not have (any more)
+  const std::string noticeName =
+      payload->type == BindingType::Macro ? payload->keyName : page_.translator().t(payload->keyName);
+  return assign(position, payload->keyName, payload->type, payload->code1, payload->code2, payload->code3,
+                noticeName);
+}
+
+boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreDefault(int position) {
+  if (!hasButton(position)) throw std::invalid_argument("there is no button at position " + std::to_string(position));
+  auto& ctx = page_.ctx();
+  if (!ctx.connectedMouse()) co_return false;  // the defaults come from the mouse's model file
+  ctx.setSelKeyIndex(-1);
+  co_await ctx.resetBinding(position)->wait();
+  co_return true;
+}
+
+boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreAll() {
+  auto& ctx = page_.ctx();
+  if (!ctx.connectedMouse()) co_return false;
+  ctx.setSelKeyIndex(-1);
+  co_await ctx.resetAllBindings()->wait();
+  co_return true;
+}
+
+}  // namespace kt::views

@@ -1,0 +1,80 @@
+// The rules of editing one macro's event list: delay values, new events, reordering, what a
+// recorded key or button becomes, and how many bytes a library needs in the mouse's memory.
+// Pure functions over the stored JSON form of macros and events.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "view_limits.h"
+#include "protocol/macro_image.h"
+
+namespace kt::views {
+
+using Json = nlohmann::ordered_json;
+
+// The mouse holds every pause as 16 bits of milliseconds; a delay of 0 would play as 10 ms.
+inline constexpr std::int64_t kMinDelayMs = 1;
+inline constexpr std::int64_t kMaxDelayMs = 65535;
+// The delay a committed empty (or zero) delay field becomes, and the standard delay at first.
+inline constexpr std::int64_t kFallbackDelayMs = 50;
+inline constexpr std::int64_t kStandardDelayMs = 50;
+
+// A macro name holds 1 to 20 characters (counted as Unicode code points).
+inline constexpr std::size_t kMaxMacroNameLength = limits::macroNameLength;
+// What an emptied rename field names the macro.
+inline constexpr const char* kUnnamedMacro = "未命名";
+
+// The longest event list the editor holds: the key and button events the macro memory can
+// take with nothing else in it ((4096 - 68) / 4 = 1007) with a delay between each two, 2013
+// in all. Delays take no bytes of their own (they become the pause of the event before them).
+inline constexpr std::size_t kMaxMacroEvents =
+    (device::kMacroMemorySize - device::kMacroFirstEventOffset) / device::kMacroEventSize;
+inline constexpr std::size_t kMaxEditorEntries = 2 * kMaxMacroEvents - 1;
+
+// Event kinds and the stored `type` of each.
+namespace ActionType {
+inline constexpr int Key = 1;
+inline constexpr int Delay = 2;
+inline constexpr int Mouse = 3;
+}  // namespace ActionType
+
+std::int64_t clampDelay(std::int64_t ms);
+
+// The whole number at the start of `text` (blanks and one sign allowed before the digits);
+// 0 when the text does not start with one. Values too large for 64 bits saturate.
+std::int64_t leadingInteger(std::string_view text);
+
+// The delay a committed delay field gives: its leading number, 50 for 0, clamped to 1..65535.
+std::int64_t committedDelay(std::string_view text);
+
+// Number of code points of UTF-8 text (invalid bytes count one each).
+std::size_t textLength(std::string_view text);
+
+// A fresh random version-4 UUID, lower case.
+std::string newActionId();
+
+// New events as the insert menus make them: a mouse press and a key press waiting for their
+// button or key, and a delay whose field opens at once.
+Json newMouseAction();
+Json newKeyAction();
+Json newDelayAction();
+
+// The list with the event at `from` taken out and put in at index `to` (of the original list).
+Json movedAction(const Json& actions, std::size_t from, std::size_t to);
+
+// The web code a recorded key stores: its code, or "ShiftRight" for a Shift key without one.
+std::string recordedWebCode(std::string_view code, std::string_view key);
+
+// The play modes the editor offers, in the order of its buttons.
+Json offeredModes(bool hasMacroType4);
+bool isOfferedMode(int mode, bool hasMacroType4);
+
+// Bytes the library's image takes in the mouse's macro memory; nothing when the library
+// cannot be read as macros.
+std::optional<std::size_t> macroMemoryNeeded(const Json& library);
+
+}  // namespace kt::views

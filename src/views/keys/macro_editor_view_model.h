@@ -1,0 +1,103 @@
+// The macro editor (area "macroEditor"): the working copy of the macro of an open macro
+// dialog, its play mode, its event list edited by hand or by recording, and the standard
+// delay. It neither saves nor uploads: the macro library (its dialogs) does.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "views/device_page.h"
+#include "views/keys/macro_edit_rules.h"
+#include "views/view_model.h"
+
+namespace kt::views {
+
+// One key or mouse button event captured while recording, as the page saw it.
+struct RecordedInput {
+  bool mouse = false;      // a mouse button (else a key)
+  bool down = false;       // press (else release)
+  bool repeat = false;     // an automatic repeat of a held key
+  std::string code;        // keys: the event's code ("KeyA"), may be empty
+  std::string key;         // keys: the event's key ("Shift")
+  int button = 0;          // mouse: 0 left, 1 middle, 2 right, 3 back, 4 forward
+  double time = 0;         // the page's clock, milliseconds
+};
+
+class MacroEditorViewModel : public ViewModel {
+ public:
+  explicit MacroEditorViewModel(DevicePage& page);
+  ~MacroEditorViewModel() override;
+
+  // "open": a macro is being edited; "type": its play mode; "events": its events, each with
+  // the key label it shows; "modes": the play modes offered, in button order; "standardDelay"
+  // and "standardDelayOn"; "recording".
+  std::set<std::string> fields() const override;
+  Json toJson(const std::set<std::string>& names) const override;
+  void ctxChanged(const std::set<std::string>& names);
+
+  // Used by the macro dialogs. Opening starts a fresh editor (standard delay 50, on).
+  void open(Json macro);
+  void close();
+  bool isOpen() const { return open_; }
+  const Json& macro() const { return macro_; }
+  bool recording() const { return recording_; }
+  // Name and mode are set by the dialogs; they report no change.
+  void setName(const std::string& name);
+  void setModeFromDialog(int mode);
+  // Empties the event list (the dialogs' reset).
+  void clearEvents();
+  // Called after every change of the working copy, and when recording starts or stops.
+  void setOnMacroChange(std::function<void()> onChange) { onMacroChange_ = std::move(onChange); }
+  void setOnRecord(std::function<void(bool)> onRecord) { onRecord_ = std::move(onRecord); }
+
+  // The editor's own operations. They throw std::invalid_argument for an unknown event or a
+  // value out of place, and std::logic_error when no macro is open or the control is
+  // disabled while recording.
+  void setType(int mode);
+  void setStandardDelay(std::string_view text);
+  void setStandardDelayOn(bool on);
+  void toggleDirection(const std::string& id);
+  void setKey(const std::string& id, const std::string& webCode);
+  void setMouseButton(const std::string& id, int button);
+  void setDelay(const std::string& id, std::string_view text);
+  // `where` is "before" or "after"; `kind` is "mouse", "key" or "delay". Returns the new id.
+  std::string insert(const std::string& id, std::string_view where, std::string_view kind);
+  void remove(const std::string& id);
+  // Moves the event to the index of the target event; onto itself nothing changes.
+  void move(const std::string& id, const std::string& targetId);
+
+  void startRecording(double time);
+  void stopRecording();
+  // Records the inputs in order and announces the list once; answers how many were recorded
+  // (none while not recording; automatic repeats are skipped). Recording stops once the list
+  // holds kMaxEditorEntries. Throws std::invalid_argument, recording none, when an input
+  // cannot be read.
+  std::size_t record(std::span<const RecordedInput> inputs);
+  bool record(const RecordedInput& input) { return record(std::span(&input, 1)) == 1; }
+
+ private:
+  void requireOpen() const;
+  void requireNotRecording() const;
+  std::size_t indexOf(const std::string& id) const;
+  Json& actions() { return macro_["actions"]; }
+  const Json& actions() const;
+  void setActions(Json list);
+  void macroChanged(const char* field);
+  void setRecording(bool on);
+
+  DevicePage& page_;
+  int ctxWatch_ = 0;
+  bool open_ = false;
+  Json macro_ = Json::object();
+  std::int64_t standardDelay_ = kStandardDelayMs;
+  bool standardDelayOn_ = true;
+  bool recording_ = false;
+  double lastEventTime_ = 0;
+  std::function<void()> onMacroChange_;
+  std::function<void(bool)> onRecord_;
+};
+
+}  // namespace kt::views

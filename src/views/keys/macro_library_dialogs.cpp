@@ -1,0 +1,272 @@
+// The macro library's create and edit dialogs: naming, the play mode, saving, resetting the
+// events and leaving, with the question when something is unsaved.
+#include "views/keys/macro_library_view_model.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "protocol/macro_image.h"
+#include "views/keys/binding_rules.h"
+#include "views/keys/macro_edit_rules.h"
+
+namespace kt::views {
+
+namespace {
+
+constexpr int kNoMode = -1;
+
+std::string memoryText(std::size_t bytes) { return std::to_string(bytes); }
+
+}  // namespace
+
+// ---- the dialogs' state
+
+std::string MacroLibraryViewModel::workingName() const {
+  const auto& m = editor().macro();
+  auto it = m.find("name");
+  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+int MacroLibraryViewModel::workingType() const {
+  const auto& m = editor().macro();
+  auto it = m.find("type");
+  return it != m.end() && it->is_number_integer() ? it->get<int>() : kNoMode;
+}
+
+std::string MacroLibraryViewModel::step() const {
+  if (!dialog_ || dialog_->kind == DialogKind::Edit) return "editing";
+  if (workingName().empty()) return "naming";
+  if (workingType() == kNoMode) return "mode";
+  return "editing";
+}
+
+bool MacroLibraryViewModel::unsaved() const {
+  if (!dialog_) return false;
+  if (dialog_->lastSaved) return editor().macro() != *dialog_->lastSaved;
+  return !workingName().empty() || !dialog_->draftName.empty() || workingType() != kNoMode ||
+         !editor().macro().value("actions", Json::array()).empty();
+}
+
+Json MacroLibraryViewModel::dialogJson() const {
+  if (!dialog_) return nullptr;
+  const auto needed = step() == "editing" ? macroMemoryNeeded(librarySaved()) : std::nullopt;
+  Json out = {{"kind", dialog_->kind == DialogKind::Create ? "create" : "edit"},
+              {"step", step()},
+              {"name", workingName()},
+              {"type", workingType()},
+              {"saved", !unsaved()},
+              {"exitQuestion", dialog_->exitQuestion},
+              {"recording", editor().recording()},
+              {"nameTaken", dialog_->nameTaken},
+              {"memoryNeeded", needed ? Json(*needed) : Json(nullptr)}};
+  // The create dialog offers the modes in its second step.
+  out["modes"] = offeredModes(page_.ctx().state().hasMacroType4);
+  return out;
+}
+
+MacroLibraryViewModel::Dialog& MacroLibraryViewModel::requireDialog() {
+  if (!dialog_) throw std::logic_error("no macro dialog is open");
+  return *dialog_;
+}
+
+void MacroLibraryViewModel::requireNotRecording() {
+  requireDialog();
+  if (editor().recording()) throw std::logic_error("not possible while recording");
+}
+
+bool MacroLibraryViewModel::nameTakenElsewhere(const std::string& name) const {
+  const auto& list = page_.ctx().macro().macroList();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (dialog_ && dialog_->position && *dialog_->position == i) continue;  // the macro itself
+    if (list[i].is_object() && list[i].value("name", std::string{}) == name) return true;
+  }
+  return false;
+}
+
+void MacroLibraryViewModel::dialogNotice(const std::string& key, const std::string& status) {
+  Notice n;
+  n.status = status;
+  n.title = page_.translator().t(key);
+  n.durationMs = 2000;
+  // At the top too, but in the dialogs' own look: a box fitted to its text with a mark.
+  n.position = "macro-dialog";
+  page_.sink().notice(n);
+}
+
+void MacroLibraryViewModel::openCreate() {
+  if (dialog_) throw std::logic_error("a macro dialog is already open");
+  if (page_.ctx().macro().macroList().size() >= kMaxMacros)
+    throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
+  dialog_ = Dialog{DialogKind::Create};
+  editor().open({{"name", ""}, {"type", kNoMode}, {"actions", Json::array()}});
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::openEdit(std::size_t position) {
+  if (dialog_) throw std::logic_error("a macro dialog is already open");
+  const auto& list = page_.ctx().macro().macroList();
+  if (position >= list.size() || !list[position].is_object())
+    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  dialog_ = Dialog{DialogKind::Edit, position};
+  editor().open(list[position]);
+  dialog_->lastSaved = editor().macro();
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::nameMacro(const std::string& text) {
+  auto& d = requireDialog();
+  if (d.kind != DialogKind::Create || step() != "naming") throw std::logic_error("the macro is already named");
+  if (text.empty()) return;
+  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  d.nameTaken = nameTakenElsewhere(text);
+  editor().setName(text);
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::chooseMode(int mode) {
+  auto& d = requireDialog();
+  if (d.kind != DialogKind::Create || step() != "mode") throw std::logic_error("the mode is chosen in the editor now");
+  if (!isOfferedMode(mode, page_.ctx().state().hasMacroType4))
+    throw std::invalid_argument("play mode " + std::to_string(mode) + " is not offered");
+  editor().setModeFromDialog(mode);
+  changed("dialog");
+}
+
+bool MacroLibraryViewModel::checkName(const std::string& text) {
+  auto& d = requireDialog();
+  if (step() == "naming") d.draftName = text;
+  // The store's own check, as the name field asks it on every change.
+  const bool taken = page_.ctx().macro().checkName(text) && nameTakenElsewhere(text);
+  if (d.nameTaken != taken) {
+    d.nameTaken = taken;
+    changed("dialog");
+  }
+  return taken;
+}
+
+void MacroLibraryViewModel::rename(const std::string& text) {
+  requireNotRecording();
+  if (step() != "editing") throw std::logic_error("the macro is not named yet");
+  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  const std::string name = text.empty() ? kUnnamedMacro : text;
+  dialog_->nameTaken = nameTakenElsewhere(name);
+  editor().setName(name);
+  changed("dialog");
+}
+
+// ---- saving
+
+Json MacroLibraryViewModel::librarySaved() const {
+  Json list = page_.ctx().macro().macroList();
+  Json macro = editor().macro();
+  if (dialog_ && dialog_->position && *dialog_->position < list.size()) list[*dialog_->position] = std::move(macro);
+  else list.push_back(std::move(macro));
+  return list;
+}
+
+bool MacroLibraryViewModel::store() {
+  auto& d = *dialog_;
+  auto& macros = page_.ctx().macro();
+  const bool appends = !(d.position && *d.position < macros.macroList().size());
+  if (appends && macros.macroList().size() >= kMaxMacros)
+    throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
+
+  // Refused before anything is stored or sent: an image past the memory's end would be cut.
+  Json list = librarySaved();
+  const auto needed = macroMemoryNeeded(list);
+  if (!needed || *needed > device::kMacroMemorySize) {
+    Notice n;
+    n.status = "error";
+    n.title = page_.translator().t(
+        "macroMemoryFull", {{"needed", needed ? memoryText(*needed) : "?"}, {"total", memoryText(device::kMacroMemorySize)}});
+    n.durationMs = 6000;
+    n.position = "top";
+    n.closable = true;
+    page_.sink().notice(n);
+    return false;
+  }
+
+  if (appends) {
+    d.position = macros.macroList().size();
+    macros.setMacroList(std::move(list));
+  } else {
+    macros.changeMacro(*d.position, editor().macro());
+  }
+  if (page_.ctx().connectedMouse()) requestUpload(true);
+  else notOnMouse_ = true;
+  return true;
+}
+
+bool MacroLibraryViewModel::save() {
+  requireNotRecording();
+  if (step() != "editing") throw std::logic_error("the macro needs a name and a mode before it is saved");
+  if (!store()) return false;
+  dialog_->lastSaved = editor().macro();
+  dialogNotice("saveSuccess");
+  changed("dialog");
+  return true;
+}
+
+void MacroLibraryViewModel::resetEvents() {
+  requireNotRecording();
+  if (step() != "editing") throw std::logic_error("the macro has no events yet");
+  editor().clearEvents();
+  dialogNotice("haveReset");
+}
+
+void MacroLibraryViewModel::closeDialog() {
+  dialog_.reset();
+  editor().close();
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::exit() {
+  auto& d = requireDialog();
+  requireNotRecording();
+  if (!unsaved()) {
+    closeDialog();
+    return;
+  }
+  d.exitQuestion = true;
+  changed("dialog");
+}
+
+void MacroLibraryViewModel::saveExit() {
+  auto& d = requireDialog();
+  requireNotRecording();
+  if (workingName().empty()) {
+    // Nothing to keep: the macro was never named. Said as the failure it is.
+    dialogNotice("saveFail", "error");
+    closeDialog();
+    return;
+  }
+  if (workingType() == kNoMode) {
+    // A macro without a mode cannot be played; ask for it rather than store an invalid one.
+    d.exitQuestion = false;
+    dialogNotice("selectMacroType", "warning");
+    changed("dialog");
+    return;
+  }
+  if (!store()) {
+    // Too large: the dialog stays, so that nothing the user made is lost.
+    d.exitQuestion = false;
+    changed("dialog");
+    return;
+  }
+  dialogNotice("saveSuccess");
+  closeDialog();
+}
+
+void MacroLibraryViewModel::directExit() {
+  requireDialog();
+  requireNotRecording();
+  closeDialog();
+}
+
+void MacroLibraryViewModel::cancelExit() {
+  auto& d = requireDialog();
+  d.exitQuestion = false;
+  changed("dialog");
+}
+
+}  // namespace kt::views

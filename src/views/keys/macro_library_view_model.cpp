@@ -1,0 +1,112 @@
+// The macro library panel's list: its state, assigning a macro by click and deleting one with
+// the bindings kept in step. The dialogs and the uploads have files of their own.
+#include "views/keys/macro_library_view_model.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "protocol/macro_image.h"
+#include "model/macro_upload.h"
+#include "views/keys/binding_rules.h"
+#include "views/keys/button_assignment_view_model.h"
+
+namespace kt::views {
+
+MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : ViewModel(page.io(), "macroLibrary"), page_(page) {
+  editor().setOnMacroChange([this] {
+    if (dialog_) changed("dialog");
+  });
+  editor().setOnRecord([this](bool) {
+    if (dialog_) changed("dialog");
+  });
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
+}
+
+MacroLibraryViewModel::~MacroLibraryViewModel() {
+  page_.unwatchCtx(ctxWatch_);
+}
+
+MacroEditorViewModel& MacroLibraryViewModel::editor() { return page_.view<MacroEditorViewModel>(); }
+const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_.view<MacroEditorViewModel>(); }
+
+std::set<std::string> MacroLibraryViewModel::fields() const {
+  return {"macros", "canCreate", "memory", "upload", "dialog"};
+}
+
+Json MacroLibraryViewModel::toJson(const std::set<std::string>& names) const {
+  Json out = Json::object();
+  const auto& list = page_.ctx().macro().macroList();
+  for (const auto& name : names) {
+    if (name == "macros") {
+      Json macros = Json::array();
+      for (const auto& m : list)
+        macros.push_back({{"name", m.is_object() ? m.value("name", std::string{}) : std::string{}},
+                          {"type", m.is_object() ? m.value("type", 0) : 0}});
+      out[name] = std::move(macros);
+    } else if (name == "canCreate") {
+      out[name] = list.size() < kMaxMacros;
+    } else if (name == "memory") {
+      auto used = macroMemoryNeeded(list);
+      out[name] = {{"used", used ? Json(*used) : Json(nullptr)}, {"total", device::kMacroMemorySize}};
+    } else if (name == "upload") {
+      out[name] = uploadRunning_ ? Json{{"phase", uploadPhase_}, {"bytes", uploadBytes_}} : Json(nullptr);
+    } else if (name == "dialog") {
+      out[name] = dialogJson();
+    }
+  }
+  return out;
+}
+
+void MacroLibraryViewModel::ctxChanged(const std::set<std::string>& names) {
+  if (names.count("macro")) {
+    changed("macros");
+    changed("canCreate");
+    changed("memory");
+    if (dialog_) changed("dialog");
+  }
+  if (names.count("hasMacroType4") && dialog_) changed("dialog");
+  if (names.count("connectedMouse") && notOnMouse_ && page_.ctx().connectedMouse()) requestUpload(true);
+}
+
+// ---- the list
+
+boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position) {
+  auto& ctx = page_.ctx();
+  const auto& list = ctx.macro().macroList();
+  if (position >= list.size() || !list[position].is_object())
+    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  const int target = ctx.state().selKeyIndex;
+  if (target < 0) throw std::invalid_argument("no button is selected");
+  if (target == 0) {
+    page_.sink().notice(assignmentNotice(page_.translator().t("leftBtnNoChange")));
+    co_return false;
+  }
+  const auto& macro = list[position];
+  auto keys = withBinding(ctx.state().mouseKeys, target, macro.value("name", std::string{}), BindingType::Macro,
+                          static_cast<int>(position), 0, macro.value("type", 0));
+  co_await ctx.writeBindings(std::move(keys))->wait();
+  co_return true;
+}
+
+boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t position) {
+  if (dialog_) throw std::logic_error("a macro dialog is open");
+  auto& ctx = page_.ctx();
+  if (position >= ctx.macro().macroList().size())
+    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  const auto& translator = page_.translator();
+  auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
+                                        [&translator](std::string_view key) { return translator.t(key); });
+  auto written = ctx.writeBindings(std::move(keys));
+  // The library follows the bindings at once, whatever the mouse answers: they no longer
+  // name the macro. The upload queues behind the bindings.
+  ctx.macro().deleteMacro(position);
+  if (ctx.connectedMouse()) requestUpload(false);
+  else notOnMouse_ = true;
+  try {
+    co_await written->wait();
+  } catch (const device::LinkFailed&) {
+    // Logged on the road; the page is not touched after the wait.
+  }
+}
+
+}  // namespace kt::views

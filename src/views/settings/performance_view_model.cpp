@@ -1,0 +1,104 @@
+#include "views/settings/performance_view_model.h"
+
+#include <stdexcept>
+
+#include "views/settings/settings_write.h"
+
+namespace kt::views {
+
+namespace {
+
+void requireIn(int value, int low, int high, const char* what) {
+  if (value < low || value > high)
+    throw std::out_of_range(std::string(what) + " must be " + std::to_string(low) + " to " + std::to_string(high));
+}
+
+int fieldOr0(const device::IntField& field) { return static_cast<int>(field.value_or(0)); }
+
+}  // namespace
+
+PerformanceViewModel::PerformanceViewModel(DevicePage& page) : DescribedViewModel(page.io(), "perf"), page_(page) {
+  reportRate_ = page_.ctx().state().mouseReportRate;
+  syncFromRecord();
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
+}
+
+PerformanceViewModel::~PerformanceViewModel() { page_.unwatchCtx(ctxWatch_); }
+
+bool PerformanceViewModel::wired() const { return page_.ctx().state().connectMode == kWiredMode; }
+
+const StateDescription<PerformanceViewModel>& PerformanceViewModel::description() {
+  static const auto description = StateDescription<PerformanceViewModel>("PerfState")
+      .field("sleepMinutes", &PerformanceViewModel::sleepMinutes_)
+      .field("neverSleep", &PerformanceViewModel::neverSleep_)
+      .field("scrollDirection", &PerformanceViewModel::scrollDirection_)
+      .field("wakeUp", &PerformanceViewModel::wakeUp_)
+      .field("reportRate", &PerformanceViewModel::reportRate_)
+      .field("wired", &PerformanceViewModel::wired, "On its cable the mouse runs at 1000 Hz only.");
+  return description;
+}
+
+void PerformanceViewModel::ctxChanged(const std::set<std::string>& names) {
+  if (names.count("mouseConfigInfo")) syncFromRecord();
+  // The rate the mouse reports moves the selection; the record keeps the rate last written.
+  if (names.count("mouseReportRate")) set(reportRate_, page_.ctx().state().mouseReportRate, "reportRate");
+  if (names.count("connectMode")) changed("wired");
+}
+
+void PerformanceViewModel::syncFromRecord() {
+  const auto& record = page_.ctx().state().mouseConfigInfo;
+  if (!record) return;
+  int sleep = fieldOr0(record->sleep_light);
+  set(sleepMinutes_, sleep, "sleepMinutes");
+  set(neverSleep_, sleep == 0, "neverSleep");
+  // Records set the remembered minutes only until the user has chosen some.
+  if (rememberedMinutes_ == kDefaultSleepMinutes) rememberedMinutes_ = sleep == 0 ? kDefaultSleepMinutes : sleep;
+  set(reportRate_, fieldOr0(record->report_rate), "reportRate");
+  set(scrollDirection_, fieldOr0(record->scroll_flag), "scrollDirection");
+  set(wakeUp_, fieldOr0(record->wakeup_flag), "wakeUp");
+}
+
+void PerformanceViewModel::write(device::IntField device::MouseConfig::*field, int value) {
+  auto& ctx = page_.ctx();
+  const auto& record = ctx.state().mouseConfigInfo;
+  if (!ctx.connectedMouse() || !record) return;
+  auto next = *record;
+  next.*field = value;
+  applyMouseConfig(page_, next);
+}
+
+void PerformanceViewModel::releaseSleep(int minutes) {
+  requireIn(minutes, 0, kMaxSleepMinutes, "minutes");
+  set(sleepMinutes_, minutes, "sleepMinutes");
+  rememberedMinutes_ = minutes == 0 ? kDefaultSleepMinutes : minutes;
+  set(neverSleep_, minutes == 0, "neverSleep");
+  write(&device::MouseConfig::sleep_light, minutes);
+}
+
+void PerformanceViewModel::setNeverSleep(bool on) {
+  set(neverSleep_, on, "neverSleep");
+  int minutes = on ? 0 : rememberedMinutes_;
+  set(sleepMinutes_, minutes, "sleepMinutes");
+  write(&device::MouseConfig::sleep_light, minutes);
+}
+
+void PerformanceViewModel::setScrollDirection(int value) {
+  requireIn(value, 0, 1, "direction");
+  set(scrollDirection_, value, "scrollDirection");
+  write(&device::MouseConfig::scroll_flag, value);
+}
+
+void PerformanceViewModel::setWakeUp(int value) {
+  requireIn(value, 0, 1, "wake-up method");
+  set(wakeUp_, value, "wakeUp");
+  write(&device::MouseConfig::wakeup_flag, value);
+}
+
+void PerformanceViewModel::setReportRate(int value) {
+  requireIn(value, 0, 3, "report rate");
+  if (wired()) return;
+  set(reportRate_, value, "reportRate");
+  write(&device::MouseConfig::report_rate, value);
+}
+
+}  // namespace kt::views
