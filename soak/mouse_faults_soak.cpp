@@ -728,13 +728,7 @@ class Soak {
       finding(what + "; saving again did not bring the mouse in step");
   }
 
-  static std::int64_t stageValue(const Json& stage) {
-    if (stage.is_number()) return stage.get<std::int64_t>();
-    if (stage.is_object())
-      for (const char* name : {"value", "dpiValue"})
-        if (stage.contains(name) && stage[name].is_number()) return stage[name].get<std::int64_t>();
-    return -1;
-  }
+  static std::int64_t stageValue(const kt::device::DpiStage& stage) { return stage.dpiValue; }
 
   Json storedActiveProfile() {
     const auto text = kv_.get(ctx().profile().storageKey());

@@ -78,7 +78,11 @@ namespace {
 Json fieldJson(const std::optional<MouseConfig>& value) { return value ? Json(*value) : Json(nullptr); }
 template <class T>
 Json fieldJson(const T& value) {
-  return Json(value);
+  if constexpr (kt::Record<T> || std::is_same_v<T, std::vector<device::KeyLayout>> ||
+                std::is_same_v<T, std::vector<device::DpiStage>>)
+    return kt::recordJson(value);
+  else
+    return Json(value);
 }
 
 using FieldReader = Json (*)(const DeviceContext&);

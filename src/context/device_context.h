@@ -30,10 +30,9 @@ using device::MouseKey;
 int compareVersions(const std::string& a, const std::string& b);
 
 // The DPI range the views show before a model file has been loaded.
-inline Json startingMouseDPIInfo() {
+inline device::DpiInfo startingMouseDPIInfo() {
   const auto& dpi = device::deviceFacts().dpi;
-  return {{"min", dpi.min}, {"max", dpi.max}, {"defaultCount", dpi.defaultCount},
-          {"defaultSelected", dpi.defaultSelected}, {"sliderMarks", dpi.sliderMarks}};
+  return {dpi.min, dpi.max, dpi.defaultCount, dpi.defaultSelected, dpi.sliderMarks};
 }
 
 // The one list of the state's fields: name, setter suffix, type, starting value. SETTABLE
@@ -55,9 +54,9 @@ inline Json startingMouseDPIInfo() {
   SETTABLE(mouseKeys, MouseKeys, std::vector<MouseKey>, {})                           \
   SETTABLE(mouseConfigInfo, MouseConfigInfo, std::optional<MouseConfig>, std::nullopt) \
   SETTABLE(dpiSyncData, DpiSyncData, bool, true)                                      \
-  SETTABLE(mouseLayout, MouseLayout, Json, Json::array())                             \
-  SETTABLE(mouseDPIGroups, MouseDPIGroups, Json, Json::array())                       \
-  SETTABLE(mouseDPIInfo, MouseDPIInfo, Json, startingMouseDPIInfo())                  \
+  SETTABLE(mouseLayout, MouseLayout, std::vector<device::KeyLayout>, {})             \
+  SETTABLE(mouseDPIGroups, MouseDPIGroups, std::vector<device::DpiStage>, {})         \
+  SETTABLE(mouseDPIInfo, MouseDPIInfo, device::DpiInfo, startingMouseDPIInfo())       \
   SETTABLE(hasMacroType4, HasMacroType4, bool, false)                                 \
   SETTABLE(currentTab, CurrentTab, std::string, "home")                               \
   SETTABLE(selKeyIndex, SelKeyIndex, int, -1)                                         \

@@ -77,11 +77,13 @@ ModelDefaults modelDefaultsOf(const nlohmann::ordered_json& document) {
   const auto& profile = part(document, "DefaultProfile");
   if (!profile.is_object()) throw ModelFileError("the model file's \"DefaultProfile\" must be a JSON object");
   ModelDefaults defaults;
-  defaults.keysLayout = part(document, "keysLayout");
+  // The views' parts: what a member holds in another form keeps its starting value, as the
+  // views drew nothing for it before.
+  kt::readRecordJson(part(document, "keysLayout"), defaults.keysLayout);
   defaults.keys = mouseKeysFromJson(part(profile, "mouseKeys"));
   defaults.config = part(profile, "defaultConfig").get<MouseConfig>();
-  defaults.dpi = part(document, "dpi");
-  defaults.dpiConfig = part(document, "dpiConfig");
+  kt::readRecordJson(part(document, "dpi"), defaults.dpi);
+  kt::readRecordJson(part(document, "dpiConfig"), defaults.dpiConfig);
   return defaults;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/model_parts.h"
 #include "model/mouse_records.h"
 
 namespace kt::device {
@@ -46,11 +47,11 @@ nlohmann::ordered_json parseDataFileText(std::string_view name, std::string_view
 nlohmann::ordered_json loadModelFile(const DeviceCatalogEntry& entry);
 
 struct ModelDefaults {
-  nlohmann::ordered_json keysLayout;
+  std::vector<KeyLayout> keysLayout;
   std::vector<MouseKey> keys;  // DefaultProfile.mouseKeys
   MouseConfig config;          // DefaultProfile.defaultConfig
-  nlohmann::ordered_json dpi;
-  nlohmann::ordered_json dpiConfig;
+  std::vector<DpiStage> dpi;
+  DpiInfo dpiConfig;
 };
 
 // The parts of a model file the device context uses. Throws (ModelFileError, RecordFormatError

@@ -45,19 +45,11 @@ bool sameBinding(const MouseKey& a, const MouseKey& b) {
 
 }  // namespace
 
-DpiRange dpiRangeOf(const nlohmann::ordered_json& dpiConfig) {
-  DpiRange range;
-  if (!dpiConfig.is_object()) return range;
-  auto member = [&](const char* name) -> std::optional<std::int64_t> {
-    auto it = dpiConfig.find(name);
-    if (it == dpiConfig.end() || !it->is_number()) return std::nullopt;
-    const double v = it->get<double>();
-    if (!(v >= 1 && v <= 65535)) return std::nullopt;
-    return static_cast<std::int64_t>(v);
-  };
-  const auto low = member("min"), high = member("max");
-  if (low && high && *low <= *high) range = {*low, *high};
-  return range;
+DpiRange dpiRangeOf(const DpiInfo& dpiConfig) {
+  auto usable = [](int v) { return v >= 1 && v <= 65535; };
+  if (usable(dpiConfig.min) && usable(dpiConfig.max) && dpiConfig.min <= dpiConfig.max)
+    return {dpiConfig.min, dpiConfig.max};
+  return {};
 }
 
 using keys::BindingType;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_parts.h"
 #include "model/mouse_records.h"
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,7 @@ struct DpiRange {
 };
 
 // The range of a model file's dpiConfig ({min, max}); the wire's own limits where it has none.
-DpiRange dpiRangeOf(const nlohmann::ordered_json& dpiConfig);
+DpiRange dpiRangeOf(const DpiInfo& dpiConfig);
 
 // A value the mouse cannot take; what() names the field, the value and what is allowed.
 class WriteRefused : public std::invalid_argument {

@@ -114,11 +114,11 @@ Method loadDefaultConfig(Session& session, nlohmann::json params) {
   noParams(params);
   auto defaults = connectedMouse(session)->loadDefaultConfig();
   if (!defaults) co_return nlohmann::json();
-  OJson out = {{"keysLayout", defaults->keysLayout},
+  OJson out = {{"keysLayout", kt::recordJson(defaults->keysLayout)},
                {"keys", OJson(defaults->keys)},
                {"config", OJson(defaults->config)},
-               {"dpi", defaults->dpi},
-               {"dpiConfig", defaults->dpiConfig}};
+               {"dpi", kt::recordJson(defaults->dpi)},
+               {"dpiConfig", kt::recordJson(defaults->dpiConfig)}};
   co_return nlohmann::json(out);
 }
 

@@ -423,7 +423,7 @@ TEST(DeviceContextFields, OneListDrivesSettersAnnouncementsAndJson) {
   std::set<std::string> announced;
   f.ctx->setOnChanged([&](const std::set<std::string>& fields) { announced.insert(fields.begin(), fields.end()); });
   f.ctx->setDeviceName("x");
-  f.ctx->setMouseDPIInfo(Json::object());
+  f.ctx->setMouseDPIInfo(device::DpiInfo{});
   f.ctx->setSelKeyIndex(3);
   f.ctx->setMacroProfiles(Json::array({1}));
   f.settle();
@@ -433,7 +433,8 @@ TEST(DeviceContextFields, OneListDrivesSettersAnnouncementsAndJson) {
   EXPECT_EQ(json["selKeyIndex"], 3);
   EXPECT_EQ(json["macroProfiles"], Json::array({1}));
   EXPECT_EQ(f.ctx->toJson({"mouseConfigInfo"})["mouseConfigInfo"], Json(nullptr));
-  EXPECT_EQ(DeviceState().mouseDPIInfo["max"], 12000);
+  EXPECT_EQ(DeviceState().mouseDPIInfo.max, 12000);
+  EXPECT_EQ(json["mouseDPIInfo"]["sliderMarks"], Json::array());
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ TEST(DeviceCatalog, DefaultsOfTheKt508wx) {
   EXPECT_EQ(defaults->config.dpi_index, 1);
   EXPECT_EQ(defaults->config.sensor_flag, 0);
   std::vector<int> dpi;
-  for (const auto& stage : defaults->dpi) dpi.push_back(stage.at("dpiValue").get<int>());
+  for (const auto& stage : defaults->dpi) dpi.push_back(stage.dpiValue);
   EXPECT_EQ(dpi, (std::vector<int>{800, 1200, 1600, 3200, 6400, 12000}));
-  EXPECT_EQ(defaults->dpiConfig.at("max"), 12000);
+  EXPECT_EQ(defaults->dpiConfig.max, 12000);
   EXPECT_EQ(defaults->keysLayout.size(), 5u);
-  EXPECT_FALSE(defaults->keysLayout[0].contains("keyLeft"));
-  EXPECT_EQ(defaults->keysLayout[0].at("keyRight"), 235);
+  EXPECT_FALSE(defaults->keysLayout[0].keyLeft);
+  EXPECT_EQ(defaults->keysLayout[0].keyRight, 235);
 }
 
 // Checks each model file against its own rules: one of keyLeft/keyRight per button, stage

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 std::vector<int> shownValues(const DpiViewModel& dpi) {
   std::vector<int> out;
-  for (const auto& s : dpi.stages()) out.push_back(s["dpiValue"].get<int>());
+  for (const auto& s : dpi.stages()) out.push_back(s.dpiValue);
   return out;
 }
 
@@ -48,7 +48,7 @@ TEST(DpiView, CommitSortsTheStagesAndSendsTheNewPositionOfTheValue) {
   EXPECT_EQ(f.dpi->selected(), 1);
   EXPECT_EQ(f.dpi->sliderValue(), 1000);
   // Colours stay with their positions.
-  EXPECT_EQ(f.dpi->stages()[3]["dpiColor"], "#ffff00");
+  EXPECT_EQ(f.dpi->stages()[3].dpiColor, "#ffff00");
 
   auto frames = f.settingsWrites();
   ASSERT_EQ(frames.size(), 1u);
@@ -76,7 +76,7 @@ TEST(DpiView, CommittedValuesAreKeptInRangeAndWhole) {
     EXPECT_EQ(f.dpi->sliderValue(), c.stored);
     auto sent = sentValues(f.lastSettingsWrite());
     EXPECT_NE(std::find(sent.begin(), sent.end(), c.stored), sent.end()) << c.stored;
-    EXPECT_EQ(f.dpi->stages()[static_cast<std::size_t>(f.dpi->selected())]["dpiValue"], c.stored);
+    EXPECT_EQ(f.dpi->stages()[static_cast<std::size_t>(f.dpi->selected())].dpiValue, c.stored);
   }
 }
 
@@ -166,8 +166,7 @@ TEST(DpiView, SelectingAStageSendsItAndRefusesHiddenStages) {
 
 TEST(DpiView, WithoutAMouseOnlyTheViewChanges) {
   SettingsFixture f;
-  f.ctx().setMouseDPIGroups(Json::parse(R"([{"key":"0","dpiIndex":0,"dpiValue":800,"dpiColor":"#ff0000"},
-                                            {"key":"1","dpiIndex":1,"dpiValue":1600,"dpiColor":"#00ff00"}])"));
+  f.ctx().setMouseDPIGroups({{"0", 0, 800, "#ff0000", ""}, {"1", 1, 1600, "#00ff00", ""}});
   auto& dpi = f.view<DpiViewModel>();
   f.settle();
   dpi.commit(3000);

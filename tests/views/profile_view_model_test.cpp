@@ -129,7 +129,7 @@ TEST(ProfilePanel, SwitchingSendsTheProfileAndShowsLoadingUntilTheMouseHasIt) {
   EXPECT_EQ(dpiAt(f.mouse->wireLog()[1], 0), 1000);
   // The DPI view reads the profile's record.
   EXPECT_EQ(dpi.selected(), 0);
-  EXPECT_EQ(dpi.stages()[0]["dpiValue"], 1000);
+  EXPECT_EQ(dpi.stages()[0].dpiValue, 1000);
 
   // The profile already in use sends nothing.
   f.mouse->clearWireLog();

@@ -37,29 +37,6 @@ const std::array<Palette, 3>& palettes() {
   return all;
 }
 
-Json palettesJson() {
-  Json out = Json::array();
-  for (const auto& p : palettes()) {
-    Json groups = Json::array();
-    for (const auto& g : p.groups()) {
-      Json rows = Json::array();
-      for (const auto& r : g.keycodes) {
-        Json row = {{"name", r.name}, {"type", r.type}, {"code1", r.code1}, {"code2", r.code2}, {"code3", r.code3}};
-        if (p.showDesc) row["desc"] = r.desc;
-        rows.push_back(std::move(row));
-      }
-      groups.push_back({{"name", g.name}, {"rows", std::move(rows)}});
-    }
-    out.push_back({{"id", p.id},
-                   {"tip", p.tip},
-                   {"translateNames", p.translateNames},
-                   {"storeTranslated", p.storeTranslated},
-                   {"showDesc", p.showDesc},
-                   {"groups", std::move(groups)}});
-  }
-  return out;
-}
-
 const MouseKey* keyAt(const std::vector<MouseKey>& keys, int position) {
   for (const auto& k : keys)
     if (k.index == position) return &k;
@@ -78,55 +55,67 @@ Notice assignmentNotice(std::string text) {
   return n;
 }
 
-ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : ViewModel(page.io(), "keys"), page_(page) {
+ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : DescribedViewModel(page.io(), "keys"), page_(page) {
   ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
 ButtonAssignmentViewModel::~ButtonAssignmentViewModel() { page_.unwatchCtx(ctxWatch_); }
 
-std::set<std::string> ButtonAssignmentViewModel::fields() const {
-  return {"palettes", "callouts", "allAtDefault", "variant"};
+const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::description() {
+  static const auto description = StateDescription<ButtonAssignmentViewModel>("KeysState")
+      .field("palettes", [](const ButtonAssignmentViewModel&) { return palettesShown(); })
+      .field("callouts", &ButtonAssignmentViewModel::callouts, "Empty while the page has no bindings: the view draws nothing then.")
+      .field("allAtDefault", &ButtonAssignmentViewModel::allAtDefault)
+      .field("variant", [](const ButtonAssignmentViewModel& v) { return std::string(v.variantH8() ? "H8" : ""); },
+             nullptr, "\"H8\" | \"\"");
+  return description;
 }
 
-Json ButtonAssignmentViewModel::toJson(const std::set<std::string>& names) const {
-  Json out = Json::object();
-  const auto& keys = page_.ctx().state().mouseKeys;
-  for (const auto& name : names) {
-    if (name == "palettes") {
-      out[name] = palettesJson();
-    } else if (name == "callouts") {
-      out[name] = calloutsJson();
-    } else if (name == "allAtDefault") {
-      bool all = true;
-      for (std::size_t i = 0; i < keys.size(); ++i)
-        all = all && isDefaultBinding(static_cast<int>(keys[i].index.value_or(static_cast<std::int64_t>(i))), keys[i],
-                                      variantH8());
-      out[name] = all;
-    } else if (name == "variant") {
-      out[name] = variantH8() ? "H8" : "";
+std::vector<PaletteShown> palettesShown() {
+  std::vector<PaletteShown> out;
+  for (const auto& p : palettes()) {
+    PaletteShown shown{p.id, p.tip, p.translateNames, p.storeTranslated, p.showDesc, {}};
+    for (const auto& g : p.groups()) {
+      PaletteGroupShown group{g.name, {}};
+      for (const auto& r : g.keycodes)
+        group.rows.push_back({r.name, r.type, r.code1, r.code2, r.code3,
+                              p.showDesc ? std::optional<std::string>(r.desc) : std::nullopt});
+      shown.groups.push_back(std::move(group));
     }
+    out.push_back(std::move(shown));
   }
   return out;
 }
 
-Json ButtonAssignmentViewModel::calloutsJson() const {
+std::vector<Callout> ButtonAssignmentViewModel::callouts() const {
   const auto& state = page_.ctx().state();
-  Json out = Json::array();
+  std::vector<Callout> out;
   // A view without bindings draws nothing.
-  if (state.mouseKeys.empty() || !state.mouseLayout.is_array()) return out;
+  if (state.mouseKeys.empty()) return out;
   const bool h8 = variantH8();
   for (std::size_t p = 0; p < state.mouseLayout.size(); ++p) {
     const int position = static_cast<int>(p);
     const MouseKey* key = keyAt(state.mouseKeys, position);
-    Json callout = {{"position", position}, {"layout", state.mouseLayout[p]}};
-    callout["label"] = key ? key->keyName.value_or("") : "";
+    Callout callout;
+    callout.position = position;
+    callout.layout = state.mouseLayout[p];
+    callout.label = key ? key->keyName.value_or("") : "";
     // A macro's name is shown as stored; every other name passes through the translation.
-    callout["translateLabel"] = !(key && key->type == BindingType::Macro);
-    callout["atDefault"] = key ? isDefaultBinding(position, *key, h8) : true;
-    callout["showBox"] = !(h8 && (position == 6 || position == 7));
+    callout.translateLabel = !(key && key->type == BindingType::Macro);
+    callout.atDefault = key ? isDefaultBinding(position, *key, h8) : true;
+    callout.showBox = !(h8 && (position == 6 || position == 7));
     out.push_back(std::move(callout));
   }
   return out;
+}
+
+bool ButtonAssignmentViewModel::allAtDefault() const {
+  const auto& keys = page_.ctx().state().mouseKeys;
+  bool all = true;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    all = all && isDefaultBinding(static_cast<int>(keys[i].index.value_or(static_cast<std::int64_t>(i))), keys[i],
+                                  variantH8());
+  return all;
 }
 
 void ButtonAssignmentViewModel::ctxChanged(const std::set<std::string>& names) {
@@ -145,7 +134,7 @@ bool ButtonAssignmentViewModel::hasButton(int position) const {
 
 void ButtonAssignmentViewModel::setSelKeyIndex(int position) {
   const auto& layout = page_.ctx().state().mouseLayout;
-  const int count = layout.is_array() ? static_cast<int>(layout.size()) : 0;
+  const int count = static_cast<int>(layout.size());
   if (position < -1 || position >= count)
     throw std::invalid_argument("there is no callout at position " + std::to_string(position));
   page_.ctx().setSelKeyIndex(position);

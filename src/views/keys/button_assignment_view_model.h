@@ -9,14 +9,86 @@
 
 #include "views/keys/binding_rules.h"
 #include "views/device_page.h"
-#include "views/view_model.h"
+#include "views/state_description.h"
 
 namespace kt::views {
 
 // The notices of the assignment view: blue, closable, 3000 ms at the top.
 Notice assignmentNotice(std::string text);
 
-class ButtonAssignmentViewModel : public ViewModel {
+// A row of a function palette, what it shows and stores.
+struct PaletteRowShown {
+  std::string name;
+  int type = 0;
+  int code1 = 0, code2 = 0, code3 = 0;
+  std::optional<std::string> desc;
+
+  static constexpr const char* tsName = "PaletteRow";
+  static constexpr auto members() {
+    using R = PaletteRowShown;
+    return std::tuple{kt::member("name", &R::name, "A translation key or a literal name, as the palette says."),
+                      kt::member("type", &R::type), kt::member("code1", &R::code1), kt::member("code2", &R::code2),
+                      kt::member("code3", &R::code3),
+                      kt::member("desc", &R::desc,
+                                 "Command palette only: a translation key, empty when the row has no description.")};
+  }
+};
+
+struct PaletteGroupShown {
+  std::string name;
+  std::vector<PaletteRowShown> rows;
+
+  static constexpr const char* tsName = "PaletteGroup";
+  static constexpr auto members() {
+    return std::tuple{kt::member("name", &PaletteGroupShown::name,
+                                 "Translation key of the heading (a key without a translation shows as written)."),
+                      kt::member("rows", &PaletteGroupShown::rows)};
+  }
+};
+
+struct PaletteShown {
+  std::string id;
+  std::string tip;
+  bool translateNames = false;
+  bool storeTranslated = false;
+  bool showDesc = false;
+  std::vector<PaletteGroupShown> groups;
+
+  static constexpr const char* tsName = "Palette";
+  static constexpr auto members() {
+    using P = PaletteShown;
+    return std::tuple{kt::member("id", &P::id, nullptr, "PaletteId"),
+                      kt::member("tip", &P::tip, "Translation key of the tip line above the list."),
+                      kt::member("translateNames", &P::translateNames, "Whether a row shows the translation of its name."),
+                      kt::member("storeTranslated", &P::storeTranslated,
+                                 "Whether a drag stores the translated name (else the name as written)."),
+                      kt::member("showDesc", &P::showDesc), kt::member("groups", &P::groups)};
+  }
+};
+
+// The three palettes as the page draws them.
+std::vector<PaletteShown> palettesShown();
+
+// A button's callout on the picture.
+struct Callout {
+  int position = 0;
+  device::KeyLayout layout;
+  std::string label;
+  bool translateLabel = true;
+  bool atDefault = true;
+  bool showBox = true;
+
+  static constexpr const char* tsName = "Callout";
+  static constexpr auto members() {
+    return std::tuple{kt::member("position", &Callout::position), kt::member("layout", &Callout::layout),
+                      kt::member("label", &Callout::label),
+                      kt::member("translateLabel", &Callout::translateLabel, "False for a macro's name, which is shown as stored."),
+                      kt::member("atDefault", &Callout::atDefault),
+                      kt::member("showBox", &Callout::showBox, "The H8 form draws only the lines and the dot of some positions.")};
+  }
+};
+
+class ButtonAssignmentViewModel : public DescribedViewModel<ButtonAssignmentViewModel> {
  public:
   explicit ButtonAssignmentViewModel(DevicePage& page);
   ~ButtonAssignmentViewModel() override;
@@ -25,8 +97,7 @@ class ButtonAssignmentViewModel : public ViewModel {
   // one per layout position with its label, factory state and whether it has a box;
   // "allAtDefault": every button has its factory function (restore-all is disabled);
   // "variant": "H8" for the second form of the view, else "".
-  std::set<std::string> fields() const override;
-  Json toJson(const std::set<std::string>& names) const override;
+  static const StateDescription<ButtonAssignmentViewModel>& description();
 
   // The device context announced these changed fields.
   void ctxChanged(const std::set<std::string>& names);
@@ -56,7 +127,8 @@ class ButtonAssignmentViewModel : public ViewModel {
   bool variantH8() const;
   bool assign(int position, const std::string& keyName, int type, int code1, int code2, int code3,
               const std::string& noticeName);
-  Json calloutsJson() const;
+  std::vector<Callout> callouts() const;
+  bool allAtDefault() const;
 
   DevicePage& page_;
   int ctxWatch_ = 0;

@@ -15,14 +15,10 @@ namespace {
 
 const device::DpiFacts& dpiFacts() { return device::deviceFacts().dpi; }
 
-// A whole number from a range or stage member; nothing when absent, not a number or 0.
-std::optional<int> positiveMember(const Json& object, const char* name) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  double v = it->get<double>();
-  if (!std::isfinite(v) || v == 0 || std::abs(v) > 1e9) return std::nullopt;
-  return static_cast<int>(std::lround(v));
+// A range or stage value; nothing when the model file had none (0).
+std::optional<int> given(int value) {
+  if (value == 0) return std::nullopt;
+  return value;
 }
 
 std::optional<int> recordValue(const device::IntField& field) {
@@ -56,7 +52,7 @@ std::string reportRateText(int index) {
   }
 }
 
-DpiViewModel::DpiViewModel(DevicePage& page) : ViewModel(page.io(), "dpi"), page_(page) {
+DpiViewModel::DpiViewModel(DevicePage& page) : DescribedViewModel(page.io(), "dpi"), page_(page) {
   takeModel();
   // A fresh view reads the record again as soon as there is one.
   page_.ctx().setDpiSyncData(true);
@@ -70,25 +66,21 @@ DpiViewModel::~DpiViewModel() {
   uninstallHandler();
 }
 
-std::set<std::string> DpiViewModel::fields() const {
-  return {"stages", "range", "selected", "count", "sliderValue", "entryValue"};
+SliderRange DpiViewModel::range() const {
+  // Marks are drawn only for a range with a non-zero min and max.
+  const bool drawn = range_.min != 0 && range_.max != 0;
+  return {min_, max_, drawn ? marks_ : std::vector<int>{}};
 }
 
-Json DpiViewModel::toJson(const std::set<std::string>& names) const {
-  auto number = [](const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); };
-  Json out = Json::object();
-  for (const auto& n : names) {
-    if (n == "stages") out[n] = stages_;
-    else if (n == "range") {
-      // Marks are drawn only for a range with a non-zero min and max.
-      bool drawn = positiveMember(range_, "min") && positiveMember(range_, "max");
-      out[n] = {{"min", min_}, {"max", max_}, {"marks", drawn ? Json(marks_) : Json::array()}};
-    } else if (n == "selected") out[n] = selected_;
-    else if (n == "count") out[n] = count_;
-    else if (n == "sliderValue") out[n] = number(sliderValue_);
-    else if (n == "entryValue") out[n] = number(entryValue_);
-  }
-  return out;
+const StateDescription<DpiViewModel>& DpiViewModel::description() {
+  static const auto description = StateDescription<DpiViewModel>("DpiState")
+      .field("stages", &DpiViewModel::stages_)
+      .field("range", &DpiViewModel::range)
+      .field("selected", &DpiViewModel::selected_)
+      .field("count", &DpiViewModel::count_)
+      .field("sliderValue", &DpiViewModel::sliderValue_)
+      .field("entryValue", &DpiViewModel::entryValue_);
+  return description;
 }
 
 void DpiViewModel::ctxChanged(const std::set<std::string>& names) {
@@ -105,16 +97,12 @@ void DpiViewModel::ctxChanged(const std::set<std::string>& names) {
 
 void DpiViewModel::takeModel() {
   const auto& s = page_.ctx().state();
-  stages_ = s.mouseDPIGroups.is_array() ? s.mouseDPIGroups : Json::array();
-  range_ = s.mouseDPIInfo.is_object() ? s.mouseDPIInfo : Json::object();
-  min_ = positiveMember(range_, "min").value_or(dpiFacts().min);
-  max_ = positiveMember(range_, "max").value_or(dpiFacts().max);
+  stages_ = s.mouseDPIGroups;
+  range_ = s.mouseDPIInfo;
+  min_ = given(range_.min).value_or(dpiFacts().min);
+  max_ = given(range_.max).value_or(dpiFacts().max);
   if (max_ < min_) std::swap(min_, max_);
-  marks_.clear();
-  if (auto it = range_.find("sliderMarks"); it != range_.end() && it->is_array())
-    for (const auto& m : *it)
-      if (m.is_number() && std::isfinite(m.get<double>()) && std::abs(m.get<double>()) < 1e9)
-        marks_.push_back(static_cast<int>(std::lround(m.get<double>())));
+  marks_ = range_.sliderMarks;
   if (marks_.empty()) marks_ = generatedSliderMarks(min_, max_);
   changed("stages");
   changed("range");
@@ -122,7 +110,7 @@ void DpiViewModel::takeModel() {
 
 int DpiViewModel::stageValue(int position, int otherwise) const {
   if (position < 0 || static_cast<std::size_t>(position) >= stages_.size()) return otherwise;
-  return positiveMember(stages_[static_cast<std::size_t>(position)], "dpiValue").value_or(otherwise);
+  return given(stages_[static_cast<std::size_t>(position)].dpiValue).value_or(otherwise);
 }
 
 std::vector<int> DpiViewModel::stageValues() const {
@@ -167,11 +155,11 @@ void DpiViewModel::commit(std::optional<double> value) {
   setShownValue(whole);
 
   if (selected_ >= 0 && static_cast<std::size_t>(selected_) < stages_.size())
-    stages_[static_cast<std::size_t>(selected_)]["dpiValue"] = whole;
+    stages_[static_cast<std::size_t>(selected_)].dpiValue = whole;
   // Values move between positions; colours and keys stay where they are.
   auto values = stageValues();
   std::sort(values.begin(), values.end());
-  for (std::size_t i = 0; i < values.size(); ++i) stages_[i]["dpiValue"] = values[i];
+  for (std::size_t i = 0; i < values.size(); ++i) stages_[i].dpiValue = values[i];
   changed("stages");
   auto first = std::find(values.begin(), values.end(), whole);
   if (first != values.end()) setSelected(static_cast<int>(first - values.begin()));
@@ -186,21 +174,13 @@ void DpiViewModel::commit(std::optional<double> value) {
 
 void DpiViewModel::restoreDefault() {
   const auto& s = page_.ctx().state();
-  if (!s.mouseDPIGroups.is_array() || s.mouseDPIGroups.empty()) {
+  if (s.mouseDPIGroups.empty()) {
     page_.sink().console("mouseDPIGroups is empty or not loaded, cannot reset to defaults.");
     return;
   }
-  if (!s.mouseDPIInfo.is_object()) {
-    page_.sink().console("mouseDPIInfo is not loaded, cannot reset to defaults.");
-    return;
-  }
   int stageCount = static_cast<int>(s.mouseDPIGroups.size());
-  int count = std::clamp(positiveMember(s.mouseDPIInfo, "defaultCount").value_or(6), 1, 6);
-  int selected = 0;
-  if (auto it = s.mouseDPIInfo.find("defaultSelected"); it != s.mouseDPIInfo.end() && it->is_number()) {
-    double d = it->get<double>();
-    selected = std::isfinite(d) ? static_cast<int>(std::clamp(d, 0.0, static_cast<double>(stageCount - 1))) : 0;
-  }
+  int count = std::clamp(given(s.mouseDPIInfo.defaultCount).value_or(6), 1, 6);
+  int selected = std::clamp(s.mouseDPIInfo.defaultSelected, 0, stageCount - 1);
   stages_ = s.mouseDPIGroups;
   changed("stages");
   count_ = count;
@@ -217,7 +197,7 @@ void DpiViewModel::restoreDefault() {
   next.dpi_index = selected;
   next.dpi_count = count;
   for (int i = 0; i < stageCount && i < 6; ++i)
-    if (auto v = positiveMember(stages_[static_cast<std::size_t>(i)], "dpiValue")) next.dpiValue(i) = *v;
+    if (auto v = given(stages_[static_cast<std::size_t>(i)].dpiValue)) next.dpiValue(i) = *v;
   applyMouseConfig(page_, next);
 }
 
@@ -231,7 +211,7 @@ void DpiViewModel::syncFromRecord() {
   changed("count");
   setSelected(std::min(index, count - 1));
   for (int i = 0; i < 6 && static_cast<std::size_t>(i) < stages_.size(); ++i)
-    if (auto v = recordValue(record->dpiValue(i))) stages_[static_cast<std::size_t>(i)]["dpiValue"] = *v;
+    if (auto v = recordValue(record->dpiValue(i))) stages_[static_cast<std::size_t>(i)].dpiValue = *v;
   changed("stages");
   setShownValue(stageValue(selected_, dpiFacts().valueWithoutStage));
   ctx.setDpiSyncData(false);

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "link/core_clock.h"
+#include "model/model_parts.h"
 #include "views/device_page.h"
-#include "views/view_model.h"
+#include "views/state_description.h"
 
 namespace kt::views {
 
@@ -20,13 +21,25 @@ std::vector<int> generatedSliderMarks(int min, int max);
 // The rate text of a report-rate index: "125" ... "1000", "未知(n)" for anything else.
 std::string reportRateText(int index);
 
-class DpiViewModel : public ViewModel {
+// The slider's range as the page draws it.
+struct SliderRange {
+  int min = 0;
+  int max = 0;
+  std::vector<int> marks;
+
+  static constexpr const char* tsName = "DpiRange";
+  static constexpr auto members() {
+    return std::tuple{kt::member("min", &SliderRange::min), kt::member("max", &SliderRange::max),
+                      kt::member("marks", &SliderRange::marks, "Labelled points of the slider; empty when none are drawn.")};
+  }
+};
+
+class DpiViewModel : public DescribedViewModel<DpiViewModel> {
  public:
   explicit DpiViewModel(DevicePage& page);
   ~DpiViewModel() override;
 
-  std::set<std::string> fields() const override;
-  Json toJson(const std::set<std::string>& names) const override;
+  static const StateDescription<DpiViewModel>& description();
 
   // The device context's fields changed (names as it announces them).
   void ctxChanged(const std::set<std::string>& names);
@@ -38,7 +51,7 @@ class DpiViewModel : public ViewModel {
   void restoreDefault();
 
   // State, as the page draws it.
-  const Json& stages() const { return stages_; }
+  const std::vector<device::DpiStage>& stages() const { return stages_; }
   int selected() const { return selected_; }
   int count() const { return count_; }
   int min() const { return min_; }
@@ -64,8 +77,10 @@ class DpiViewModel : public ViewModel {
 
   DevicePage& page_;
   int ctxWatch_ = 0;
-  Json stages_ = Json::array();
-  Json range_ = Json::object();
+  SliderRange range() const;
+
+  std::vector<device::DpiStage> stages_;
+  device::DpiInfo range_;
   int min_ = 0;  // takeModel() sets both
   int max_ = 0;
   std::vector<int> marks_;

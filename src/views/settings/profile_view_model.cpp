@@ -32,7 +32,7 @@ const std::string* nameOf(const Json& profile) {
 
 }  // namespace
 
-ProfileViewModel::ProfileViewModel(DevicePage& page) : ViewModel(page.io(), "profile"), page_(page) {
+ProfileViewModel::ProfileViewModel(DevicePage& page) : DescribedViewModel(page.io(), "profile"), page_(page) {
   loadedFor_ = page_.ctx().profile().productName();
   restoreOnboardNames();
   keepIndexInStep();
@@ -43,29 +43,24 @@ ProfileViewModel::~ProfileViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 const Json& ProfileViewModel::profiles() const { return page_.ctx().profile().profiles(); }
 
-std::set<std::string> ProfileViewModel::fields() const {
-  return {"profiles", "activePosition", "profileIndex", "switching", "full"};
-}
-
-Json ProfileViewModel::toJson(const std::set<std::string>& names) const {
-  Json out = Json::object();
-  for (const auto& n : names) {
-    if (n == "profiles") {
-      Json rows = Json::array();
-      for (const auto& p : profiles()) {
-        const auto* name = nameOf(p);
-        bool active = p.is_object() && p.contains("active") && p["active"].is_boolean() && p["active"].get<bool>();
-        rows.push_back({{"name", name ? *name : ""}, {"displayName", displayName(p)}, {"active", active}});
-      }
-      out[n] = std::move(rows);
-    } else if (n == "activePosition") {
-      auto a = activePosition();
-      out[n] = a ? Json(*a) : Json(nullptr);
-    } else if (n == "profileIndex") out[n] = page_.ctx().state().profileIndex;
-    else if (n == "switching") out[n] = switching_;
-    else if (n == "full") out[n] = profiles().size() >= kMaxProfiles;
+std::vector<ProfileRow> ProfileViewModel::rows() const {
+  std::vector<ProfileRow> out;
+  for (const auto& p : profiles()) {
+    const auto* name = nameOf(p);
+    bool active = p.is_object() && p.contains("active") && p["active"].is_boolean() && p["active"].get<bool>();
+    out.push_back({name ? *name : "", displayName(p), active});
   }
   return out;
+}
+
+const StateDescription<ProfileViewModel>& ProfileViewModel::description() {
+  static const auto description = StateDescription<ProfileViewModel>("ProfileState")
+      .field("profiles", &ProfileViewModel::rows)
+      .field("activePosition", &ProfileViewModel::activePosition)
+      .field("profileIndex", [](const ProfileViewModel& v) { return v.page_.ctx().state().profileIndex; })
+      .field("switching", &ProfileViewModel::switching_)
+      .field("full", [](const ProfileViewModel& v) { return v.profiles().size() >= kMaxProfiles; });
+  return description;
 }
 
 void ProfileViewModel::ctxChanged(const std::set<std::string>& names) {

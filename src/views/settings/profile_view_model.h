@@ -7,7 +7,7 @@
 
 #include "views/device_page.h"
 #include "context/profile_file.h"
-#include "views/view_model.h"
+#include "views/state_description.h"
 
 namespace kt::views {
 
@@ -18,13 +18,25 @@ struct ProfileExport {
   std::string mediaType = "text/plain;charset=utf-8";
 };
 
-class ProfileViewModel : public ViewModel {
+// A row of the profile list.
+struct ProfileRow {
+  std::string name;
+  std::string displayName;
+  bool active = false;
+
+  static constexpr const char* tsName = "ProfileRow";
+  static constexpr auto members() {
+    return std::tuple{kt::member("name", &ProfileRow::name), kt::member("displayName", &ProfileRow::displayName),
+                      kt::member("active", &ProfileRow::active)};
+  }
+};
+
+class ProfileViewModel : public DescribedViewModel<ProfileViewModel> {
  public:
   explicit ProfileViewModel(DevicePage& page);
   ~ProfileViewModel() override;
 
-  std::set<std::string> fields() const override;
-  Json toJson(const std::set<std::string>& names) const override;
+  static const StateDescription<ProfileViewModel>& description();
 
   // The device context's fields changed (names as it announces them); the page calls this.
   void ctxChanged(const std::set<std::string>& names);
@@ -59,6 +71,7 @@ class ProfileViewModel : public ViewModel {
  private:
   void endSwitch();
   const Json& profiles() const;
+  std::vector<ProfileRow> rows() const;
   void requirePosition(std::size_t position) const;
   std::optional<std::size_t> activePosition() const;
   void keepIndexInStep();
