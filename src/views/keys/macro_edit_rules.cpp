@@ -81,7 +81,9 @@ std::string recordedWebCode(std::string_view code, std::string_view key) {
   return std::string(code);
 }
 
-Json offeredModes(bool hasMacroType4) { return hasMacroType4 ? Json{2, 4, 3, 0} : Json{2, 3, 0}; }
+std::vector<int> offeredModes(bool hasMacroType4) {
+  return hasMacroType4 ? std::vector<int>{2, 4, 3, 0} : std::vector<int>{2, 3, 0};
+}
 
 bool isOfferedMode(int mode, bool hasMacroType4) {
   return mode == 2 || mode == 3 || mode == 0 || (mode == 4 && hasMacroType4);

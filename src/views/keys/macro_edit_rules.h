@@ -70,7 +70,7 @@ Json movedAction(const Json& actions, std::size_t from, std::size_t to);
 std::string recordedWebCode(std::string_view code, std::string_view key);
 
 // The play modes the editor offers, in the order of its buttons.
-Json offeredModes(bool hasMacroType4);
+std::vector<int> offeredModes(bool hasMacroType4);
 bool isOfferedMode(int mode, bool hasMacroType4);
 
 // Bytes the library's image takes in the mouse's macro memory; nothing when the library

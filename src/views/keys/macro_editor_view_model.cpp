@@ -28,15 +28,11 @@ std::string webCodeText(const Json& action) {
 
 }  // namespace
 
-MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : ViewModel(page.io(), "macroEditor"), page_(page) {
+MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : DescribedViewModel(page.io(), "macroEditor"), page_(page) {
   ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
 MacroEditorViewModel::~MacroEditorViewModel() { page_.unwatchCtx(ctxWatch_); }
-
-std::set<std::string> MacroEditorViewModel::fields() const {
-  return {"open", "type", "events", "modes", "standardDelay", "standardDelayOn", "recording"};
-}
 
 const Json& MacroEditorViewModel::actions() const {
   static const Json none = Json::array();
@@ -44,34 +40,32 @@ const Json& MacroEditorViewModel::actions() const {
   return it != macro_.end() && it->is_array() ? *it : none;
 }
 
-Json MacroEditorViewModel::toJson(const std::set<std::string>& names) const {
-  Json out = Json::object();
-  for (const auto& name : names) {
-    if (name == "open") {
-      out[name] = open_;
-    } else if (name == "type") {
-      auto it = macro_.find("type");
-      out[name] = it != macro_.end() && it->is_number_integer() ? it->get<int>() : -1;
-    } else if (name == "events") {
-      Json events = Json::array();
-      for (const auto& a : actions()) {
-        Json e = a;
-        // Key events show their key's label; a key without one shows an empty box.
-        if (actionType(a) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(a));
-        events.push_back(std::move(e));
-      }
-      out[name] = std::move(events);
-    } else if (name == "modes") {
-      out[name] = offeredModes(page_.ctx().state().hasMacroType4);
-    } else if (name == "standardDelay") {
-      out[name] = standardDelay_;
-    } else if (name == "standardDelayOn") {
-      out[name] = standardDelayOn_;
-    } else if (name == "recording") {
-      out[name] = recording_;
-    }
+int MacroEditorViewModel::workingType() const {
+  auto it = macro_.find("type");
+  return it != macro_.end() && it->is_number_integer() ? it->get<int>() : -1;
+}
+
+Json MacroEditorViewModel::eventsShown() const {
+  Json events = Json::array();
+  for (const auto& a : actions()) {
+    Json e = a;
+    // Key events show their key's label; a key without one shows an empty box.
+    if (actionType(a) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(a));
+    events.push_back(std::move(e));
   }
-  return out;
+  return events;
+}
+
+const StateDescription<MacroEditorViewModel>& MacroEditorViewModel::description() {
+  static const auto description = StateDescription<MacroEditorViewModel>("MacroEditorState")
+      .field("open", &MacroEditorViewModel::open_)
+      .field("type", &MacroEditorViewModel::workingType)
+      .field("events", &MacroEditorViewModel::eventsShown, nullptr, "MacroEvent[]")
+      .field("modes", [](const MacroEditorViewModel& v) { return offeredModes(v.page_.ctx().state().hasMacroType4); })
+      .field("standardDelay", &MacroEditorViewModel::standardDelay_)
+      .field("standardDelayOn", &MacroEditorViewModel::standardDelayOn_)
+      .field("recording", &MacroEditorViewModel::recording_);
+  return description;
 }
 
 void MacroEditorViewModel::ctxChanged(const std::set<std::string>& names) {

@@ -11,7 +11,7 @@
 
 #include "views/device_page.h"
 #include "views/keys/macro_edit_rules.h"
-#include "views/view_model.h"
+#include "views/state_description.h"
 
 namespace kt::views {
 
@@ -26,7 +26,7 @@ struct RecordedInput {
   double time = 0;         // the page's clock, milliseconds
 };
 
-class MacroEditorViewModel : public ViewModel {
+class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
  public:
   explicit MacroEditorViewModel(DevicePage& page);
   ~MacroEditorViewModel() override;
@@ -34,8 +34,7 @@ class MacroEditorViewModel : public ViewModel {
   // "open": a macro is being edited; "type": its play mode; "events": its events, each with
   // the key label it shows; "modes": the play modes offered, in button order; "standardDelay"
   // and "standardDelayOn"; "recording".
-  std::set<std::string> fields() const override;
-  Json toJson(const std::set<std::string>& names) const override;
+  static const StateDescription<MacroEditorViewModel>& description();
   void ctxChanged(const std::set<std::string>& names);
 
   // Used by the macro dialogs. Opening starts a fresh editor (standard delay 50, on).
@@ -79,6 +78,9 @@ class MacroEditorViewModel : public ViewModel {
   bool record(const RecordedInput& input) { return record(std::span(&input, 1)) == 1; }
 
  private:
+  int workingType() const;
+  // The working macro's events as the page draws them (key events with their label).
+  Json eventsShown() const;
   void requireOpen() const;
   void requireNotRecording() const;
   std::size_t indexOf(const std::string& id) const;

@@ -47,20 +47,20 @@ bool MacroLibraryViewModel::unsaved() const {
          !editor().macro().value("actions", Json::array()).empty();
 }
 
-Json MacroLibraryViewModel::dialogJson() const {
-  if (!dialog_) return nullptr;
-  const auto needed = step() == "editing" ? macroMemoryNeeded(librarySaved()) : std::nullopt;
-  Json out = {{"kind", dialog_->kind == DialogKind::Create ? "create" : "edit"},
-              {"step", step()},
-              {"name", workingName()},
-              {"type", workingType()},
-              {"saved", !unsaved()},
-              {"exitQuestion", dialog_->exitQuestion},
-              {"recording", editor().recording()},
-              {"nameTaken", dialog_->nameTaken},
-              {"memoryNeeded", needed ? Json(*needed) : Json(nullptr)}};
+std::optional<MacroDialogShown> MacroLibraryViewModel::dialogShown() const {
+  if (!dialog_) return std::nullopt;
+  MacroDialogShown out;
+  out.kind = dialog_->kind == DialogKind::Create ? "create" : "edit";
+  out.step = step();
+  out.name = workingName();
+  out.type = workingType();
+  out.saved = !unsaved();
+  out.exitQuestion = dialog_->exitQuestion;
+  out.recording = editor().recording();
+  out.nameTaken = dialog_->nameTaken;
+  if (out.step == "editing") out.memoryNeeded = macroMemoryNeeded(librarySaved());
   // The create dialog offers the modes in its second step.
-  out["modes"] = offeredModes(page_.ctx().state().hasMacroType4);
+  out.modes = offeredModes(page_.ctx().state().hasMacroType4);
   return out;
 }
 

@@ -12,7 +12,7 @@
 
 namespace kt::views {
 
-MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : ViewModel(page.io(), "macroLibrary"), page_(page) {
+MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : DescribedViewModel(page.io(), "macroLibrary"), page_(page) {
   editor().setOnMacroChange([this] {
     if (dialog_) changed("dialog");
   });
@@ -29,32 +29,30 @@ MacroLibraryViewModel::~MacroLibraryViewModel() {
 MacroEditorViewModel& MacroLibraryViewModel::editor() { return page_.view<MacroEditorViewModel>(); }
 const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_.view<MacroEditorViewModel>(); }
 
-std::set<std::string> MacroLibraryViewModel::fields() const {
-  return {"macros", "canCreate", "memory", "upload", "dialog"};
+std::vector<MacroRow> MacroLibraryViewModel::rows() const {
+  std::vector<MacroRow> out;
+  for (const auto& m : page_.ctx().macro().macroList())
+    out.push_back({m.is_object() ? m.value("name", std::string{}) : std::string{}, m.is_object() ? m.value("type", 0) : 0});
+  return out;
 }
 
-Json MacroLibraryViewModel::toJson(const std::set<std::string>& names) const {
-  Json out = Json::object();
-  const auto& list = page_.ctx().macro().macroList();
-  for (const auto& name : names) {
-    if (name == "macros") {
-      Json macros = Json::array();
-      for (const auto& m : list)
-        macros.push_back({{"name", m.is_object() ? m.value("name", std::string{}) : std::string{}},
-                          {"type", m.is_object() ? m.value("type", 0) : 0}});
-      out[name] = std::move(macros);
-    } else if (name == "canCreate") {
-      out[name] = list.size() < kMaxMacros;
-    } else if (name == "memory") {
-      auto used = macroMemoryNeeded(list);
-      out[name] = {{"used", used ? Json(*used) : Json(nullptr)}, {"total", device::kMacroMemorySize}};
-    } else if (name == "upload") {
-      out[name] = uploadRunning_ ? Json{{"phase", uploadPhase_}, {"bytes", uploadBytes_}} : Json(nullptr);
-    } else if (name == "dialog") {
-      out[name] = dialogJson();
-    }
-  }
-  return out;
+MacroMemory MacroLibraryViewModel::memory() const {
+  return {macroMemoryNeeded(page_.ctx().macro().macroList()), device::kMacroMemorySize};
+}
+
+std::optional<MacroUploadShown> MacroLibraryViewModel::upload() const {
+  if (!uploadRunning_) return std::nullopt;
+  return MacroUploadShown{uploadPhase_, uploadBytes_};
+}
+
+const StateDescription<MacroLibraryViewModel>& MacroLibraryViewModel::description() {
+  static const auto description = StateDescription<MacroLibraryViewModel>("MacroLibraryState")
+      .field("macros", &MacroLibraryViewModel::rows)
+      .field("canCreate", [](const MacroLibraryViewModel& v) { return v.page_.ctx().macro().macroList().size() < kMaxMacros; })
+      .field("memory", &MacroLibraryViewModel::memory)
+      .field("upload", &MacroLibraryViewModel::upload)
+      .field("dialog", &MacroLibraryViewModel::dialogShown);
+  return description;
 }
 
 void MacroLibraryViewModel::ctxChanged(const std::set<std::string>& names) {

@@ -13,11 +13,69 @@
 #include "model/macro_upload.h"
 #include "views/device_page.h"
 #include "views/keys/macro_editor_view_model.h"
-#include "views/view_model.h"
+#include "views/state_description.h"
 
 namespace kt::views {
 
-class MacroLibraryViewModel : public ViewModel {
+struct MacroRow {
+  std::string name;
+  int type = 0;
+
+  static constexpr const char* tsName = "MacroRow";
+  static constexpr auto members() {
+    return std::tuple{kt::member("name", &MacroRow::name), kt::member("type", &MacroRow::type)};
+  }
+};
+
+// The share of the mouse's macro memory the library takes.
+struct MacroMemory {
+  std::optional<std::size_t> used;  // nothing when the library cannot be built
+  std::size_t total = 0;
+
+  static constexpr const char* tsName = "MacroMemory";
+  static constexpr auto members() {
+    return std::tuple{kt::member("used", &MacroMemory::used), kt::member("total", &MacroMemory::total)};
+  }
+};
+
+struct MacroUploadShown {
+  std::string phase;
+  std::size_t bytes = 0;
+
+  static constexpr const char* tsName = "MacroUpload";
+  static constexpr auto members() {
+    return std::tuple{kt::member("phase", &MacroUploadShown::phase, nullptr, "\"writing\" | \"verifying\" | \"\""),
+                      kt::member("bytes", &MacroUploadShown::bytes)};
+  }
+};
+
+struct MacroDialogShown {
+  std::string kind;
+  std::string step;
+  std::string name;
+  int type = -1;
+  bool saved = false;
+  bool exitQuestion = false;
+  bool recording = false;
+  bool nameTaken = false;
+  std::optional<std::size_t> memoryNeeded;
+  std::vector<int> modes;
+
+  static constexpr const char* tsName = "MacroDialog";
+  static constexpr auto members() {
+    using D = MacroDialogShown;
+    return std::tuple{kt::member("kind", &D::kind, nullptr, "\"create\" | \"edit\""),
+                      kt::member("step", &D::step, nullptr, "\"naming\" | \"mode\" | \"editing\""),
+                      kt::member("name", &D::name), kt::member("type", &D::type), kt::member("saved", &D::saved),
+                      kt::member("exitQuestion", &D::exitQuestion), kt::member("recording", &D::recording),
+                      kt::member("nameTaken", &D::nameTaken),
+                      kt::member("memoryNeeded", &D::memoryNeeded,
+                                 "Bytes the library would need once this macro is saved; null outside the editing step."),
+                      kt::member("modes", &D::modes)};
+  }
+};
+
+class MacroLibraryViewModel : public DescribedViewModel<MacroLibraryViewModel> {
  public:
   explicit MacroLibraryViewModel(DevicePage& page);
   ~MacroLibraryViewModel() override;
@@ -25,8 +83,7 @@ class MacroLibraryViewModel : public ViewModel {
   // "macros": name and mode of each macro in library order; "canCreate": fewer than 32;
   // "memory": {used, total} bytes of the mouse's macro memory the library needs; "upload":
   // null, or the phase of the running upload; "dialog": null, or the open dialog's state.
-  std::set<std::string> fields() const override;
-  Json toJson(const std::set<std::string>& names) const override;
+  static const StateDescription<MacroLibraryViewModel>& description();
   void ctxChanged(const std::set<std::string>& names);
 
   // A click on a macro row: the selected button gets the macro. False when refused (the left
@@ -83,7 +140,10 @@ class MacroLibraryViewModel : public ViewModel {
   // The working macro differs from what was last saved; a new macro, never saved, has a name
   // (or one typed), a mode or events.
   bool unsaved() const;
-  Json dialogJson() const;
+  std::vector<MacroRow> rows() const;
+  MacroMemory memory() const;
+  std::optional<MacroUploadShown> upload() const;
+  std::optional<MacroDialogShown> dialogShown() const;
   Dialog& requireDialog();
   void requireNotRecording();
   bool nameTakenElsewhere(const std::string& name) const;
