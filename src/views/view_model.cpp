@@ -1,6 +1,7 @@
 #include "views/view_model.h"
 
 #include <boost/asio/post.hpp>
+#include <stdexcept>
 
 namespace kt::views {
 
@@ -13,6 +14,8 @@ void ViewModel::setOnChanged(std::function<void(const std::set<std::string>&)> o
 }
 
 void ViewModel::changed(const std::string& field) {
+  // A name the page has no field for would reach it as a member no type declares.
+  if (!fields().count(field)) throw std::logic_error("\"" + field + "\" is not a field of " + area_);
   pending_.insert(field);
   if (flushPosted_) return;
   flushPosted_ = true;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -155,6 +156,34 @@ TEST(RpcSurface, CoreAndViewsKnowTheSameMethodsAndEvents) {
   // An area's types count for the client only once RpcMethods / RpcEvents extend them.
   EXPECT_EQ(listed(onlyIn(web.methodInterfaces, web.rpcMethodBases)), "") << "not extended by RpcMethods";
   EXPECT_EQ(listed(onlyIn(web.eventInterfaces, web.rpcEventBases)), "") << "not extended by RpcEvents";
+}
+
+// Each view's state event and state call carry the type written from that view model's
+// description (web/src/lib/view-states.ts, which another test keeps equal to the core's).
+TEST(RpcSurface, ViewStatesTravelAsTheirDescribedTypes) {
+  const fs::path dir = fs::path(KT_SOURCE_DIR) / "web" / "src" / "lib";
+  std::set<std::string> described;
+  for (auto& iface : interfacesOf(readFile(dir / "view-states.ts"))) described.insert(iface.name);
+  static const std::regex changedEvent(R"re("(\w+)\.changed":\s*Partial<(\w+)>)re");
+  static const std::regex stateCall(R"re("(\w+)\.state":\s*\{\s*params:[^;]*;\s*result:\s*(\w+))re");
+  std::map<std::string, std::string> changedType, stateType;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const auto file = entry.path().filename().string();
+    if (file.rfind("rpc-types", 0) != 0) continue;
+    const auto text = withoutComments(readFile(entry.path()));
+    for (std::sregex_iterator it(text.begin(), text.end(), changedEvent), end; it != end; ++it)
+      changedType[(*it)[1]] = (*it)[2];
+    for (std::sregex_iterator it(text.begin(), text.end(), stateCall), end; it != end; ++it)
+      stateType[(*it)[1]] = (*it)[2];
+  }
+  // The device context keeps its own field table (DeviceContextState).
+  changedType.erase("ctx");
+  stateType.erase("ctx");
+  ASSERT_GE(changedType.size(), 9u);
+  for (const auto& [area, type] : changedType) {
+    EXPECT_TRUE(described.count(type)) << area << ".changed carries " << type << ", which no view model describes";
+    EXPECT_EQ(stateType[area], type) << area << ".state and " << area << ".changed carry different types";
+  }
 }
 
 }  // namespace

@@ -1,28 +1,6 @@
 // The DPI view (area "dpi").
-
-export interface DpiStage {
-  key: string;
-  dpiIndex: number;
-  dpiValue: number;
-  dpiColor: string;
-  dpiBgColor: string;
-}
-
-export interface DpiRange {
-  min: number;
-  max: number;
-  // Labelled points of the slider; empty when none are drawn.
-  marks: number[];
-}
-
-export interface DpiState {
-  stages: DpiStage[];
-  range: DpiRange;
-  selected: number;
-  count: number;
-  sliderValue: number | null;
-  entryValue: number | null;
-}
+import type { DpiState } from "./view-states";
+export type { DpiStage, DpiRange, DpiState } from "./view-states";
 
 type NoParams = Record<string, never>;
 

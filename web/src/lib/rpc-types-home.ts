@@ -1,18 +1,6 @@
 // The home screen: the granted mice and the add-device request.
-import type { BatteryShown, DeviceEntry } from "./rpc-types";
-
-export interface HomeDevice extends DeviceEntry {
-  // The mouse's battery as its card shows it; null while unknown.
-  battery: BatteryShown | null;
-  // The device node this user may not open (the card says how to allow it); null otherwise.
-  accessDenied: string | null;
-}
-
-export interface HomeState {
-  // In the registry's order; a card is identified by `address`.
-  devices: HomeDevice[];
-  busy: boolean;
-}
+import type { HomeState } from "./view-states";
+export type { HomeDevice, HomeState } from "./view-states";
 
 export interface HomeMethods {
   "home.state": { params: Record<string, never>; result: HomeState };

@@ -1,4 +1,6 @@
 // The macro editor (area "macroEditor") and the macro library panel (area "macroLibrary").
+import type { MacroEditorState, MacroLibraryState } from "./view-states";
+export type { MacroEditorState, MacroRow, MacroDialog, MacroLibraryState } from "./view-states";
 
 // One event of a macro. Key events (type 1) carry the key's label as the core names it; mouse
 // events (type 3) a button number 0 to 4 (text when recorded, a number when chosen by hand);
@@ -10,43 +12,6 @@ export interface MacroEvent {
   action?: string;
   delay?: number;
   label?: string;
-}
-
-export interface MacroEditorState {
-  open: boolean;
-  type: number;
-  events: MacroEvent[];
-  modes: number[];
-  standardDelay: number;
-  standardDelayOn: boolean;
-  recording: boolean;
-}
-
-export interface MacroRow {
-  name: string;
-  type: number;
-}
-
-export interface MacroDialog {
-  kind: "create" | "edit";
-  step: "naming" | "mode" | "editing";
-  name: string;
-  type: number;
-  saved: boolean;
-  exitQuestion: boolean;
-  recording: boolean;
-  nameTaken: boolean;
-  // Bytes the library would need once this macro is saved; null outside the editing step.
-  memoryNeeded: number | null;
-  modes: number[];
-}
-
-export interface MacroLibraryState {
-  macros: MacroRow[];
-  canCreate: boolean;
-  memory: { used: number | null; total: number };
-  upload: { phase: "writing" | "verifying" | ""; bytes: number } | null;
-  dialog: MacroDialog | null;
 }
 
 export type RecordedInput =

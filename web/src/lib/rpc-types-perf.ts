@@ -1,14 +1,6 @@
 // The performance view (area "perf").
-
-export interface PerfState {
-  sleepMinutes: number;
-  neverSleep: boolean;
-  scrollDirection: number;
-  wakeUp: number;
-  reportRate: number;
-  // On its cable the mouse runs at 1000 Hz only.
-  wired: boolean;
-}
+import type { PerfState } from "./view-states";
+export type { PerfState } from "./view-states";
 
 type NoParams = Record<string, never>;
 

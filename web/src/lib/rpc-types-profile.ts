@@ -1,18 +1,6 @@
 // The profile panel (area "profile").
-
-export interface ProfileRow {
-  name: string;
-  displayName: string;
-  active: boolean;
-}
-
-export interface ProfileState {
-  profiles: ProfileRow[];
-  activePosition: number | null;
-  profileIndex: number;
-  switching: boolean;
-  full: boolean;
-}
+import type { ProfileState } from "./view-states";
+export type { ProfileRow, ProfileState } from "./view-states";
 
 export interface ProfileExport {
   fileName: string;

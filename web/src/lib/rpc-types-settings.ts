@@ -1,11 +1,6 @@
 // The other-settings view: the factory reset and the low-battery notifications.
-
-export interface SettingsState {
-  // True while the reset is being written to the mouse.
-  resetting: boolean;
-  // Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.
-  batteryNotices: boolean;
-}
+import type { SettingsState } from "./view-states";
+export type { SettingsState } from "./view-states";
 
 export interface SettingsMethods {
   "settings.state": { params: Record<string, never>; result: SettingsState };

@@ -1,0 +1,205 @@
+// Written from the state descriptions of the view models (src/views/) by
+// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.
+import type { PaletteId } from "./rpc-types-keys";
+import type { MacroEvent } from "./rpc-types-macro";
+
+export interface BatteryShown {
+  level: number;
+  charging: boolean;
+  // A picture under svgs/: "battery_100", "battery_75", "battery_50", "battery_25", "battery_5", "battery_charge".
+  picture: string;
+}
+
+export interface HomeDevice {
+  vendorId: number;
+  productId: number;
+  productName: string;
+  address: string;
+  // The mouse's battery as its card shows it; null while unknown.
+  battery: BatteryShown | null;
+  // The device node this user may not open (the card says how to allow it); null otherwise.
+  accessDenied: string | null;
+}
+
+export interface HomeState {
+  // In the registry's order; a card is identified by `address`.
+  devices: HomeDevice[];
+  busy: boolean;
+}
+
+export interface FrameState {
+  // The page's `productName` parameter, decoded.
+  productName: string;
+  // The connecting guard: true while the first connect attempt runs.
+  connecting: boolean;
+  // The side panel's name of the device.
+  displayName: string;
+  // The header's battery badge, from the mouse's own reports.
+  battery: BatteryShown | null;
+}
+
+export interface PaletteRow {
+  // A translation key or a literal name, as the palette says.
+  name: string;
+  type: number;
+  code1: number;
+  code2: number;
+  code3: number;
+  // Command palette only: a translation key, empty when the row has no description.
+  desc: string | null;
+}
+
+export interface PaletteGroup {
+  // Translation key of the heading (a key without a translation shows as written).
+  name: string;
+  rows: PaletteRow[];
+}
+
+export interface Palette {
+  id: PaletteId;
+  // Translation key of the tip line above the list.
+  tip: string;
+  // Whether a row shows the translation of its name.
+  translateNames: boolean;
+  // Whether a drag stores the translated name (else the name as written).
+  storeTranslated: boolean;
+  showDesc: boolean;
+  groups: PaletteGroup[];
+}
+
+export interface CalloutLayout {
+  keyTop: number;
+  keyLeft: number | null;
+  keyRight: number | null;
+  line1Left: number;
+  line1Top: number;
+  line1Width: number;
+  line2Left: number;
+  line2Top: number;
+  line2Width: number;
+  line2Rotate: number;
+  keyDotLeft: number;
+  keyDotTop: number;
+}
+
+export interface Callout {
+  position: number;
+  layout: CalloutLayout;
+  label: string;
+  // False for a macro's name, which is shown as stored.
+  translateLabel: boolean;
+  atDefault: boolean;
+  // The H8 form draws only the lines and the dot of some positions.
+  showBox: boolean;
+}
+
+export interface KeysState {
+  palettes: Palette[];
+  // Empty while the page has no bindings: the view draws nothing then.
+  callouts: Callout[];
+  allAtDefault: boolean;
+  variant: "H8" | "";
+}
+
+export interface MacroEditorState {
+  open: boolean;
+  type: number;
+  events: MacroEvent[];
+  modes: number[];
+  standardDelay: number;
+  standardDelayOn: boolean;
+  recording: boolean;
+}
+
+export interface MacroRow {
+  name: string;
+  type: number;
+}
+
+export interface MacroMemory {
+  used: number | null;
+  total: number;
+}
+
+export interface MacroUpload {
+  phase: "writing" | "verifying" | "";
+  bytes: number;
+}
+
+export interface MacroDialog {
+  kind: "create" | "edit";
+  step: "naming" | "mode" | "editing";
+  name: string;
+  type: number;
+  saved: boolean;
+  exitQuestion: boolean;
+  recording: boolean;
+  nameTaken: boolean;
+  // Bytes the library would need once this macro is saved; null outside the editing step.
+  memoryNeeded: number | null;
+  modes: number[];
+}
+
+export interface MacroLibraryState {
+  macros: MacroRow[];
+  canCreate: boolean;
+  memory: MacroMemory;
+  upload: MacroUpload | null;
+  dialog: MacroDialog | null;
+}
+
+export interface DpiStage {
+  key: string;
+  dpiIndex: number;
+  dpiValue: number;
+  dpiColor: string;
+  dpiBgColor: string;
+}
+
+export interface DpiRange {
+  min: number;
+  max: number;
+  // Labelled points of the slider; empty when none are drawn.
+  marks: number[];
+}
+
+export interface DpiState {
+  stages: DpiStage[];
+  range: DpiRange;
+  selected: number;
+  count: number;
+  sliderValue: number | null;
+  entryValue: number | null;
+}
+
+export interface PerfState {
+  sleepMinutes: number;
+  neverSleep: boolean;
+  scrollDirection: number;
+  wakeUp: number;
+  reportRate: number;
+  // On its cable the mouse runs at 1000 Hz only.
+  wired: boolean;
+}
+
+export interface SettingsState {
+  // True while the reset is being written to the mouse.
+  resetting: boolean;
+  // Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.
+  batteryNotices: boolean;
+}
+
+export interface ProfileRow {
+  name: string;
+  displayName: string;
+  active: boolean;
+}
+
+export interface ProfileState {
+  profiles: ProfileRow[];
+  activePosition: number | null;
+  profileIndex: number;
+  switching: boolean;
+  full: boolean;
+}
+
