@@ -14,11 +14,12 @@
 #include "context/kv_store.h"
 #include "context/macro_store.h"
 #include "context/profile_store.h"
+#include "i18n/translator.h"
 #include "link/command_channel.h"
+#include "link/pending_operation.h"
 #include "model/device_facts.h"
 #include "model/mouse_device.h"
-#include "link/pending_operation.h"
-#include "i18n/translator.h"
+#include "model/write_gate.h"
 
 namespace kt::context {
 
@@ -138,6 +139,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // file may lack either part or hold values the mouse cannot take: a missing part is not
   // sent, and a value out of range (or missing) keeps the current one (logged).
   Written loadCustomProfile(const Json& profile);
+  // The first value of a profile (as stored or imported) that the mouse cannot take, checked
+  // as a request would be, not against what the mouse holds; nothing when all can go out.
+  std::optional<device::WriteRefused> refusedProfileValue(const Json& profile) const;
   // The position of the profile that changes land in.
   std::size_t activeProfilePosition() const;
   void disconnectMouse();

@@ -170,6 +170,17 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
                {"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});
 }
 
+std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Json& profile) const {
+  try {
+    if (auto config = readConfig(profile))
+      device::gateSettings(*config, MouseConfig{}, device::dpiRangeOf(state_.mouseDPIInfo), device::OutOfRange::Refuse);
+    if (auto keys = readKeys(profile)) device::gateBindings(*keys, {}, device::OutOfRange::Refuse);
+  } catch (const device::WriteRefused& refused) {
+    return refused;
+  }
+  return std::nullopt;
+}
+
 DeviceContext::Written DeviceContext::loadCustomProfile(const Json& profile) {
   // A stored or imported file may hold anything: what the mouse cannot take keeps the current
   // value (or the model's default) instead of going out.

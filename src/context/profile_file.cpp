@@ -160,7 +160,10 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
   const auto& name = data["name"].get_ref<const std::string&>();
   const auto length = utf16Length(name);
   if (length < 1 || length > kMaxProfileNameLength || hasUnsafeCharacter(name)) {
-    out.problem = ImportProblem::Unreadable;
+    out.problem = ImportProblem::NameRefused;
+    out.nameProblem = length < 1                          ? NameProblem::Empty
+                      : length > kMaxProfileNameLength ? NameProblem::Length
+                                                       : NameProblem::SpecialChars;
     return out;
   }
   out.profileData = std::move(data);

@@ -32,6 +32,14 @@ std::string exportProfileText(const std::string& deviceModel, const Json& profil
 // leading "_", and over-long names are cut at a character boundary.
 std::string profileFileName(std::string_view displayName);
 
+enum class NameProblem {
+  None,
+  Empty,          // lengthNotAllowEmpty
+  Length,         // lengthLimit
+  SpecialChars,   // the fixed text kSpecialCharsText
+  SameName,       // haveSameName (create) or isHave (rename)
+};
+
 enum class ImportProblem {
   None,
   Empty,          // empty text: nothing happens
@@ -39,11 +47,13 @@ enum class ImportProblem {
   MissingParts,   // no usable deviceModel or profileData: errorType
   OtherProduct,   // exported from another product name: notApplicable
   Unreadable,     // JSON of the right outline whose profile cannot be used: importFail / failTypeError
+  NameRefused,    // a name the name rules refuse: importFail / the name problem's text
 };
 
 struct ImportedProfile {
   ImportProblem problem = ImportProblem::None;
   Json profileData;  // when problem is None: an object with a text `name`
+  NameProblem nameProblem = NameProblem::None;  // when problem is NameRefused
 };
 
 // Reads a profile file for the device named `deviceName`.
@@ -55,13 +65,6 @@ std::string freeProfileName(const std::string& base, const Json& profiles);
 // Length in UTF-16 code units, as the name rules count it.
 std::size_t utf16Length(std::string_view text);
 
-enum class NameProblem {
-  None,
-  Empty,          // lengthNotAllowEmpty
-  Length,         // lengthLimit
-  SpecialChars,   // the fixed text kSpecialCharsText
-  SameName,       // haveSameName (create) or isHave (rename)
-};
 
 // The fixed text of a name with a character no profile name may hold.
 inline constexpr const char* kSpecialCharsText = "配置名称不能包含特殊字符";

@@ -28,7 +28,8 @@ class FieldGate {
     // holding a value outside the model's range can still have its other settings changed.
     if (inRange(field) || field == fallback) return;
     if (mode_ == OutOfRange::Refuse)
-      throw WriteRefused(name + ": " + std::to_string(*field) + " is outside what the mouse takes (" + rangeText(low, high) + ")");
+      throw WriteRefused(name + ": " + std::to_string(*field) + " is outside what the mouse takes (" + rangeText(low, high) + ")",
+                         name, std::to_string(*field), rangeText(low, high));
     replaced_.push_back(name);
     field = inRange(fallback) ? *fallback : std::clamp(*field, low, high);
   }
@@ -125,7 +126,7 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
       if (!sameBinding(key, leftClickBinding())) {
         // Asking for something new there is refused; what the mouse held is put right.
         if (mode == OutOfRange::Refuse && !(previous && sameBinding(key, *previous)))
-          throw WriteRefused("button 0 is always the left click");
+          throw WriteRefused("button 0 is always the left click", name, "", "");
         out.replaced.push_back(name);
       }
       const auto left = leftClickBinding();
@@ -141,7 +142,8 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
     if (!usable) {
       if (mode == OutOfRange::Refuse)
         throw WriteRefused(name + ": binding type " + (key.type ? std::to_string(*key.type) : std::string("(none)")) +
-                           " is not one the application writes");
+                               " is not one the application writes",
+                           name, key.type ? std::to_string(*key.type) : std::string(), "");
       out.replaced.push_back(name);
       const bool previousUsable = previous && previous->type && isWrittenBindingType(*previous->type);
       const MouseKey substitute = previousUsable ? *previous : MouseKey::make(slot, static_cast<int>(BindingType::MouseButton), 1 << slot, 0, 0);

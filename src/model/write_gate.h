@@ -25,9 +25,16 @@ struct DpiRange {
 DpiRange dpiRangeOf(const DpiInfo& dpiConfig);
 
 // A value the mouse cannot take; what() names the field, the value and what is allowed.
+// `field` is the record's name of it ("dpi2_value", "button 0"), `value` what was asked and
+// `allowed` what the mouse takes ("200-12000"), for a caller that words it itself.
 class WriteRefused : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
+  WriteRefused(const std::string& what, std::string field, std::string value, std::string allowed)
+      : std::invalid_argument(what), field(std::move(field)), value(std::move(value)), allowed(std::move(allowed)) {}
+  std::string field;
+  std::string value;
+  std::string allowed;
 };
 
 enum class OutOfRange {

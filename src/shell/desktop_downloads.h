@@ -1,5 +1,5 @@
 // Downloads of the desktop window (exported profiles): saved into the user's download folder
-// under the name the page suggests, never over an existing file.
+// under the name the page suggests, never over an existing file; the page shows where.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -13,10 +13,11 @@ namespace kt::shell {
 // not exist. Only the suggestion's last path part is used, so it never leaves `folder`.
 std::filesystem::path freeDownloadPath(const std::filesystem::path& folder, std::string_view suggested);
 
-// The user's download folder (XDG), or the home folder when there is none.
+// The user's download folder (XDG), or ~/Downloads when none is configured.
 std::filesystem::path downloadFolder();
 
-// Handles every download the context's views start.
+// Handles every download the context's views start, and tells the page where the file went
+// (or that it could not be written).
 void handleDownloads(WebKitWebContext* context);
 
 }  // namespace kt::shell

@@ -35,5 +35,17 @@ TEST(DesktopDownloads, NeverOverwritesAndNeverLeavesTheFolder) {
   EXPECT_EQ(freeDownloadPath(dir.path, ".hidden"), dir / ".hidden (1)");
 }
 
+// Without a configured download folder, the one the user-dirs default names: never the home
+// folder itself, where an export would lie among the user's own files.
+TEST(DesktopDownloads, WithoutAConfiguredFolderItIsDownloadsInHome) {
+  Folder config;
+  ::setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  g_reload_user_special_dirs_cache();
+  EXPECT_EQ(downloadFolder(), std::filesystem::path(g_get_home_dir()) / "Downloads");
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << (config / "dl").string() << "\"\n";
+  g_reload_user_special_dirs_cache();
+  EXPECT_EQ(downloadFolder(), config / "dl");
+}
+
 }  // namespace
 }  // namespace kt::shell

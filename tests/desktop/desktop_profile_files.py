@@ -2,7 +2,8 @@
 through the web view's own download handling, then imports one of the files back through GTK's
 file chooser, with the pointer and the keyboard driven through XTest as a user's hand. The
 exports must land in the user's download folder (XDG, set through user-dirs.dirs) as
-"板载配置.json", then "板载配置 (1).json", holding the profile file; the import must add a
+"板载配置.json", then "板载配置 (1).json", holding the profile file, with the page showing
+where each went; the import must add a
 second profile to the store. Run under Xvfb with a session bus, as the desktop_profile_files
 test does.
 
@@ -143,8 +144,14 @@ def main():
     subprocess.run([exe, "devices", "--simulate", "--data-dir", data_dir], env=env, check=True, capture_output=True,
                    timeout=WAIT)
 
-    log = open(os.path.join(work, "program.log"), "w")
-    program = subprocess.Popen([exe, "--simulate", "--data-dir", data_dir], env=env, stdout=log,
+    log_path = os.path.join(work, "program.log")
+    log = open(log_path, "w")
+
+    def log_text():
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    program = subprocess.Popen([exe, "--simulate", "--verbose", "--data-dir", data_dir], env=env, stdout=log,
                                stderr=subprocess.STDOUT)
     pointer = Pointer()
     shot = os.path.join(work, "window.png")
@@ -172,6 +179,11 @@ def main():
             pointer.click(*at(EXPORT_ITEM))
             wait_until(f"download {count}", lambda: os.path.isdir(downloads) and len(
                 [f for f in os.listdir(downloads) if f.endswith(".json")]) >= count, timeout=30)
+            # The page shows where the file went (its listener answers the window).
+            wait_until(f"the notice of download {count}", lambda: log_text().count(
+                "the page shows where the download went") >= count, timeout=30)
+            if count == 1:
+                subprocess.run(["import", "-window", hex(window), os.path.join(work, "export-notice.png")], check=True)
             # Moved off, so that the menu closes before the next hover.
             pointer.move(*at((775, 700)))
             time.sleep(0.5)

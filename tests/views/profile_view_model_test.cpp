@@ -189,6 +189,40 @@ TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
   EXPECT_EQ(f.names().size(), 1u);
 }
 
+// A file holding a value the mouse cannot take is refused whole, and the notice names it.
+TEST(ProfilePanel, ImportRefusesValuesTheMouseCannotTakeNamingThem) {
+  ProfileFixture f;
+  auto file = [](const std::string& name, const std::string& config, const std::string& keys = "") {
+    return R"({"deviceModel":"KT508WX","profileData":{"name":")" + name + R"(","defaultConfig":{)" + config + "}" +
+           (keys.empty() ? "" : R"(,"mouseKeys":)" + keys) + "}}";
+  };
+  const std::string fiveKeys = R"([{"index":0,"type":32,"code1":2},{"type":32,"code1":2},{"type":32,"code1":4},{"type":32,"code1":8},{"type":32,"code1":16}])";
+  struct Case {
+    std::string text;
+    std::string notice;
+  } cases[] = {
+      {file("big", R"("dpi_count":2,"dpi2_value":50000)"),
+       "Import fail / \"dpi2_value\" is 50000 in the file; the mouse takes 200-12000"},
+      {file("low", R"("dpi_count":1,"dpi1_value":50)"), "Import fail / \"dpi1_value\" is 50 in the file; the mouse takes 200-12000"},
+      {file("rate", R"("report_rate":4)"), "Import fail / \"report_rate\" is 4 in the file; the mouse takes 0-3"},
+      {file("stage", R"("dpi_index":6)"), "Import fail / \"dpi_index\" is 6 in the file; the mouse takes 0-5"},
+      {file("count", R"("dpi_count":7)"), "Import fail / \"dpi_count\" is 7 in the file; the mouse takes 1-6"},
+      {file("left", "", fiveKeys), "Import fail / \"button 0\" in the file is not something the mouse takes"},
+      {file("abcdefghijklmnopqrstu", ""), "Import fail / Configuration name length should be 1-20 characters"},
+  };
+  for (const auto& c : cases) {
+    f.clearNotices();
+    f.panel->importText(c.text);
+    EXPECT_EQ(f.lastNotice(), c.notice) << c.text;
+    EXPECT_EQ(f.names().size(), 1u) << c.text;
+  }
+  // Values at the ends of what the mouse takes are imported.
+  f.clearNotices();
+  f.panel->importText(file("edges", R"("report_rate":3,"dpi_count":2,"dpi_index":5,"dpi1_value":200,"dpi2_value":12000)"));
+  EXPECT_EQ(f.lastNotice(), "Import successful");
+  EXPECT_EQ(f.names().size(), 2u);
+}
+
 TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   ProfileFixture f;
   f.panel->importPart(context::kMaxProfileFileBytes + 1, "", true, true);
@@ -204,15 +238,21 @@ TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   EXPECT_EQ(f.lastNotice(), "Import successful");
 }
 
-// Values of an imported file the mouse cannot take keep the current ones; the rest goes out.
-TEST(ProfilePanel, SwitchingToAnImportedProfileSendsOnlyWhatTheMouseTakes) {
+// Values of a stored profile the mouse cannot take keep the current ones; the rest goes out.
+TEST(ProfilePanel, SwitchingToAStoredProfileSendsOnlyWhatTheMouseTakes) {
   ProfileFixture f;
   std::string wild = R"({"deviceModel":"KT508WX","profileData":{"name":"wild","active":true,
     "mouseKeys":[{"index":0,"type":4096,"code1":-5,"code2":1e30,"code3":"x"},{"type":32},{"type":32},{"type":32},{"type":32}],
     "defaultConfig":{"report_rate":99,"dpi_index":-7,"dpi_count":40,"dpi1_value":999999,"dpi2_value":-1,
       "dpi3_value":1.5e9,"scroll_flag":9,"sleep_light":100000,"wakeup_flag":300,"move_light_flag":-2}}})";
+  // An import refuses such a file; one already in the store (written by hand, or by an older
+  // version) is switched to with what the mouse takes.
   f.panel->importText(wild);
-  ASSERT_EQ(f.lastNotice(), "Import successful");
+  ASSERT_EQ(f.names().size(), 1u);
+  auto list = f.profiles();
+  list.push_back(Json::parse(wild)["profileData"]);
+  list.back()["active"] = false;
+  f.ctx().profile().setProfiles(list);
   f.view<DpiViewModel>();
   f.settle();
   const auto current = *f.ctx().state().mouseConfigInfo;

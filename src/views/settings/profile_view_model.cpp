@@ -292,12 +292,30 @@ void ProfileViewModel::importText(std::string_view text) {
     case ImportProblem::Empty: return;
     case ImportProblem::NotJson:
     case ImportProblem::Unreadable: notifyImportFail("failTypeError"); return;
+    case ImportProblem::NameRefused:
+      notify("error", tr.t("importFail"),
+             read.nameProblem == NameProblem::SpecialChars ? std::string(context::kSpecialCharsText)
+             : read.nameProblem == NameProblem::Empty      ? tr.t("lengthNotAllowEmpty")
+                                                           : tr.t("lengthLimit"),
+             3000, true, kBelowHeader);
+      return;
     case ImportProblem::MissingParts: notify("error", tr.t("errorType"), {}, 3000, true, kBelowHeader); return;
     case ImportProblem::OtherProduct: notify("error", tr.t("notApplicable"), {}, 3000, true, kBelowHeader); return;
     case ImportProblem::None: break;
   }
   if (profiles().size() >= kMaxProfiles) {
     notifyImportFail("maxLimit");
+    return;
+  }
+  // A file holding what the mouse cannot take is refused whole, naming the member: the user
+  // (or the script that wrote it) learns what to mend rather than getting another profile.
+  if (auto refused = ctx.refusedProfileValue(read.profileData)) {
+    page_.sink().consoleError("importing a profile: " + std::string(refused->what()));
+    const bool hasRange = !refused->allowed.empty();
+    notify("error", tr.t("importFail"),
+           tr.t(hasRange ? "importValueOutOfRange" : "importValueRefused",
+                {{"field", refused->field}, {"value", refused->value}, {"allowed", refused->allowed}}),
+           5000, true, kBelowHeader);
     return;
   }
   try {

@@ -1,5 +1,6 @@
 // Pop-up notices the core sends (event "notice"), each shown for its duration or until closed.
 import { signal } from "@preact/signals";
+import { t } from "./i18n";
 import { rpc } from "./rpc-client";
 import type { Notice } from "./rpc-types";
 
@@ -22,8 +23,31 @@ export function showNotice(notice: Notice): void {
 
 let started = false;
 
+// The desktop window tells the page where a download (an exported profile) went, or that it
+// could not be written; a browser shows its own downloads instead.
+interface DownloadOutcome {
+  saved?: string;
+  failed?: string;
+}
+
+function showDownload(event: Event): void {
+  const detail = (event as CustomEvent<DownloadOutcome>).detail;
+  if (!detail || typeof detail !== "object") return;
+  const common = { duration: 6000, position: "below-header", closable: true };
+  if (typeof detail.saved === "string") {
+    showNotice({ status: "success", title: t("exportSaved", { path: detail.saved }), description: "", ...common });
+  } else if (typeof detail.failed === "string") {
+    showNotice({ status: "error", title: t("exportFailed"), description: t("exportNotWritten", { path: detail.failed }), ...common });
+  } else {
+    return;
+  }
+  // Tells the desktop window that the notice shows.
+  event.preventDefault();
+}
+
 export function startNotices(): void {
   if (started) return;
   started = true;
   rpc().on("notice", showNotice);
+  window.addEventListener("kt508wx-download", showDownload);
 }
