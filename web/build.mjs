@@ -31,10 +31,15 @@ const pages = [
   { file: "404.html", entry: "src/frame/not-found-entry.tsx", script: "not-found", title: "KT508WX" },
 ];
 
-// Type errors fail the build: esbuild alone only strips types.
-const tsc = spawnSync(process.execPath, [join(root, "node_modules/typescript/bin/tsc"), "--noEmit", "-p", root], {
-  stdio: "inherit",
-});
+// Type errors fail the build: esbuild alone only strips types. scripts/write-view-states
+// alone skips the check, for the one build that writes the state types the check reads (it
+// then builds again, checked).
+const tsc =
+  process.env.KT_WEB_SKIP_TYPECHECK === "1"
+    ? { status: 0 }
+    : spawnSync(process.execPath, [join(root, "node_modules/typescript/bin/tsc"), "--noEmit", "-p", root], {
+        stdio: "inherit",
+      });
 if (tsc.status !== 0) {
   console.error("web: type check failed");
   process.exit(1);

@@ -73,6 +73,16 @@ class DevicePage {
 
   void setOnViewMade(std::function<void(ViewModel&)> onViewMade) { onViewMade_ = std::move(onViewMade); }
 
+  // Work the user still has open (a macro dialog) holds the page when its mouse goes: the
+  // frame leaves once the hold ends. The holder sets it; the frame listens.
+  void holdLeave(bool held) {
+    if (held == leaveHeld_) return;
+    leaveHeld_ = held;
+    if (!held && onLeaveReleased_) onLeaveReleased_();
+  }
+  bool leaveHeld() const { return leaveHeld_; }
+  void setOnLeaveReleased(std::function<void()> released) { onLeaveReleased_ = std::move(released); }
+
   // Tells every view model made so far that the translator's language changed.
   void languageChanged() {
     for (auto& [type, model] : views_) model->languageChanged();
@@ -91,6 +101,8 @@ class DevicePage {
   int nextWatcherId_ = 1;
   std::map<std::type_index, std::unique_ptr<ViewModel>> views_;
   std::function<void(ViewModel&)> onViewMade_;
+  bool leaveHeld_ = false;
+  std::function<void()> onLeaveReleased_;
 };
 
 }  // namespace kt::views

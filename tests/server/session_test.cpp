@@ -47,7 +47,11 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   for (const auto& [name, value] : fresh.items()) EXPECT_TRUE(ctx.contains(name)) << name;
   EXPECT_EQ(ctx["currentTab"], "home");
   EXPECT_EQ(answer["result"]["frame"],
-            (json{{"battery", nullptr}, {"connecting", true}, {"displayName", "R4 A"}, {"productName", "KT508WX"}}))
+            (json{{"battery", nullptr},
+                  {"connecting", true},
+                  {"displayName", "R4 A"},
+                  {"productName", "KT508WX"},
+                  {"waitingToLeave", false}}))
       << "no battery before the mouse reports one";
 
   ASSERT_TRUE(sim.drain());

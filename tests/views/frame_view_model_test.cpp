@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "views/keys/macro_editor_view_model.h"
+#include "views/keys/macro_library_view_model.h"
 #include "views_fixture.h"
 
 namespace kt::views {
@@ -67,6 +69,54 @@ TEST(FrameViewModel, RemovalLeavesThePageUnlessMatchModeIsOn) {
     EXPECT_EQ(f.sink.of("frame.leave").size(), matchMode ? 0u : 1u) << matchMode;
     EXPECT_EQ(f.page->ctx().state().deviceStatus, matchMode) << matchMode;
     EXPECT_EQ(f.page->ctx().connectedMouse() != nullptr, matchMode) << matchMode;
+  }
+}
+
+// A macro dialog open when the mouse goes keeps the page: the recording stops, a save changes
+// the library only, and the page leaves (naming the device) once the dialog closes, unless
+// the mouse came back meanwhile.
+TEST(FrameViewModel, AnOpenMacroDialogHoldsThePageUntilItCloses) {
+  for (bool comesBack : {false, true}) {
+    FrameFixture f;
+    auto mouse = f.plug();
+    f.grantAll();
+    f.frame.open("KT508WX");
+    f.settle();
+    auto& library = f.page->view<MacroLibraryViewModel>();
+    auto& editor = f.page->view<MacroEditorViewModel>();
+    library.openCreate();
+    library.nameMacro("held");
+    library.chooseMode(0);
+    editor.startRecording(0);
+    RecordedInput press;
+    press.code = "KeyA";
+    press.down = true;
+    press.time = 5;
+    editor.record(press);
+    mouse->clearWireLog();
+    f.unplug(mouse);
+    f.settle();
+    EXPECT_TRUE(f.sink.of("frame.leave").empty()) << comesBack;
+    EXPECT_EQ(f.frame.snapshot()["waitingToLeave"], true) << comesBack;
+    EXPECT_FALSE(editor.recording()) << comesBack;
+    EXPECT_TRUE(library.save());
+    f.settle();
+    EXPECT_EQ(f.page->ctx().macro().macroList().size(), 1u) << comesBack;
+    EXPECT_TRUE(mouse->wireLog().empty()) << "nothing goes out without a mouse";
+    if (comesBack) {
+      mouse = f.plug();
+      f.settle();
+      ASSERT_TRUE(f.page->ctx().connectedMouse());
+    }
+    library.exit();  // saved: it closes at once
+    f.settle();
+    EXPECT_EQ(f.frame.snapshot()["waitingToLeave"], false) << comesBack;
+    if (comesBack) {
+      EXPECT_TRUE(f.sink.of("frame.leave").empty());
+    } else {
+      ASSERT_EQ(f.sink.of("frame.leave").size(), 1u);
+      EXPECT_EQ(f.sink.of("frame.leave")[0]["device"], "KT508WX");
+    }
   }
 }
 

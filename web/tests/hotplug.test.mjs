@@ -86,6 +86,48 @@ test("moved to its receiver, the mouse leaves the page and comes back behind the
   assert.equal(await badge().textContent(), "Wired");
 });
 
+test("a macro dialog open when the mouse goes stays; saved and left, the page goes home and says which mouse left", async () => {
+  // On the device page the test before left.
+  await page.locator(".device-frame").waitFor();
+  const rightButton = page.locator('.callout[data-position="1"] .callout-box');
+  await rightButton.click();
+  await page.getByRole("tab", { name: "Macro", exact: true }).click();
+  await page.locator("button.macro-new").waitFor();
+  await animationsEnded(page);
+  await page.locator("button.macro-new").click();
+  const dialog = page.locator("dialog.macro-dialog[open]");
+  await dialog.locator(".macro-naming-input").fill("Kept");
+  await dialog.locator(".macro-naming-input").press("Enter");
+  await dialog.locator(".macro-mode-card").first().waitFor();
+  await animationsEnded(page);
+  await settled(page, server);
+  await dialog.locator(".macro-mode-card").first().click();
+  const record = dialog.locator("button.macro-record");
+  await record.click();
+  await eventually(async () => (await record.getAttribute("aria-pressed")) === "true", "recording");
+  await page.keyboard.down("b");
+  await page.keyboard.up("b");
+  await eventually(async () => (await dialog.locator(".macro-cell").count()) === 3, "three events");
+
+  const sent = server.wire().length;
+  server.control("unplug");
+  // The recording stops; the dialog and what it caught stay.
+  await eventually(async () => (await record.getAttribute("aria-pressed")) === "false", "the recording to stop");
+  await server.sync();
+  assert.equal(await dialog.count(), 1);
+  assert.ok(new URL(page.url()).pathname.startsWith("/detail"), page.url());
+  await dialog.locator("button.macro-save").click();
+  await page.locator(".notice-success .notice-title", { hasText: "Save successful" }).waitFor();
+  await server.sync();
+  assert.deepEqual(server.wire().slice(sent), [], "nothing goes out without a mouse");
+  await dialog.locator("button.macro-exit").click();
+  await page.waitForURL(onHome);
+  await page.locator(".notice-title", { hasText: '"KT508WX" was disconnected' }).waitFor();
+  await screenshot(page, "hotplug-en_US-left-notice");
+  server.control("plug");
+  await page.locator(".device-card").first().waitFor();
+});
+
 test("the pages ran without script errors", () => {
   assert.deepEqual(browser.errors, []);
 });

@@ -30,10 +30,12 @@ Json batteryAndWired(const context::DeviceContext& ctx) {
 
 FrameViewModel::FrameViewModel(DevicePage& page) : DescribedViewModel(page.io(), "frame"), page_(page) {
   ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { onCtxChanged(names); });
+  page_.setOnLeaveReleased([this] { onLeaveReleased(); });
 }
 
 FrameViewModel::~FrameViewModel() {
   page_.unwatchCtx(ctxWatch_);
+  page_.setOnLeaveReleased(nullptr);
   if (opened_) {
     auto& monitor = page_.monitor();
     monitor.off("remove", removal_);
@@ -47,7 +49,9 @@ const StateDescription<FrameViewModel>& FrameViewModel::description() {
       .field("productName", &FrameViewModel::productName_, "The page's `productName` parameter, decoded.")
       .field("connecting", &FrameViewModel::connecting_, "The connecting guard: true while the first connect attempt runs.")
       .field("displayName", &FrameViewModel::displayName_, "The side panel's name of the device.")
-      .field("battery", &FrameViewModel::battery, "The header's battery badge, from the mouse's own reports.");
+      .field("battery", &FrameViewModel::battery, "The header's battery badge, from the mouse's own reports.")
+      .field("waitingToLeave", &FrameViewModel::waitingToLeave_,
+             "The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.");
   return description;
 }
 
@@ -97,8 +101,27 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
 void FrameViewModel::onRemoved() {
   auto& ctx = page_.ctx();
   if (ctx.state().matchMode) return;
+  // Announced before the context's change, so that the page never drops the frame (and the
+  // open dialog with it) between the two.
+  if (page_.leaveHeld()) {
+    waitingToLeave_ = true;
+    changed("waitingToLeave");
+  }
   ctx.disconnectMouse();
-  page_.sink().event("frame.leave", Json::object());
+  if (!waitingToLeave_) leave();
+}
+
+// The page goes home and says which device left.
+void FrameViewModel::leave() {
+  page_.sink().event("frame.leave", Json{{"device", displayName_}});
+}
+
+void FrameViewModel::onLeaveReleased() {
+  if (!waitingToLeave_) return;
+  waitingToLeave_ = false;
+  changed("waitingToLeave");
+  // A mouse that came back meanwhile keeps the page.
+  if (!page_.ctx().connectedMouse()) leave();
 }
 
 void FrameViewModel::onArrived() {

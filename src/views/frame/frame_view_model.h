@@ -42,6 +42,8 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
   void connect(std::string productName, bool guarded);
   boost::asio::awaitable<void> connectAndReport(std::string productName, bool guarded);
   void onRemoved();
+  void leave();
+  void onLeaveReleased();
   void onArrived();
   void onCtxChanged(const std::set<std::string>& names);
   void updateDisplayName();
@@ -51,6 +53,8 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
   std::string productName_;
   bool connecting_ = false;
   std::string displayName_ = "R4 A";
+  // The mouse went while the page was held (a macro dialog open): it leaves when the hold ends.
+  bool waitingToLeave_ = false;
   std::string profilesInitFor_;
   int ctxWatch_ = 0;
   device::MonitorCallback removal_;

@@ -98,6 +98,7 @@ void MacroLibraryViewModel::openCreate() {
   if (page_.ctx().macro().macroList().size() >= kMaxMacros)
     throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
   dialog_ = Dialog{DialogKind::Create};
+  page_.holdLeave(true);
   editor().open({{"name", ""}, {"type", kNoMode}, {"actions", Json::array()}});
   changed("dialog");
 }
@@ -108,6 +109,7 @@ void MacroLibraryViewModel::openEdit(std::size_t position) {
   if (position >= list.size() || !list[position].is_object())
     throw std::invalid_argument("there is no macro at position " + std::to_string(position));
   dialog_ = Dialog{DialogKind::Edit, position};
+  page_.holdLeave(true);
   editor().open(list[position]);
   dialog_->lastSaved = editor().macro();
   changed("dialog");
@@ -218,6 +220,7 @@ void MacroLibraryViewModel::closeDialog() {
   dialog_.reset();
   editor().close();
   changed("dialog");
+  page_.holdLeave(false);
 }
 
 void MacroLibraryViewModel::exit() {

@@ -64,6 +64,9 @@ void MacroLibraryViewModel::ctxChanged(const std::set<std::string>& names) {
   }
   if (names.count("hasMacroType4") && dialog_) changed("dialog");
   if (names.count("connectedMouse") && notOnMouse_ && page_.ctx().connectedMouse()) requestUpload(true);
+  // The mouse went: a recording stops (what it caught stays in the dialog, to be saved into
+  // the library or left).
+  if (names.count("connectedMouse") && !page_.ctx().connectedMouse() && editor().recording()) editor().stopRecording();
 }
 
 // ---- the list

@@ -2,6 +2,7 @@
 // draws the frame once a device is connected; the core connects and watches the devices.
 import { useEffect, useState } from "preact/hooks";
 import { deviceContext, followDeviceContext, useCtx } from "../lib/device-context";
+import { rememberDeviceLeft } from "../lib/notices";
 import { rpc } from "../lib/rpc-client";
 import { seedViewState, useViewState } from "../lib/view-state";
 import { t } from "../lib/i18n";
@@ -182,7 +183,10 @@ export function DevicePage() {
     const name = queryParam("productName") ?? "";
     setProductName(name);
     const client = rpc();
-    const offLeave = client.on("frame.leave", () => void goBack());
+    const offLeave = client.on("frame.leave", ({ device }) => {
+      rememberDeviceLeft(device);
+      void goBack();
+    });
     client.call("frame.open", { productName: name }).then(
       ({ ctx, frame }) => {
         seedViewState("frame", frame);
@@ -194,6 +198,16 @@ export function DevicePage() {
   }, []);
 
   if (productName === null) return <p class="page-loading">Loading...</p>;
-  if (!ctx?.deviceStatus) return null;
+  if (!ctx) return null;
+  return <ConnectedFrame connected={ctx.deviceStatus} />;
+}
+
+// The frame, once the page is open (its state is there): while the mouse is connected, and
+// while a macro dialog open when it went is still being saved or left.
+function ConnectedFrame({ connected }: { connected: boolean }) {
+  const frame = useViewState("frame");
+  // The dialog's own state too: the context's change may arrive before the frame's.
+  const library = useViewState("macroLibrary");
+  if (!connected && !frame?.waitingToLeave && !library?.dialog) return null;
   return <DevicePageFrame />;
 }

@@ -45,6 +45,31 @@ function showDownload(event: Event): void {
   event.preventDefault();
 }
 
+// Which device the device page lost, kept for the home screen it goes back to (a page load
+// apart, in the same tab).
+const deviceLeftKey = "kt508wx-device-left";
+
+export function rememberDeviceLeft(device: string): void {
+  try {
+    sessionStorage.setItem(deviceLeftKey, device);
+  } catch {
+    // Without storage the home screen just does not say it.
+  }
+}
+
+// On the home screen, once the texts are there: says which device left, once.
+export function showDeviceLeft(): void {
+  let device: string | null = null;
+  try {
+    device = sessionStorage.getItem(deviceLeftKey);
+    sessionStorage.removeItem(deviceLeftKey);
+  } catch {
+    return;
+  }
+  if (!device) return;
+  showNotice({ status: "warning", title: t("deviceLeft", { device }), description: "", duration: 6000, position: "top", closable: true });
+}
+
 export function startNotices(): void {
   if (started) return;
   started = true;

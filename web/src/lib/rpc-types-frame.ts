@@ -11,5 +11,6 @@ export interface FrameMethods {
 export interface FrameEvents {
   "frame.changed": Partial<FrameState>;
   // A device was removed (and `matchMode` is off): go back to the home screen.
-  "frame.leave": Record<string, never>;
+  // `device`: the side panel's name of the device that went, for the home screen to say.
+  "frame.leave": { device: string };
 }

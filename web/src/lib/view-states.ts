@@ -36,6 +36,8 @@ export interface FrameState {
   displayName: string;
   // The header's battery badge, from the mouse's own reports.
   battery: BatteryShown | null;
+  // The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.
+  waitingToLeave: boolean;
 }
 
 export interface PaletteRow {
