@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "device/device_catalog.h"
 #include "keys/key_tables.h"
 
 namespace kt::views {
@@ -35,6 +36,14 @@ const std::array<Palette, 3>& palettes() {
       {"order", "orderAssignTip", otherGroups, true, false, true},
   }};
   return all;
+}
+
+// The picture of a model file "mouse_info_<model>" is "mouse_<model>": each is drawn with its
+// buttons under the dots of the file's layout.
+std::string pictureOf(const std::string& configFile) {
+  constexpr std::string_view prefix = "mouse_info_";
+  if (configFile.rfind(prefix, 0) != 0) return configFile;
+  return "mouse_" + configFile.substr(prefix.size());
 }
 
 Json palettesJson() {
@@ -85,7 +94,7 @@ ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : ViewMod
 ButtonAssignmentViewModel::~ButtonAssignmentViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 std::set<std::string> ButtonAssignmentViewModel::fields() const {
-  return {"palettes", "callouts", "allAtDefault", "variant"};
+  return {"palettes", "callouts", "allAtDefault", "variant", "picture"};
 }
 
 Json ButtonAssignmentViewModel::toJson(const std::set<std::string>& names) const {
@@ -104,6 +113,8 @@ Json ButtonAssignmentViewModel::toJson(const std::set<std::string>& names) const
       out[name] = all;
     } else if (name == "variant") {
       out[name] = variantH8() ? "H8" : "";
+    } else if (name == "picture") {
+      out[name] = pictureOf(device::findCatalogEntry(page_.ctx().state().deviceName).configFile);
     }
   }
   return out;
@@ -134,7 +145,10 @@ void ButtonAssignmentViewModel::ctxChanged(const std::set<std::string>& names) {
     changed("callouts");
     changed("allAtDefault");
   }
-  if (names.count("deviceName")) changed("variant");
+  if (names.count("deviceName")) {
+    changed("variant");
+    changed("picture");
+  }
 }
 
 bool ButtonAssignmentViewModel::variantH8() const { return isVariantH8(page_.ctx().state().deviceName); }

@@ -24,7 +24,8 @@ class ButtonAssignmentViewModel : public ViewModel {
   // "palettes": the three function tables with what their rows show and store; "callouts":
   // one per layout position with its label, factory state and whether it has a box;
   // "allAtDefault": every button has its factory function (restore-all is disabled);
-  // "variant": "H8" for the second form of the view, else "".
+  // "variant": "H8" for the second form of the view, else ""; "picture": the name of the
+  // mouse picture drawn for the model file ("mouse_n6", under products/ as SVG).
   std::set<std::string> fields() const override;
   Json toJson(const std::set<std::string>& names) const override;
 

@@ -53,7 +53,7 @@ function MousePart({ state, selKeyIndex, shown }: { state: KeysState; selKeyInde
   return (
     <div ref={animated ? elementRef : undefined} class={selKeyIndex >= 0 ? "keys-mouse-part beside-panel" : "keys-mouse-part"}>
       <div class="keys-mouse-column">
-        <MouseCallouts callouts={state.callouts} selKeyIndex={selKeyIndex} actions={actions} />
+        <MouseCallouts picture={state.picture} callouts={state.callouts} selKeyIndex={selKeyIndex} actions={actions} />
         <ResetAllButton disabled={state.allAtDefault} onReset={resetAll} />
       </div>
     </div>

@@ -64,6 +64,9 @@ export interface KeysState {
   callouts: Callout[];
   allAtDefault: boolean;
   variant: "H8" | "";
+  // The mouse picture of the model file, "products/<picture>.svg" (its buttons lie under the
+  // layout's dots).
+  picture: string;
 }
 
 // What a drag from a palette row or a macro row carries, as JSON text under "keyCode".
