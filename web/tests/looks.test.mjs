@@ -1,7 +1,7 @@
 // Looks of the device page that a user compares with the real thing, measured in Chromium on
 // the drawn page: the macro sub-tab's tip and "Create macro", the macro dialogs' notices after a
 // real save, where the profile panel's notices sit, the Create button on hover, the theme's
-// check boxes and radio buttons, the wake-up labels, the restore menu's fixed width, and the
+// check boxes and radio buttons, the wake-up labels, the restore menu's width, and the
 // mouse picture under the callouts' dots for both model files.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -86,7 +86,7 @@ describe("looks of the key tab (en_US)", () => {
     await screenshot(page, "looks-en_US-macro-panel");
   });
 
-  test("the restore menu stays 120 px wide, and a longer text wraps inside it", async () => {
+  test("the restore menu is 120 px wide or as wide as its text on one line; only a text past 220 px wraps", async () => {
     await page.getByRole("tab", { name: "System", exact: true }).click();
     await page.locator(".sub-tab-panel").getByRole("button", { name: "Forward", exact: true }).click();
     await eventually(async () => (await callout(1).locator(".callout-label").textContent()) === "Forward", "the new label");
@@ -95,8 +95,15 @@ describe("looks of the key tab (en_US)", () => {
     const item = menu.locator(".restore-menu-item");
     await menu.waitFor();
     const fits = () => item.evaluate((element) => element.scrollWidth <= element.clientWidth);
-    assert.equal((await box(menu)).width, 120);
+    const lines = () =>
+      item.evaluate((element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      });
+    assert.ok((await box(menu)).width >= 120, "at least 120 px wide");
     assert.ok(await fits(), "the text is not cut");
+    assert.equal(await lines(), 1, "\"Restore defaults\" on one line");
     const shortHeight = (await box(menu)).height;
     await screenshot(page, "looks-en_US-restore-menu");
 
@@ -104,7 +111,7 @@ describe("looks of the key tab (en_US)", () => {
     await item.evaluate((element) => {
       element.textContent = "Restore the factory function of this button";
     });
-    assert.equal((await box(menu)).width, 120);
+    assert.equal((await box(menu)).width, 220);
     assert.ok(await fits(), "the longer text is not cut");
     assert.ok((await box(menu)).height > shortHeight, "the longer text wraps onto more lines");
     await page.mouse.move(5, 400);
