@@ -208,6 +208,8 @@ describe("the mouse picture fits each model file's layout", () => {
     await callout(1).hover();
     await page.locator(".callout[data-position='1'] .restore-menu-item").click();
     await eventually(async () => (await callout(1).getAttribute("title")) === "Right button: Right button", "the right button restored");
+    // Restoring cleared the selection; the tests that follow work in the function panel.
+    await selectRightButton();
   });
 });
 
