@@ -20,7 +20,7 @@ const LANGUAGES = [
   { code: "en", name: "English" },
 ];
 // A profile name of the full 20 characters, wider than its row.
-const LONG_NAME = "Tournament settings X";
+const LONG_NAME = "MMMMMMMMMM MMMMMMMMM";
 
 // What is wrong with the layout of the page as drawn now, as texts naming the elements. Runs
 // in the page.
