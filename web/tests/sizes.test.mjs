@@ -1,5 +1,6 @@
 // Every page, tab, menu and dialog at the smallest and the largest window the views are made
-// for (1280 x 720 and 2560 x 1440) and at the desktop window's default size (1550 x 810), in
+// for (1280 x 720 and 2560 x 1440), at the desktop window's default size (1550 x 810) and as
+// maximized on a 1366 x 768 screen (1366 x 700), in
 // both languages, and at a device scale factor of 2: no interactive element or text outside
 // the window or clipped by a box that does not scroll, no interactive element
 // overlapping another, no page that scrolls as a whole, no text cut without an ellipsis and the
@@ -11,6 +12,8 @@ import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, 
 
 const SIZES = [
   { width: 1280, height: 720, deviceScaleFactor: 1 },
+  // The window maximized on a 1366 x 768 screen, below a panel and a title bar.
+  { width: 1366, height: 700, deviceScaleFactor: 1 },
   { width: 1550, height: 810, deviceScaleFactor: 1 },
   { width: 2560, height: 1440, deviceScaleFactor: 1 },
   { width: 1280, height: 720, deviceScaleFactor: 2 },
