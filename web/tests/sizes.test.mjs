@@ -209,6 +209,9 @@ for (const size of SIZES) {
         await page.locator("#keys-subtab-keyboardKey").click();
         await page.locator(".sub-tab-panel .palette-row", { hasText: /^F5$/ }).first().click();
         await eventually(async () => (await callout(1).locator(".callout-label").textContent()) === "F5", "F5 on the right button");
+        // The changed callout still says which button it is, in the page's language.
+        assert.equal(await callout(1).getAttribute("title"), { zh: "右键：F5", en: "Right button: F5" }[lang]);
+        assert.equal(await callout(1).getAttribute("aria-label"), { zh: "右键：F5", en: "Right button: F5" }[lang]);
         await closeNotices();
         await callout(1).hover();
         await page.locator(".callout[data-position='1'] .restore-menu").waitFor();
