@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,6 +17,32 @@ namespace {
 
 constexpr int kInnerWidth = 1550;
 constexpr int kInnerHeight = 810;
+// The views are laid out for this size and up.
+constexpr int kMinWidth = 1280;
+constexpr int kMinHeight = 720;
+// What a window manager's title bar and borders may take beyond the window's own size: GTK
+// learns it only once the window is shown.
+constexpr int kFrameAllowance = 48;
+
+// Sizes the window for the screen it opens on: 1550 x 810 where the work area holds it, else
+// maximized to the work area (so that no part of the page, such as the language menu at the
+// top right, opens off-screen); never smaller than 1280 x 720 where the work area holds that.
+void fitToScreen(GtkWindow* window) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, kInnerWidth, kInnerHeight + kFrameAllowance};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  const int roomWidth = area.width;
+  const int roomHeight = area.height - kFrameAllowance;
+  GdkGeometry hints{};
+  hints.min_width = std::max(1, std::min(kMinWidth, roomWidth));
+  hints.min_height = std::max(1, std::min(kMinHeight, roomHeight));
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_default_size(window, std::clamp(roomWidth, hints.min_width, kInnerWidth),
+                              std::clamp(roomHeight, hints.min_height, kInnerHeight));
+  if (roomWidth < kInnerWidth || roomHeight < kInnerHeight) gtk_window_maximize(window);
+}
 
 gboolean onDeleteEvent(GtkWidget* window, GdkEvent*, gpointer) {
   // Closing only hides: the process and the tray icon stay until the tray's quit.
@@ -152,7 +179,7 @@ GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup) {
   gtk_widget_set_name(window, "main");
   gtk_window_set_role(GTK_WINDOW(window), "main");
   gtk_window_set_title(GTK_WINDOW(window), "KT508WX");
-  gtk_window_set_default_size(GTK_WINDOW(window), kInnerWidth, kInnerHeight);
+  fitToScreen(GTK_WINDOW(window));
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
   setWindowIcon(GTK_WINDOW(window));

@@ -245,6 +245,7 @@ TEST(ButtonAssignment, CalloutsFollowTheContextAndShowMacroNamesAsStored) {
   EXPECT_EQ(callouts[0]["translateLabel"], true);
   EXPECT_EQ(callouts[2]["layout"]["keyLeft"], 290);
   EXPECT_EQ(f.keys().snapshot()["variant"], "");
+  EXPECT_EQ(f.keys().snapshot()["picture"], "mouse_n6");  // drawn for mouse_info_n6
 
   f.ctx().macro().setMacroList(Json::array({{{"name", "leftButton"}, {"type", 2}, {"actions", Json::array()}}}));
   ASSERT_TRUE(f.keys().dropOnCallout(1, R"({"type":112,"keyName":"leftButton","code1":0,"code2":0,"code3":2})"));

@@ -1,8 +1,10 @@
 // Looks of the device page that a user compares with the real thing, measured in Chromium on
 // the drawn page: the macro sub-tab's tip and "Create macro", the macro dialogs' notices after a
 // real save, where the profile panel's notices sit, the Create button on hover, the theme's
-// check boxes and radio buttons, the wake-up labels, and the restore menu's fixed width.
+// check boxes and radio buttons, the wake-up labels, the restore menu's width, and the
+// mouse picture under the callouts' dots for both model files.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
 
@@ -84,7 +86,7 @@ describe("looks of the key tab (en_US)", () => {
     await screenshot(page, "looks-en_US-macro-panel");
   });
 
-  test("the restore menu stays 120 px wide, and a longer text wraps inside it", async () => {
+  test("the restore menu is 120 px wide or as wide as its text on one line; only a text past 220 px wraps", async () => {
     await page.getByRole("tab", { name: "System", exact: true }).click();
     await page.locator(".sub-tab-panel").getByRole("button", { name: "Forward", exact: true }).click();
     await eventually(async () => (await callout(1).locator(".callout-label").textContent()) === "Forward", "the new label");
@@ -93,8 +95,15 @@ describe("looks of the key tab (en_US)", () => {
     const item = menu.locator(".restore-menu-item");
     await menu.waitFor();
     const fits = () => item.evaluate((element) => element.scrollWidth <= element.clientWidth);
-    assert.equal((await box(menu)).width, 120);
+    const lines = () =>
+      item.evaluate((element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      });
+    assert.ok((await box(menu)).width >= 120, "at least 120 px wide");
     assert.ok(await fits(), "the text is not cut");
+    assert.equal(await lines(), 1, "\"Restore defaults\" on one line");
     const shortHeight = (await box(menu)).height;
     await screenshot(page, "looks-en_US-restore-menu");
 
@@ -102,11 +111,105 @@ describe("looks of the key tab (en_US)", () => {
     await item.evaluate((element) => {
       element.textContent = "Restore the factory function of this button";
     });
-    assert.equal((await box(menu)).width, 120);
+    assert.equal((await box(menu)).width, 220);
     assert.ok(await fits(), "the longer text is not cut");
     assert.ok((await box(menu)).height > shortHeight, "the longer text wraps onto more lines");
     await page.mouse.move(5, 400);
     await eventually(async () => (await menu.count()) === 0, "the menu to close");
+  });
+});
+
+// The model files' layouts, as the page would get them from a mouse of that model.
+const modelFile = (name) => JSON.parse(readFileSync(new URL(`../../resources/${name}.json`, import.meta.url), "utf8"));
+
+// Makes a page's "keys" state say `picture` with `model`'s layout, as a mouse of that model
+// would: the core knows only the one model the catalogue names.
+async function presentModel(target, model, picture) {
+  const layout = modelFile(model).keysLayout;
+  const rewrite = (keys) => {
+    if (Array.isArray(keys.callouts)) keys.callouts = keys.callouts.map((callout) => ({ ...callout, layout: layout[callout.position] }));
+    if ("picture" in keys) keys.picture = picture;
+  };
+  await target.routeWebSocket(/\/rpc$/, (ws) => {
+    const server = ws.connectToServer();
+    const keysAnswers = new Set();
+    ws.onMessage((message) => {
+      const request = JSON.parse(message);
+      if (request.method === "keys.state") keysAnswers.add(request.id);
+      server.send(message);
+    });
+    server.onMessage((message) => {
+      const data = JSON.parse(message);
+      if (keysAnswers.delete(data.id) && data.result) rewrite(data.result);
+      else if (data.event === "keys.changed") rewrite(data.data);
+      else return ws.send(message);
+      ws.send(JSON.stringify(data));
+    });
+  });
+}
+
+// For each dot: its centre in the picture's own coordinates, and the positions of the button
+// shapes that contain it.
+const dotsInPicture = (target) =>
+  target.evaluate(() => {
+    const svg = document.querySelector(".mouse-picture svg");
+    const shapes = [...svg.querySelectorAll("path.mouse-button")];
+    const toPicture = svg.getScreenCTM().inverse();
+    return [...document.querySelectorAll(".callout-dot")].map((dot) => {
+      const r = dot.getBoundingClientRect();
+      const centre = new DOMPoint(r.x + r.width / 2, r.y + r.height / 2).matrixTransform(toPicture);
+      return {
+        centre: [Math.round(centre.x), Math.round(centre.y)],
+        inside: shapes.filter((shape) => shape.isPointInFill(centre)).map((shape) => Number(shape.dataset.position)),
+      };
+    });
+  });
+
+describe("the mouse picture fits each model file's layout", () => {
+  for (const [model, picture] of [
+    ["mouse_info_n6", "mouse_n6"],
+    ["mouse_info_w612", "mouse_w612"],
+  ]) {
+    test(`${model}: each dot lies on its own button's shape and on no other`, async () => {
+      const target = await browser.context.newPage();
+      try {
+        // The page's own state for the catalogue's model; the other model through its layout.
+        if (model !== "mouse_info_n6") await presentModel(target, model, picture);
+        await openHome(target, server);
+        await openDevicePage(target);
+        await target.locator(`.mouse-picture[data-picture="${picture}"] svg path.mouse-button`).first().waitFor();
+        await animationsEnded(target);
+        assert.equal(await target.locator(".mouse-picture svg path.mouse-button").count(), 5);
+        const dots = await dotsInPicture(target);
+        const expected = modelFile(model).keysLayout.map((entry) => [entry.keyDotLeft + 6, entry.keyDotTop + 6]);
+        assert.deepEqual(
+          dots.map((dot) => dot.centre),
+          expected,
+          "the dots sit where the layout puts them",
+        );
+        dots.forEach((dot, position) => assert.deepEqual(dot.inside, [position], `the dot of button ${position} at ${dot.centre}`));
+        await screenshot(target, `picture-${picture}`);
+      } finally {
+        await target.close();
+      }
+    });
+  }
+
+  test("a changed callout keeps which button it is: its tooltip and accessible name", async () => {
+    await page.bringToFront();
+    await selectRightButton();
+    await page.getByRole("tab", { name: "Keyboard", exact: true }).click();
+    await page.locator(".sub-tab-panel .palette-row", { hasText: /^F5$/ }).first().click();
+    await eventually(async () => (await callout(1).locator(".callout-label").textContent()) === "F5", "the F5 label");
+    assert.equal(await callout(1).getAttribute("title"), "Right button: F5");
+    await page.getByRole("button", { name: "Right button: F5", exact: true }).waitFor();
+    assert.equal(await callout(3).getAttribute("title"), "Back side button: Backward");
+    // Back to its factory function for the tests that follow.
+    await callout(1).hover();
+    await page.locator(".callout[data-position='1'] .restore-menu-item").click();
+    await eventually(async () => (await callout(1).getAttribute("title")) === "Right button: Right button", "the right button restored");
+    // Restoring cleared the selection; the tests that follow work in the function panel.
+    await selectRightButton();
   });
 });
 

@@ -447,7 +447,7 @@ describe("profiles", () => {
     await expectNotice("error", "Fail type error");
   });
 
-  test("from the keyboard, Tab from a row's \"...\" goes through its menu's items", async () => {
+  test("from the keyboard, Tab and the arrows from a row's \"...\" go through its menu's items; Escape closes it", async () => {
     await page.mouse.move(775, 700);
     await rows().nth(1).locator(".profile-more-button").focus();
     const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim());
@@ -460,6 +460,28 @@ describe("profiles", () => {
     assert.ok(await rows().nth(1).getByRole("menuitem", { name: "Delete" }).isVisible());
     await page.keyboard.press("Tab");  // out of the menu: it closes
     assert.equal(await rows().nth(1).locator(".profile-menu").isVisible(), false);
+
+    // The arrows move among the items (from "..." too, and round), Escape closes the menu and
+    // gives the focus back to "...", which opens it again by the keyboard.
+    const more = rows().nth(1).locator(".profile-more-button");
+    await more.focus();
+    const moved = [];
+    for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp", "End", "Home"]) {
+      await page.keyboard.press(key);
+      moved.push(await focused());
+    }
+    assert.deepEqual(moved, ["Rename", "Export", "Delete", "Rename", "Delete", "Delete", "Rename"]);
+    await page.keyboard.press("Escape");
+    assert.equal(await rows().nth(1).locator(".profile-menu").isVisible(), false);
+    assert.ok(await more.evaluate((button) => button === document.activeElement), "the focus is back on \"...\"");
+    assert.equal(await more.getAttribute("aria-expanded"), "false");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await focused(), "Delete");
+    assert.ok(await rows().nth(1).getByRole("menuitem", { name: "Delete" }).isVisible());
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Enter");
+    assert.equal(await focused(), "Rename");
+    await page.keyboard.press("Escape");
   });
 
   test("switching sends the profile; a profile in use cannot be deleted; deleting one before it keeps the changes going to it", async () => {

@@ -24,10 +24,15 @@ function freePort() {
   });
 }
 
+// WebDriver's codes of the keys that are not characters.
+export const KEYS = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", up: "\uE013", down: "\uE015", home: "\uE011", end: "\uE010" };
+
 export async function startWebKit({ width = 1550, height = 810 } = {}) {
   assert.ok(miniBrowser, "MiniBrowser of libwebkit2gtk-4.1-0 not found");
   const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
+  // Without compositing, as the desktop window draws (its hardware acceleration policy is
+  // "never"): what cannot render there must not pass here.
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
   const base = `http://127.0.0.1:${port}`;
 
   async function call(method, path, body) {
@@ -82,6 +87,11 @@ export async function startWebKit({ width = 1550, height = 810 } = {}) {
     click: async (css) => {
       await browser.animationsEnded();
       return call("POST", `${prefix}/element/${await browser.find(css)}/click`, {});
+    },
+    // Presses keys one after the other, as the keyboard does: WebDriver key codes such as
+    // KEYS.tab, or characters.
+    press: async (...keys) => {
+      for (const value of keys) await browser.actions([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value }, { type: "keyUp", value }] }]);
     },
     // WebDriver input sources (pointer moves, presses) performed at once, then released.
     actions: async (sources) => {

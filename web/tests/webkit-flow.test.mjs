@@ -1,12 +1,13 @@
 // The main flow in the desktop program's own engine (WebKitGTK): home, granting the mouse,
-// the device page, a tab, and back. Runs under Xvfb with a session bus (see
+// the device page, a tab, and back; the profile menu by keyboard; every dialog, each saved as
+// a screenshot (webkit-dialog-*.png). Runs under Xvfb with a session bus (see
 // tests/web/CMakeLists.txt).
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { eventually, screenshots, startServer } from "./harness.mjs";
-import { startWebKit } from "./webdriver.mjs";
+import { KEYS, startWebKit } from "./webdriver.mjs";
 
 let server;
 let browser;
@@ -34,6 +35,8 @@ test("home, grant, device page, a tab, back", async () => {
 
   await browser.click("button.add-device");
   await eventually(() => visible("dialog.chooser-dialog[open] button[type=submit]"), "the chooser");
+  await browser.animationsEnded();
+  await save("dialog-zh_CN-chooser");
   await browser.click("dialog.chooser-dialog[open] button[type=submit]");
   await eventually(() => visible(".device-card"), "the card", 10000);
   await save("home-zh_CN");
@@ -58,6 +61,124 @@ test("home, grant, device page, a tab, back", async () => {
   await eventually(async () => (await browser.run("return performance.getEntriesByType('navigation')[0]?.type")) !== "navigate", "a fresh home screen", 10000);
   await eventually(() => visible(".device-card"), "home again", 10000);
   assert.equal(await browser.text(".home-status"), "当前发现 1 个设备");
+});
+
+// Run before the drag below: GTK's drag session that WebDriver's pointer starts and never ends
+// keeps the window's keyboard focus.
+describe("dialogs and the profile menu in WebKitGTK", () => {
+  const shown = async (css, what) => {
+    await eventually(() => visible(css), what);
+    await browser.animationsEnded();
+  };
+  const closed = (css, what) => eventually(async () => !(await visible(css)), what);
+  const focusedText = () => browser.run("return document.activeElement?.textContent?.trim() ?? null");
+  const typeInto = (css, value) =>
+    browser.run("const field = document.querySelector(arguments[0]); field.value = arguments[1]; field.dispatchEvent(new Event('input', { bubbles: true }));", css, value);
+
+  test("Reset to default and the macro dialogs, whose backdrop hides the page", async () => {
+    await browser.click(".device-card");
+    await eventually(() => visible(".callout[data-position='1'] .callout-box"), "the callouts", 10000);
+    await browser.click(".callout[data-position='1'] .callout-box");
+    await shown(".function-panel .palette-row", "the function panel");
+    // A changed button, so that Reset to default can be used.
+    await browser.run("document.querySelector('.sub-tab-panel .palette-row').click();");
+    await eventually(async () => !(await browser.run("return document.querySelector('.reset-all-button').disabled")), "a changed button");
+    await browser.click(".reset-all-button");
+    await shown("dialog.keys-reset-dialog[open]", "the reset dialog");
+    await save("dialog-zh_CN-reset-all");
+    await browser.click("dialog.keys-reset-dialog[open] .keys-dialog-reset");
+    await closed("dialog.keys-reset-dialog[open]", "the reset dialog to close");
+    await browser.click(".callout[data-position='1'] .callout-box");
+    await shown(".function-panel", "the function panel");
+
+    await browser.click("#keys-subtab-recordMacro");
+    await shown("button.macro-new", "the macro panel");
+    await browser.click("button.macro-new");
+    await shown("dialog.macro-dialog[open] .macro-naming-input", "the naming step");
+    // Opaque: WebKitGTK without compositing draws no blur, so the page would show through.
+    assert.match(await browser.run("return getComputedStyle(document.querySelector('dialog.macro-dialog[open]')).backgroundColor"), /^rgb\(/);
+    await save("dialog-zh_CN-macro-name");
+    await typeInto(".macro-naming-input", "WebKit");
+    await browser.run(`document.querySelector(".macro-naming").requestSubmit();`);
+    await shown("dialog.macro-dialog[open] .macro-mode-card", "the mode step");
+    await save("dialog-zh_CN-macro-mode");
+    await browser.click("dialog.macro-dialog[open] .macro-mode-card");
+    await shown("dialog.macro-dialog[open] .macro-record", "the editor");
+    await save("dialog-zh_CN-macro-editor");
+    await browser.click("dialog.macro-dialog[open] .macro-exit");
+    await eventually(async () => (await visible("dialog.macro-exit-question[open]")) || !(await visible("dialog.macro-dialog[open]")), "the question or the end");
+    if (await visible("dialog.macro-exit-question[open]")) {
+      await browser.animationsEnded();
+      await save("dialog-zh_CN-macro-exit-question");
+      await browser.click("dialog.macro-exit-question[open] .macro-direct-exit");
+    }
+    await closed("dialog.macro-dialog[open]", "the macro dialog to close");
+  });
+
+  test("a profile's menu by Tab and by the arrows; Escape closes it and gives the focus back", async () => {
+    await browser.click(".profile-create");
+    await shown("dialog.create-dialog[open]", "the create dialog");
+    await typeInto("dialog.create-dialog[open] input", "WebKit");
+    await save("dialog-zh_CN-profile-create");
+    await browser.click("dialog.create-dialog[open] button[type=submit]");
+    await eventually(async () => (await browser.count(".profile-row")) === 2, "the new profile");
+    // The list is drawn again once the mouse has the new profile.
+    await eventually(async () => (await browser.count(".profile-list[aria-busy=true], .profile-loading")) === 0, "the switch to end", 10000);
+    await browser.animationsEnded();
+
+    const more = ".profile-row:nth-child(2) .profile-more-button";
+    const menuShown = () => browser.run("return getComputedStyle(document.querySelector('.profile-row:nth-child(2) .profile-menu')).display !== 'none'");
+    const focusMore = async () =>
+      assert.ok(await browser.run("const b = document.querySelector(arguments[0]); b.focus(); return document.activeElement === b;", more), "\"...\" has the focus");
+    await focusMore();
+    const reached = [];
+    for (let i = 0; i < 3; i++) {
+      await browser.press(KEYS.tab);
+      reached.push(await focusedText());
+    }
+    assert.deepEqual(reached, ["重命名", "导出", "删除"]);
+
+    await focusMore();
+    const moved = [];
+    for (const key of [KEYS.down, KEYS.down, KEYS.up, KEYS.end, KEYS.down]) {
+      await browser.press(key);
+      moved.push(await focusedText());
+    }
+    assert.deepEqual(moved, ["重命名", "导出", "重命名", "删除", "重命名"]);
+    assert.ok(await menuShown());
+    await save("profile-menu-zh_CN-keyboard");
+    await browser.press(KEYS.escape);
+    assert.equal(await menuShown(), false, "Escape closes the menu");
+    assert.ok(await browser.run("return document.activeElement === document.querySelector(arguments[0]);", more), "the focus is back on \"...\"");
+
+    // Enter on "..." opens it on its first item; the rename and delete dialogs from there.
+    await browser.press(KEYS.enter);
+    assert.equal(await focusedText(), "重命名");
+    await browser.press(KEYS.enter);
+    await shown("dialog[open]:has(#rename-title)", "the rename dialog");
+    await save("dialog-zh_CN-profile-rename");
+    await browser.press(KEYS.escape);
+    await closed("dialog[open]:has(#rename-title)", "Escape to close it");
+    await focusMore();
+    await browser.press(KEYS.up, KEYS.enter);
+    await shown("dialog[open]:has(#delete-title)", "the delete dialog");
+    await save("dialog-zh_CN-profile-delete");
+    await browser.click("dialog[open]:has(#delete-title) .button-danger");
+    await eventually(async () => (await browser.count(".profile-row")) === 1, "the profile to go");
+  });
+
+  test("the factory reset's question", async () => {
+    await browser.click("#tab-mousesetting");
+    await browser.click(".factory-button");
+    await shown("dialog.confirm-dialog[open]", "the question");
+    await save("dialog-zh_CN-factory-reset");
+    await browser.press(KEYS.escape);
+    await closed("dialog.confirm-dialog[open]", "Escape to close it");
+    // Home afresh for the tests that follow.
+    await browser.navigate(server.startUrl);
+    await eventually(() => visible(".device-card"), "home again", 10000);
+    await browser.animationsEnded();
+  });
 });
 
 // The button assignment tab in WebKitGTK, where drag-and-drop is where engines differ.

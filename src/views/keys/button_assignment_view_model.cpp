@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "model/device_catalog.h"
 #include "keys/key_tables.h"
 
 namespace kt::views {
@@ -61,13 +62,26 @@ ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : Describ
 
 ButtonAssignmentViewModel::~ButtonAssignmentViewModel() { page_.unwatchCtx(ctxWatch_); }
 
+// The picture of a model file "mouse_info_<model>" is "mouse_<model>": each is drawn with its
+// buttons under the dots of the file's layout.
+static std::string pictureOf(const std::string& configFile) {
+  constexpr std::string_view prefix = "mouse_info_";
+  if (configFile.rfind(prefix, 0) != 0) return configFile;
+  return "mouse_" + configFile.substr(prefix.size());
+}
+
 const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::description() {
   static const auto description = StateDescription<ButtonAssignmentViewModel>("KeysState")
       .field("palettes", [](const ButtonAssignmentViewModel&) { return palettesShown(); })
       .field("callouts", &ButtonAssignmentViewModel::callouts, "Empty while the page has no bindings: the view draws nothing then.")
       .field("allAtDefault", &ButtonAssignmentViewModel::allAtDefault)
       .field("variant", [](const ButtonAssignmentViewModel& v) { return std::string(v.variantH8() ? "H8" : ""); },
-             nullptr, "\"H8\" | \"\"");
+             nullptr, "\"H8\" | \"\"")
+      .field("picture",
+             [](const ButtonAssignmentViewModel& v) {
+               return pictureOf(device::findCatalogEntry(v.page_.ctx().state().deviceName).configFile);
+             },
+             "The mouse picture drawn for the model file (\"mouse_n6\", an SVG under products/).");
   return description;
 }
 
@@ -123,7 +137,10 @@ void ButtonAssignmentViewModel::ctxChanged(const std::set<std::string>& names) {
     changed("callouts");
     changed("allAtDefault");
   }
-  if (names.count("deviceName")) changed("variant");
+  if (names.count("deviceName")) {
+    changed("variant");
+    changed("picture");
+  }
 }
 
 bool ButtonAssignmentViewModel::variantH8() const { return isVariantH8(page_.ctx().state().deviceName); }

@@ -20,7 +20,7 @@ export function DeviceCard({ device }: { device: HomeDevice }) {
   return (
     <button type="button" class="device-card" title={name} onClick={() => openDevicePage(device)} aria-disabled={!device.productName}>
       <span class="device-card-name">{name}</span>
-      <img src={`${assetBasePath()}/products/mouse_n6.png`} alt="设备图片" width={160} height={160} />
+      <img src={`${assetBasePath()}/products/mouse_n6.svg`} alt="设备图片" width={160} height={160} />
       <BatteryBadge battery={device.battery} />
     </button>
   );

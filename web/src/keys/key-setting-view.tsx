@@ -1,6 +1,7 @@
 // The "mousekey" tab: the function panel (while a button is selected) beside the mouse with
 // its callouts and "Reset to default". The core keeps the bindings and every rule; the page
 // forwards clicks and drops and draws what comes back.
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { deviceContext, useCtx } from "../lib/device-context";
 import { rpc } from "../lib/rpc-client";
 import type { KeysState } from "../lib/rpc-types";
@@ -45,15 +46,44 @@ function resetAll(): void {
     .catch(report("restoring every button"));
 }
 
+// Room kept free around the column when it has to shrink, px.
+const FIT_MARGIN = 8;
+
+// The scale at which the column (the picture box, the callouts on either side of it and Reset to
+// default) fits the part that holds it: 1 where it fits, less in a window too low or too narrow
+// for its fixed layout (a 1366 x 768 screen leaves some 700 px below a title bar).
+function fitColumn(column: HTMLElement): void {
+  const part = column.parentElement;
+  if (!part || part.clientHeight === 0) return;
+  const centre = column.offsetWidth / 2;
+  let half = centre;
+  for (const child of column.querySelectorAll<HTMLElement>(".callout, .callout-mark")) {
+    half = Math.max(half, centre - child.offsetLeft, child.offsetLeft + child.offsetWidth - centre);
+  }
+  const scale = Math.min(1, (part.clientHeight - FIT_MARGIN) / column.offsetHeight, (part.clientWidth - FIT_MARGIN) / (2 * half));
+  column.style.setProperty("--mouse-scale", String(Math.max(0.5, scale)));
+}
+
 // Made only once there are callouts, so that its entrance plays on what it shows.
 function MousePart({ state, selKeyIndex, shown }: { state: KeysState; selKeyIndex: number; shown: boolean }) {
   const { elementRef } = useEntrance("content", { trigger: shown });
+  const column = useRef<HTMLDivElement>(null);
+  // Again whenever the part's size or a callout's label changes.
+  useLayoutEffect(() => {
+    const target = column.current;
+    if (!target) return;
+    fitColumn(target);
+    const watch = new ResizeObserver(() => fitColumn(target));
+    watch.observe(target.parentElement ?? target);
+    for (const box of target.querySelectorAll(".callout")) watch.observe(box);
+    return () => watch.disconnect();
+  }, [state.callouts, selKeyIndex]);
   // The H8 form's right part appears without the entrance.
   const animated = state.variant !== "H8";
   return (
     <div ref={animated ? elementRef : undefined} class={selKeyIndex >= 0 ? "keys-mouse-part beside-panel" : "keys-mouse-part"}>
-      <div class="keys-mouse-column">
-        <MouseCallouts callouts={state.callouts} selKeyIndex={selKeyIndex} actions={actions} />
+      <div ref={column} class="keys-mouse-column">
+        <MouseCallouts picture={state.picture} callouts={state.callouts} selKeyIndex={selKeyIndex} actions={actions} />
         <ResetAllButton disabled={state.allAtDefault} onReset={resetAll} />
       </div>
     </div>

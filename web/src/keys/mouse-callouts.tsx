@@ -2,15 +2,55 @@
 // to select, drop a function on it), the two lines and the dot that point at the button, and
 // the restore menu that a box opens on hover or focus while its button is not at its factory
 // function.
-import { useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import type { Callout } from "../lib/rpc-types";
 import { assetBasePath } from "../platform/page-address";
 import { carriesKeyDrag, droppedText } from "./key-drag";
 
-// The physical buttons, for the accessible names of their callouts (the box itself shows the
-// function, which may be anything).
-const BUTTON_NAMES = ["leftButton", "rightButton", "middleButton", "backward", "forward"];
+// The physical buttons, for the tooltips and accessible names of their callouts (the box
+// itself shows the function, which may be anything).
+const BUTTON_NAMES = ["leftButton", "rightButton", "middleButton", "backButton", "forwardButton"];
+
+// The pictures, fetched once each: inline, so that each button is a shape of the page (in the
+// picture box's coordinates, which are the callouts' own).
+const pictures = new Map<string, Promise<SVGSVGElement | null>>();
+
+function loadPicture(name: string): Promise<SVGSVGElement | null> {
+  let picture = pictures.get(name);
+  if (!picture) {
+    picture = fetch(`${assetBasePath()}/products/${encodeURIComponent(name)}.svg`)
+      .then((answer) => (answer.ok ? answer.text() : Promise.reject(new Error(`HTTP ${answer.status}`))))
+      .then((text) => {
+        const root = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+        if (!(root instanceof SVGSVGElement)) throw new Error("not an SVG document");
+        return root;
+      })
+      .catch((error: unknown) => {
+        console.error(`keys: the mouse picture ${name} cannot be shown`, error);
+        pictures.delete(name);
+        return null;
+      });
+    pictures.set(name, picture);
+  }
+  return picture;
+}
+
+function MousePicture({ name }: { name: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    let current = true;
+    void loadPicture(name).then((svg) => {
+      if (!current || !box.current) return;
+      if (svg) box.current.replaceChildren(document.importNode(svg, true));
+      else box.current.replaceChildren();
+    });
+    return () => {
+      current = false;
+    };
+  }, [name]);
+  return <div class="mouse-picture" ref={box} aria-hidden="true" data-picture={name} />;
+}
 
 export interface CalloutActions {
   select: (position: number) => void;
@@ -62,6 +102,8 @@ function CalloutBox({
   const { layout, position } = callout;
   const label = callout.translateLabel ? t(callout.label) : callout.label;
   const button = BUTTON_NAMES[position];
+  // "Right button: F5": which button this is stays with it whatever its function.
+  const named = button ? t("calloutButtonFunction", { button: t(button), function: label }) : label;
   const canRestore = !callout.atDefault;
   const place: Record<string, string> = { top: px(layout.keyTop) };
   if (layout.keyLeft !== null && layout.keyLeft !== undefined) place.left = px(layout.keyLeft);
@@ -107,14 +149,14 @@ function CalloutBox({
         type="button"
         class={boxClass}
         aria-pressed={selected}
-        title={label}
+        aria-label={named}
+        title={named}
         onClick={() => actions.select(position)}
         onDragEnter={onDragOver}
         onDragOver={onDragOver}
         onDragLeave={() => setDropping(false)}
         onDrop={onDrop}
       >
-        {button ? <span class="visually-hidden">{`${t(button)}: `}</span> : null}
         <span class="callout-label">{label}</span>
       </button>
       {menuOpen && canRestore ? (
@@ -141,10 +183,12 @@ function CalloutBox({
 }
 
 export function MouseCallouts({
+  picture,
   callouts,
   selKeyIndex,
   actions,
 }: {
+  picture: string;
   callouts: Callout[];
   selKeyIndex: number;
   actions: CalloutActions;
@@ -153,9 +197,7 @@ export function MouseCallouts({
   const [menuFor, setMenuFor] = useState<number | null>(null);
   return (
     <>
-      <div class="mouse-picture">
-        <img src={`${assetBasePath()}/products/mouse_n6.png`} alt="" width={250} draggable={false} />
-      </div>
+      <MousePicture name={picture} />
       {callouts.map((callout) => (
         <CalloutLines key={`lines-${callout.position}`} callout={callout} selected={callout.position === selKeyIndex} />
       ))}

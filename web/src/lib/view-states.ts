@@ -101,6 +101,8 @@ export interface KeysState {
   callouts: Callout[];
   allAtDefault: boolean;
   variant: "H8" | "";
+  // The mouse picture drawn for the model file ("mouse_n6", an SVG under products/).
+  picture: string;
 }
 
 export interface MacroEditorState {

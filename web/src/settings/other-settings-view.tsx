@@ -43,7 +43,7 @@ export function OtherSettingsView() {
       <div ref={row.elementRef} class="other-settings-row">
         <img
           class="other-settings-mouse"
-          src={`${assetBasePath()}/products/mouse_n6.png`}
+          src={`${assetBasePath()}/products/mouse_n6.svg`}
           alt="Mouse"
           width={245}
           height={450}

@@ -237,8 +237,40 @@ function DeleteDialog({ position, name, onClose }: { position: number | null; na
   );
 }
 
+// The keys of a row's "..." menu: the arrows, Home and End move among the items that can be
+// used (from the "..." button too), Enter or Space on "..." opens the menu on its first item,
+// Escape closes the menu and gives the focus back to "...".
+function onMenuKey(event: KeyboardEvent, dismiss: () => void, reopen: () => void) {
+  const more = event.currentTarget as HTMLElement;
+  const button = more.querySelector<HTMLElement>(".profile-more-button");
+  const items = [...more.querySelectorAll<HTMLButtonElement>("[role=menuitem]:not(:disabled)")];
+  const at = items.indexOf(document.activeElement as HTMLButtonElement);
+  let next: HTMLElement | undefined;
+  if (event.key === "Escape") {
+    dismiss();
+    next = button ?? undefined;
+  } else if (event.key === "ArrowDown") next = items[at < 0 ? 0 : (at + 1) % items.length];
+  else if (event.key === "ArrowUp") next = items[at < 0 ? items.length - 1 : (at - 1 + items.length) % items.length];
+  else if (event.key === "Home") next = items[0];
+  else if (event.key === "End") next = items[items.length - 1];
+  else if ((event.key === "Enter" || event.key === " ") && document.activeElement === button) next = items[0];
+  else return;
+  event.preventDefault();
+  event.stopPropagation();
+  if (event.key !== "Escape") {
+    reopen();
+    // Shown at once: a hidden item cannot take the focus, and the state draws only later.
+    more.classList.remove("dismissed");
+  }
+  next?.focus();
+}
+
 function ProfileRowView({ row, position, switching, onRename, onDelete }: { row: ProfileRow; position: number; switching: boolean; onRename: () => void; onDelete: () => void }) {
   const fixed = position === 0;
+  // Closed by Escape while the focus stays on "...": open again by the keyboard, or once the
+  // focus leaves or the pointer comes back.
+  const [dismissed, setDismissed] = useState(false);
+  const [focused, setFocused] = useState(false);
   return (
     <li class={row.active ? "profile-row active" : "profile-row"} aria-current={row.active ? "true" : undefined}>
       <button
@@ -253,8 +285,26 @@ function ProfileRowView({ row, position, switching, onRename, onDelete }: { row:
       </button>
       {/* The pointer opens the menu by hovering and never leaves the focus in it (the menu
           would stay open over the rows below); the keyboard's focus opens it and moves in it. */}
-      <div class="profile-more" onMouseDown={(event) => event.preventDefault()}>
-        <button type="button" class="profile-more-button" aria-haspopup="menu" aria-label={`${row.displayName} …`}>
+      <div
+        class={dismissed ? "profile-more dismissed" : "profile-more"}
+        onMouseDown={(event) => event.preventDefault()}
+        onMouseEnter={() => setDismissed(false)}
+        onFocusIn={() => setFocused(true)}
+        onFocusOut={(event) => {
+          const next = event.relatedTarget as Node | null;
+          if (next && (event.currentTarget as HTMLElement).contains(next)) return;
+          setFocused(false);
+          setDismissed(false);
+        }}
+        onKeyDown={(event) => onMenuKey(event, () => setDismissed(true), () => setDismissed(false))}
+      >
+        <button
+          type="button"
+          class="profile-more-button"
+          aria-haspopup="menu"
+          aria-expanded={focused && !dismissed}
+          aria-label={`${row.displayName} …`}
+        >
           <MoreIcon />
         </button>
         <div class="profile-menu" role="menu">
