@@ -26,6 +26,14 @@ std::string webCodeText(const Json& action) {
   return {};
 }
 
+// An event as the page draws it: key events with their key's label (a key without one shows
+// an empty box).
+Json eventJson(const Json& action) {
+  Json e = action;
+  if (actionType(action) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(action));
+  return e;
+}
+
 }  // namespace
 
 MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : ViewModel(page.io(), "macroEditor"), page_(page) {
@@ -54,13 +62,14 @@ Json MacroEditorViewModel::toJson(const std::set<std::string>& names) const {
       out[name] = it != macro_.end() && it->is_number_integer() ? it->get<int>() : -1;
     } else if (name == "events") {
       Json events = Json::array();
-      for (const auto& a : actions()) {
-        Json e = a;
-        // Key events show their key's label; a key without one shows an empty box.
-        if (actionType(a) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(a));
-        events.push_back(std::move(e));
-      }
+      for (const auto& a : actions()) events.push_back(eventJson(a));
       out[name] = std::move(events);
+    } else if (name == "eventsAdded") {
+      const auto& list = actions();
+      if (names.count("events") || !addedFrom_ || *addedFrom_ > list.size()) continue;
+      Json added = Json::array();
+      for (auto i = *addedFrom_; i < list.size(); ++i) added.push_back(eventJson(list[i]));
+      out[name] = {{"from", *addedFrom_}, {"events", std::move(added)}};
     } else if (name == "modes") {
       out[name] = offeredModes(page_.ctx().state().hasMacroType4);
     } else if (name == "standardDelay") {
@@ -265,8 +274,9 @@ std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) 
     if (!input.mouse && input.code.size() > kMaxWebCodeBytes) throw std::invalid_argument("not a key code");
   }
 
-  // One copy of the list for the whole burst, one announcement after it.
-  Json list = actions();
+  // Appended in place (every input was read above), announced once for the whole burst.
+  Json& list = actions();
+  const std::size_t before = list.size();
   std::size_t recorded = 0;
   for (const auto& input : inputs) {
     if (input.repeat) continue;
@@ -296,7 +306,10 @@ std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) 
     ++recorded;
   }
   const bool full = list.size() + 2 > kMaxEditorEntries;
-  if (recorded > 0) setActions(std::move(list));
+  if (recorded > 0) {
+    if (!addedFrom_) addedFrom_ = before;
+    macroChanged("eventsAdded");
+  }
   // A full list takes no more: the page sees recording end rather than inputs vanish.
   if (full) setRecording(false);
   return recorded;

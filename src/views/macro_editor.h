@@ -33,7 +33,10 @@ class MacroEditorViewModel : public ViewModel {
 
   // "open": a macro is being edited; "type": its play mode; "events": its events, each with
   // the key label it shows; "modes": the play modes offered, in button order; "standardDelay"
-  // and "standardDelayOn"; "recording".
+  // and "standardDelayOn"; "recording". A change that only appended events (recording) is
+  // announced as "eventsAdded" {"from": index, "events": [...]}: the list from that index on,
+  // so that a long recording costs each change what its new events cost. It is no field of
+  // the snapshot, and an announcement with "events" carries no "eventsAdded".
   std::set<std::string> fields() const override;
   Json toJson(const std::set<std::string>& names) const override;
   void ctxChanged(const std::set<std::string>& names);
@@ -87,6 +90,7 @@ class MacroEditorViewModel : public ViewModel {
   void setActions(Json list);
   void macroChanged(const char* field);
   void setRecording(bool on);
+  void announced() override { addedFrom_.reset(); }
 
   DevicePage& page_;
   int ctxWatch_ = 0;
@@ -96,6 +100,8 @@ class MacroEditorViewModel : public ViewModel {
   bool standardDelayOn_ = true;
   bool recording_ = false;
   double lastEventTime_ = 0;
+  // The list's length before the first append since the last announcement.
+  std::optional<std::size_t> addedFrom_;
   std::function<void()> onMacroChange_;
   std::function<void(bool)> onRecord_;
 };

@@ -22,6 +22,7 @@ void ViewModel::changed(const std::string& field) {
     auto fields = std::move(pending_);
     pending_.clear();
     if (onChanged_ && !fields.empty()) onChanged_(fields);
+    announced();
   });
 }
 

@@ -39,6 +39,9 @@ class ViewModel {
 
  protected:
   void changed(const std::string& field);
+  // Runs once the names of a turn have been handed on: a field that tells what changed since
+  // the last announcement starts afresh here.
+  virtual void announced() {}
   boost::asio::io_context& io() { return io_; }
 
  private:

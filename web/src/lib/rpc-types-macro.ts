@@ -96,7 +96,13 @@ export interface MacroMethods {
   "macroLibrary.cancelExit": { params: NoParams; result: null };
 }
 
+// Events appended (by recording) since the last change: the list from index `from` on.
+export interface MacroEventsAdded {
+  from: number;
+  events: MacroEvent[];
+}
+
 export interface MacroEvents {
-  "macroEditor.changed": Partial<MacroEditorState>;
+  "macroEditor.changed": Partial<MacroEditorState> & { eventsAdded?: MacroEventsAdded };
   "macroLibrary.changed": Partial<MacroLibraryState>;
 }
