@@ -85,6 +85,6 @@ test("every place shows its texts in Chinese", async () => {
     for (const word of words) latin.push(`${place}: ${word}`);
   });
   assert.deepEqual([...seen].sort(), [...PLACES].sort(), "the walk reached every place");
-  assert.deepEqual([...new Set(latin)], []);
+  assert.equal(latin.length, 0, `Latin words:\n${[...new Set(latin)].join("\n")}`);
   assert.deepEqual(browser.errors, []);
 });

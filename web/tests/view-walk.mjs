@@ -49,9 +49,10 @@ export const PLACES = [
 export const NAMES = { macro: "连发", otherMacro: "单击", profile: "工作" };
 
 export async function walkViews(page, server, language, visit) {
+  // The page has what the core answered, then its entrances have ended.
   const stop = async (place) => {
-    await animationsEnded(page);
     await settled(page, server);
+    await animationsEnded(page);
     await visit(place);
   };
   const dialog = (selector) => page.locator(`${selector}[open]`);

@@ -342,7 +342,10 @@ export function MacroEditor() {
             onKeyDown={reorder.onKeyDown}
           />
         ))}
-        <RecordButton recording={state.recording} empty={events.length === 0} />
+        {/* The list's last item, so that the button follows the events in their flow. */}
+        <div role="listitem" class="macro-record-item">
+          <RecordButton recording={state.recording} empty={events.length === 0} />
+        </div>
       </div>
     </div>
   );
