@@ -20,7 +20,6 @@ const { values: options } = parseArgs({
     events: { type: "string", default: "2000" },
     interval: { type: "string", default: "20" },
     json: { type: "boolean", default: false },
-    "without-blur": { type: "boolean", default: false },
   },
 });
 const totalEvents = Number(options.events);
@@ -84,10 +83,6 @@ try {
   await dialog.locator(".macro-mode-card").first().click();
   const record = dialog.locator("button.macro-record");
   await record.waitFor();
-  if (options["without-blur"])
-    await page.evaluate(() => {
-      document.querySelector("dialog.macro-dialog").style.backdropFilter = "none";
-    });
   await page.evaluate(installProbe);
 
   const cdp = await context.newCDPSession(page);
@@ -129,7 +124,6 @@ try {
   const latencies = probe.inputs.map((at, k) => probe.shown[k] - at).filter(Number.isFinite);
   if (latencies.length !== totalEvents)
     throw new Error(`${totalEvents} events sent, ${probe.inputs.length} seen by the page, ${latencies.length} shown`);
-  if (process.env.KT_BENCH_TRACE) console.log(latencies.map((v) => v.toFixed(0)).join(" "));
   latencies.sort((a, b) => a - b);
   const at = (q) => latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))];
   const result = {
