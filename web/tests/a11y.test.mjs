@@ -3,9 +3,8 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { after, before, describe, test } from "node:test";
-import { startBrowser, startServer } from "./harness.mjs";
-import { PLACES, walkViews } from "./view-walk.mjs";
+import { test } from "node:test";
+import { visitEveryPlace } from "./view-walk.mjs";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
@@ -39,33 +38,14 @@ const given = (violation) =>
   CONTRAST_GIVEN.some(({ target, colours }) => target.test(violation.target) && (!colours || colours.test(violation.summary)));
 
 for (const language of ["zh_CN", "en_US"]) {
-  describe(`accessibility (${language})`, () => {
-    let server;
-    let browser;
-
-    before(async () => {
-      server = await startServer();
-      browser = await startBrowser();
+  test(`no serious or critical violation at any place (${language})`, async () => {
+    const found = [];
+    await visitEveryPlace(language, async (page, place) => {
+      // Evaluated by the driver, which the page's content security policy does not cover.
+      if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
+      for (const violation of await page.evaluate(violations))
+        if (!given(violation)) found.push(`${place}: ${violation.rule} at ${violation.target}: ${violation.summary.split("\n").slice(0, 2).join(" ")}`);
     });
-
-    after(async () => {
-      await browser?.close();
-      await server?.stop();
-    });
-
-    test("no serious or critical violation at any place", async () => {
-      const page = browser.page;
-      const seen = [];
-      const found = [];
-      await walkViews(page, server, language, async (place) => {
-        seen.push(place);
-        // Evaluated by the driver, which the page's content security policy does not cover.
-        if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
-        for (const violation of await page.evaluate(violations))
-          if (!given(violation)) found.push(`${place}: ${violation.rule} at ${violation.target}: ${violation.summary.split("\n").slice(0, 2).join(" ")}`);
-      });
-      assert.deepEqual([...seen].sort(), [...PLACES].sort(), "the walk reached every place");
-      assert.equal(found.length, 0, `violations:\n${[...new Set(found)].join("\n")}`);
-    });
+    assert.equal(found.length, 0, `violations:\n${[...new Set(found)].join("\n")}`);
   });
 }

@@ -2,9 +2,8 @@
 // sub-tab and dialog, and at each the visible texts (and the title, aria-label, placeholder
 // and alt of visible elements) may hold no Latin-letter word other than those listed below.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { startBrowser, startServer } from "./harness.mjs";
-import { PLACES, walkViews } from "./view-walk.mjs";
+import { test } from "node:test";
+import { visitEveryPlace } from "./view-walk.mjs";
 
 // Words that stay Latin in Chinese too.
 const ALLOWED_WORDS = [
@@ -62,29 +61,11 @@ function latinWords({ allowedWords, allowedTexts, keyLabels, hex }) {
   return found;
 }
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
 test("every place shows its texts in Chinese", async () => {
-  const page = browser.page;
-  const seen = [];
   const latin = [];
-  await walkViews(page, server, "zh_CN", async (place) => {
-    seen.push(place);
+  await visitEveryPlace("zh_CN", async (page, place) => {
     const words = await page.evaluate(latinWords, { allowedWords: ALLOWED_WORDS, allowedTexts: ALLOWED_TEXTS, keyLabels: KEY_LABELS, hex: HEX.source });
     for (const word of words) latin.push(`${place}: ${word}`);
   });
-  assert.deepEqual([...seen].sort(), [...PLACES].sort(), "the walk reached every place");
   assert.equal(latin.length, 0, `Latin words:\n${[...new Set(latin)].join("\n")}`);
-  assert.deepEqual(browser.errors, []);
 });

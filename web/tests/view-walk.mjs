@@ -1,8 +1,9 @@
 // Walks every page, tab, sub-tab and dialog of the views as a user reaches them, from a first
 // start (the simulated mouse not granted yet) in the language given, and calls `visit(place)`
 // at each stop once the page has settled there. The texts test and the accessibility test
-// share it, so both see the same places. Needs a server of its own (startServer()).
-import { animationsEnded, chooseLanguage, eventually, openDevicePage, settled } from "./harness.mjs";
+// share it, so both see the same places.
+import assert from "node:assert/strict";
+import { animationsEnded, chooseLanguage, eventually, openDevicePage, settled, startBrowser, startServer } from "./harness.mjs";
 
 // Every place the walk stops at; each test checks it saw them all.
 export const PLACES = [
@@ -223,4 +224,23 @@ export async function walkViews(page, server, language, visit) {
   await stop("profile-delete");
   await page.keyboard.press("Escape");
   await closed("dialog.profile-dialog");
+}
+
+// The walk on a server and browser of its own, which it stops afterwards; `check(page, place)`
+// runs at each place. Fails unless every place was reached and the page threw nothing.
+export async function visitEveryPlace(language, check) {
+  const server = await startServer();
+  const browser = await startBrowser();
+  try {
+    const seen = [];
+    await walkViews(browser.page, server, language, async (place) => {
+      seen.push(place);
+      await check(browser.page, place);
+    });
+    assert.deepEqual([...seen].sort(), [...PLACES].sort(), "the walk reached every place");
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
 }
