@@ -432,6 +432,11 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket 
         break;
       }
       stream->expires_never();
+      // A page's socket carries many small messages, each answered or announced at once:
+      // without this, an event written right behind an answer waits for the page's delayed
+      // acknowledgement (tens of milliseconds on every keystroke of a recording).
+      beast::error_code noDelayError;
+      stream->socket().set_option(tcp::no_delay(true), noDelayError);
       auto ws = std::make_shared<WebSocket>(std::move(*stream));
       closer.replace([ws] {
         beast::error_code ignored;

@@ -14,6 +14,8 @@ using Awaitable = boost::asio::awaitable<nlohmann::json>;
 // What a drag carries is a few fields; anything much longer is not a payload, and is not
 // worth parsing.
 constexpr std::size_t kMaxDropDataBytes = 4096;
+// Key codes of keyboard events are short names ("NumpadEnter").
+constexpr std::size_t kMaxWebCodeBytes = 64;
 
 ButtonAssignmentViewModel& keys(Session& session) { return devicePage(session).view<ButtonAssignmentViewModel>(); }
 
@@ -45,6 +47,16 @@ Awaitable assignRow(Session& session, nlohmann::json params) {
   co_return keys(session).assignRow(palette, group, row);
 }
 
+// The keyboard palette's row of a pressed key, by the keyboard event's code: {group, row}, or
+// null when the palette has none for it.
+Awaitable keyboardRowOf(Session& session, nlohmann::json params) {
+  auto webCode = stringParam(params, "webCode");
+  if (webCode.size() > kMaxWebCodeBytes) badParams("not a key code");
+  auto at = keys(session).keyboardRowOf(webCode);
+  if (!at) co_return nullptr;
+  co_return nlohmann::json{{"group", at->first}, {"row", at->second}};
+}
+
 // `data` is the drag's text under the format "keyCode", whatever another program put there:
 // data that is not a function payload is no error, it just changes nothing (false).
 Awaitable dropOnCallout(Session& session, nlohmann::json params) {
@@ -71,6 +83,7 @@ void addKeysMethods(RpcRouter& router) {
   router.add("keys.state", state);
   router.add("keys.setSelKeyIndex", setSelKeyIndex);
   router.add("keys.assignRow", assignRow);
+  router.add("keys.keyboardRowOf", keyboardRowOf);
   router.add("keys.dropOnCallout", dropOnCallout);
   router.add("keys.resetSingleKey", resetSingleKey);
   router.add("keys.resetAllMouseKeys", resetAllMouseKeys);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,12 +47,34 @@ class StateDescription {
     return *this;
   }
 
+  // A change the view announces that is no field of the state (so not in the snapshot): `get`
+  // (a const member function or function of the view and the names announced with it) gives
+  // an optional, and nothing leaves the member out. Its type is written into the state's
+  // "<TsName>Changes" interface, the event's optional extra.
+  template <class Get>
+  StateDescription& announcement(std::string name, Get get, const char* note, const char* tsType) {
+    announcementNames_.insert(name);
+    announcements_.push_back(
+        {std::move(name),
+         [get](const V& v, const std::set<std::string>& announced) -> std::optional<Json> {
+           auto value = std::invoke(get, v, announced);
+           if (!value) return std::nullopt;
+           return recordJson(*value);
+         },
+         tsType, note});
+    return *this;
+  }
+
   const std::set<std::string>& names() const { return names_; }
+  bool announces(const std::string& name) const { return names_.count(name) || announcementNames_.count(name); }
 
   Json toJson(const V& view, const std::set<std::string>& wanted) const {
     Json out = Json::object();
     for (const auto& f : fields_)
       if (wanted.count(f.name)) out[f.name] = f.read(view);
+    for (const auto& a : announcements_)
+      if (wanted.count(a.name))
+        if (auto value = a.read(view, wanted)) out[a.name] = std::move(*value);
     return out;
   }
 
@@ -59,12 +82,26 @@ class StateDescription {
     std::string body;
     for (const auto& f : fields_) body += detail::comment(f.note, "  ") + "  " + f.name + ": " + f.tsType(types) + ";\n";
     types.add(tsName_, "export interface " + tsName_ + " {\n" + body + "}\n");
+    if (announcements_.empty()) return;
+    std::string changes;
+    for (const auto& a : announcements_)
+      changes += detail::comment(a.note, "  ") + "  " + a.name + "?: " + a.tsType + ";\n";
+    types.add(tsName_ + "Changes", "export interface " + tsName_ + "Changes {\n" + changes + "}\n");
   }
 
  private:
+  struct Announcement {
+    std::string name;
+    std::function<std::optional<Json>(const V&, const std::set<std::string>&)> read;
+    const char* tsType;
+    const char* note;
+  };
+
   std::string tsName_;
   std::vector<Field> fields_;
   std::set<std::string> names_;
+  std::vector<Announcement> announcements_;
+  std::set<std::string> announcementNames_;
 };
 
 // A view model whose fields and JSON follow from its description: `V` has
@@ -74,6 +111,7 @@ class DescribedViewModel : public ViewModel {
  public:
   using ViewModel::ViewModel;
   std::set<std::string> fields() const final { return V::description().names(); }
+  bool announces(const std::string& name) const final { return V::description().announces(name); }
   Json toJson(const std::set<std::string>& names) const final {
     return V::description().toJson(static_cast<const V&>(*this), names);
   }

@@ -15,7 +15,7 @@ void ViewModel::setOnChanged(std::function<void(const std::set<std::string>&)> o
 
 void ViewModel::changed(const std::string& field) {
   // A name the page has no field for would reach it as a member no type declares.
-  if (!fields().count(field)) throw std::logic_error("\"" + field + "\" is not a field of " + area_);
+  if (!announces(field)) throw std::logic_error("\"" + field + "\" is not a field of " + area_);
   pending_.insert(field);
   if (flushPosted_) return;
   flushPosted_ = true;
@@ -25,6 +25,7 @@ void ViewModel::changed(const std::string& field) {
     auto fields = std::move(pending_);
     pending_.clear();
     if (onChanged_ && !fields.empty()) onChanged_(fields);
+    announced();
   });
 }
 

@@ -29,6 +29,9 @@ class ViewModel {
   virtual std::set<std::string> fields() const = 0;
   virtual Json toJson(const std::set<std::string>& fields) const = 0;
   Json snapshot() const { return toJson(fields()); }
+  // Whether `changed` may announce the name: a field, or a change that is no field (see
+  // StateDescription::announcement).
+  virtual bool announces(const std::string& name) const { return fields().count(name) != 0; }
 
   // The page's language changed: what the model resolved itself is resolved again. Texts
   // resolved when they are sent follow by themselves.
@@ -39,6 +42,9 @@ class ViewModel {
 
  protected:
   void changed(const std::string& field);
+  // Runs once the names of a turn have been handed on: a field that tells what changed since
+  // the last announcement starts afresh here.
+  virtual void announced() {}
   boost::asio::io_context& io() { return io_; }
 
  private:

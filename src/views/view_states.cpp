@@ -26,7 +26,7 @@ std::string viewStatesTypeScript() {
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
          "import type { PaletteId } from \"./rpc-types-keys\";\n"
-         "import type { MacroEvent } from \"./rpc-types-macro\";\n\n" +
+         "import type { MacroEvent, MacroEventsAdded } from \"./rpc-types-macro\";\n\n" +
          types.text();
 }
 

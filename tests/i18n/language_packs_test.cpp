@@ -72,6 +72,8 @@ const std::vector<std::string> kInventory = {
     "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
     "batteryCriticalTitle", "batteryCriticalBody", "batteryNoticeSetting", "batteryNoticeTip",
     "chooserConnect", "connectionLost",
+    "paletteFilter", "paletteFilterCount", "paletteFilterNone", "palettePressKey", "palettePressKeyWaiting",
+    "palettePressKeyMissing", "noticeClose", "languageMenu",
 };
 
 const std::set<std::string> kOnlyInZhCn = {"111_dpiadd", "111_dpisubtract", "light"};
@@ -91,7 +93,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 364u);
+  ASSERT_EQ(kInventory.size(), 372u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -122,6 +122,29 @@ TEST_F(KeysFixture, DropsTakeTheDragTextAndOnlyAFunctionChangesAnything) {
   EXPECT_EQ(noticeTitles(), (std::vector<std::string>{"左键不容许修改"}));
 }
 
+// A pressed key finds its keyboard palette row by the keyboard event's code (the row of the
+// key's code), whose click the page then sends; keys without a row find none.
+TEST_F(KeysFixture, APressedKeyFindsItsKeyboardRow) {
+  auto state = call("keys.state")["result"];
+  struct Case {
+    const char* webCode;
+    const char* row;  // null: no row
+  };
+  for (const auto& c : {Case{"KeyA", "A"}, Case{"F5", "F5"}, Case{"Escape", "Esc"}, Case{"NumpadEnter", "Num Enter"},
+                        Case{"ShiftRight", "Right Shift"}, Case{"Digit0", "0"}, Case{"Comma", "，"},
+                        Case{"AudioVolumeMute", nullptr}, Case{"", nullptr}, Case{"keya", nullptr}}) {
+    auto answer = call("keys.keyboardRowOf", {{"webCode", c.webCode}});
+    ASSERT_TRUE(answer.contains("result")) << c.webCode;
+    if (!c.row) {
+      EXPECT_TRUE(answer["result"].is_null()) << c.webCode;
+      continue;
+    }
+    auto expected = rowOf(state, "keyboardKey", c.row);
+    EXPECT_EQ(answer["result"], (json{{"group", expected["group"]}, {"row", expected["row"]}})) << c.webCode;
+  }
+  EXPECT_TRUE(mouse->wireLog().empty());
+}
+
 TEST_F(KeysFixture, MalformedRequestsAreRefusedWithoutAChange) {
   const json f5 = json::parse(R"({"type":16,"keyName":"F5","code1":0,"code2":62,"code3":0})");
   // Nothing is selected yet: a palette click has no target.
@@ -145,6 +168,9 @@ TEST_F(KeysFixture, MalformedRequestsAreRefusedWithoutAChange) {
            Case{"keys.assignRow", {{"palette", "systemKey"}, {"group", -1}, {"row", 0}}},
            Case{"keys.assignRow", {{"palette", "systemKey"}, {"group", 0.5}, {"row", 0}}},
            Case{"keys.assignRow", {{"palette", "systemKey"}, {"group", 0}}},
+           Case{"keys.keyboardRowOf", json::object()},
+           Case{"keys.keyboardRowOf", {{"webCode", 5}}},
+           Case{"keys.keyboardRowOf", {{"webCode", std::string(65, 'K')}}},
            Case{"keys.dropOnCallout", {{"position", 9}, {"data", f5.dump()}}},
            Case{"keys.dropOnCallout", {{"position", 2}, {"data", f5}}},  // the drag's text, not an object
            Case{"keys.dropOnCallout", {{"position", 2}}},

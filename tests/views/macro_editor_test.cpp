@@ -1,6 +1,8 @@
 // The macro editor's rules: recording, hand editing of the event list, delays and modes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "device_page_fixture.h"
@@ -281,6 +283,71 @@ TEST(MacroRecording, ABurstChangesTheListOnceAndStopsWhenTheListIsFull) {
   auto needed = macroMemoryNeeded(Json::array({f.editor().macro()}));
   ASSERT_TRUE(needed);
   EXPECT_LE(*needed, device::kMacroMemorySize);
+}
+
+// While recording, a change announces the appended events only, from the index they start
+// at; a page that puts them there has the snapshot's list. A turn that also changed the list
+// otherwise announces the whole list.
+TEST(MacroRecording, AppendedEventsAreAnnouncedFromWhereTheyStart) {
+  EditorFixture f;
+  std::vector<Json> announced;
+  f.editor().setOnChanged([&](const std::set<std::string>& names) { announced.push_back(f.editor().toJson(names)); });
+  f.editor().startRecording(0);
+  f.settle();
+  Json page = f.events();
+  auto apply = [&](const Json& change) {
+    if (change.contains("events")) page = change["events"];
+    if (!change.contains("eventsAdded")) return;
+    const auto from = change["eventsAdded"]["from"].get<std::size_t>();
+    ASSERT_LE(from, page.size());
+    page.erase(page.begin() + static_cast<std::ptrdiff_t>(from), page.end());
+    for (const auto& e : change["eventsAdded"]["events"]) page.push_back(e);
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::size_t from;   // where the announced events start (none: the whole list is sent)
+    std::size_t added;  // how many are announced
+  };
+  const std::size_t whole = SIZE_MAX;
+  std::vector<Step> steps = {
+      {"the first key", [&] { f.editor().record(keyInput("KeyA", true, 1)); }, 0, 1},
+      {"its release", [&] { f.editor().record(keyInput("KeyA", false, 2)); }, 1, 2},
+      {"two bursts in one turn",
+       [&] {
+         f.editor().record(keyInput("KeyB", true, 3));
+         f.editor().record(keyInput("KeyB", false, 4));
+       },
+       3, 4},
+      {"a burst and a hand edit in one turn",
+       [&] {
+         f.editor().record(keyInput("KeyC", true, 5));
+         f.editor().setDelay(f.idAt(1), "70");
+       },
+       whole, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    announced.clear();
+    step.act();
+    f.settle();
+    ASSERT_EQ(announced.size(), 1u);
+    const auto& change = announced[0];
+    if (step.from == whole) {
+      EXPECT_FALSE(change.contains("eventsAdded"));
+      EXPECT_TRUE(change.contains("events"));
+    } else {
+      EXPECT_FALSE(change.contains("events"));
+      EXPECT_EQ(change["eventsAdded"]["from"], step.from);
+      EXPECT_EQ(change["eventsAdded"]["events"].size(), step.added);
+    }
+    apply(change);
+    EXPECT_EQ(page, f.events());
+  }
+  // The label the page draws comes with the appended key events too.
+  EXPECT_EQ(f.events().at(0)["label"], "A");
+  EXPECT_FALSE(f.editor().snapshot().contains("eventsAdded"));
 }
 
 TEST(MacroEditing, AClosedEditorRefusesEverything) {

@@ -4,8 +4,9 @@
 #include <stdexcept>
 
 #include "base/console.h"
-#include "model/device_catalog.h"
+#include "keys/key_codes.h"
 #include "keys/key_tables.h"
+#include "model/device_catalog.h"
 
 namespace kt::views {
 
@@ -185,6 +186,18 @@ bool ButtonAssignmentViewModel::assignRow(std::string_view paletteId, std::size_
   const auto& translator = page_.translator();
   const std::string keyName = palette->storeTranslated ? translator.t(r.name) : r.name;
   return assign(target, keyName, r.type, r.code1, r.code2, r.code3, translator.t(r.name));
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> ButtonAssignmentViewModel::keyboardRowOf(std::string_view webCode) const {
+  const auto code = keys::keyCodeOfWebCode(webCode);
+  if (!code) return std::nullopt;
+  const auto& groups = keyboardGroups();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::size_t r = 0; r < groups[g].keycodes.size(); ++r) {
+      const auto& row = groups[g].keycodes[r];
+      if (row.type == BindingType::Keyboard && row.code1 == 0 && row.code2 == *code) return std::pair{g, r};
+    }
+  return std::nullopt;
 }
 
 bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {

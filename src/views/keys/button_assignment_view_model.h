@@ -5,6 +5,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "views/keys/binding_rules.h"
@@ -110,6 +111,10 @@ class ButtonAssignmentViewModel : public DescribedViewModel<ButtonAssignmentView
   // selected button that function. False when refused (the left button; notice shown).
   // Throws std::invalid_argument for a row that does not exist or when nothing is selected.
   bool assignRow(std::string_view palette, std::size_t group, std::size_t row);
+
+  // The keyboard palette's row (group, row) of the key a keyboard event names by its code
+  // ("KeyA"), or none when the palette has no row for it.
+  std::optional<std::pair<std::size_t, std::size_t>> keyboardRowOf(std::string_view webCode) const;
 
   // A drop of drag data on the callout of `position`; the selection stays. False when the data
   // is not a function payload (nothing happens) or the target is the left button (notice).

@@ -26,6 +26,14 @@ std::string webCodeText(const Json& action) {
   return {};
 }
 
+// An event as the page draws it: key events with their key's label (a key without one shows
+// an empty box).
+Json eventJson(const Json& action) {
+  Json e = action;
+  if (actionType(action) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(action));
+  return e;
+}
+
 }  // namespace
 
 MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : DescribedViewModel(page.io(), "macroEditor"), page_(page) {
@@ -47,13 +55,16 @@ int MacroEditorViewModel::workingType() const {
 
 Json MacroEditorViewModel::eventsShown() const {
   Json events = Json::array();
-  for (const auto& a : actions()) {
-    Json e = a;
-    // Key events show their key's label; a key without one shows an empty box.
-    if (actionType(a) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(a));
-    events.push_back(std::move(e));
-  }
+  for (const auto& a : actions()) events.push_back(eventJson(a));
   return events;
+}
+
+std::optional<Json> MacroEditorViewModel::eventsAdded(const std::set<std::string>& announced) const {
+  const auto& list = actions();
+  if (announced.count("events") || !addedFrom_ || *addedFrom_ > list.size()) return std::nullopt;
+  Json added = Json::array();
+  for (auto i = *addedFrom_; i < list.size(); ++i) added.push_back(eventJson(list[i]));
+  return Json{{"from", *addedFrom_}, {"events", std::move(added)}};
 }
 
 const StateDescription<MacroEditorViewModel>& MacroEditorViewModel::description() {
@@ -64,7 +75,10 @@ const StateDescription<MacroEditorViewModel>& MacroEditorViewModel::description(
       .field("modes", [](const MacroEditorViewModel& v) { return offeredModes(v.page_.ctx().state().hasMacroType4); })
       .field("standardDelay", &MacroEditorViewModel::standardDelay_)
       .field("standardDelayOn", &MacroEditorViewModel::standardDelayOn_)
-      .field("recording", &MacroEditorViewModel::recording_);
+      .field("recording", &MacroEditorViewModel::recording_)
+      .announcement("eventsAdded", &MacroEditorViewModel::eventsAdded,
+                    "Events appended (by recording) since the last change: the list from index `from` on.",
+                    "MacroEventsAdded");
   return description;
 }
 
@@ -259,8 +273,9 @@ std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) 
     if (!input.mouse && input.code.size() > kMaxWebCodeBytes) throw std::invalid_argument("not a key code");
   }
 
-  // One copy of the list for the whole burst, one announcement after it.
-  Json list = actions();
+  // Appended in place (every input was read above), announced once for the whole burst.
+  Json& list = actions();
+  const std::size_t before = list.size();
   std::size_t recorded = 0;
   for (const auto& input : inputs) {
     if (input.repeat) continue;
@@ -290,7 +305,10 @@ std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) 
     ++recorded;
   }
   const bool full = list.size() + 2 > kMaxEditorEntries;
-  if (recorded > 0) setActions(std::move(list));
+  if (recorded > 0) {
+    if (!addedFrom_) addedFrom_ = before;
+    macroChanged("eventsAdded");
+  }
   // A full list takes no more: the page sees recording end rather than inputs vanish.
   if (full) setRecording(false);
   return recorded;

@@ -33,7 +33,10 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
 
   // "open": a macro is being edited; "type": its play mode; "events": its events, each with
   // the key label it shows; "modes": the play modes offered, in button order; "standardDelay"
-  // and "standardDelayOn"; "recording".
+  // and "standardDelayOn"; "recording". A change that only appended events (recording) is
+  // announced as "eventsAdded" {"from": index, "events": [...]}: the list from that index on,
+  // so that a long recording costs each change what its new events cost. It is no field of
+  // the snapshot, and an announcement with "events" carries no "eventsAdded".
   static const StateDescription<MacroEditorViewModel>& description();
   void ctxChanged(const std::set<std::string>& names);
 
@@ -81,6 +84,7 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   int workingType() const;
   // The working macro's events as the page draws them (key events with their label).
   Json eventsShown() const;
+  std::optional<Json> eventsAdded(const std::set<std::string>& announced) const;
   void requireOpen() const;
   void requireNotRecording() const;
   std::size_t indexOf(const std::string& id) const;
@@ -89,6 +93,7 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   void setActions(Json list);
   void macroChanged(const char* field);
   void setRecording(bool on);
+  void announced() override { addedFrom_.reset(); }
 
   DevicePage& page_;
   int ctxWatch_ = 0;
@@ -98,6 +103,8 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   bool standardDelayOn_ = true;
   bool recording_ = false;
   double lastEventTime_ = 0;
+  // The list's length before the first append since the last announcement.
+  std::optional<std::size_t> addedFrom_;
   std::function<void()> onMacroChange_;
   std::function<void(bool)> onRecord_;
 };

@@ -1,7 +1,7 @@
 // The home screen's language switch: a button naming the current language and a list of the
 // two reachable ones. The names are fixed, each in its own language.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { changeLanguage, lang } from "../lib/i18n";
+import { changeLanguage, lang, t } from "../lib/i18n";
 
 const LANGUAGES = [
   { code: "zh_CN", name: "简体中文" },
@@ -81,7 +81,7 @@ export function LanguageMenu() {
         </svg>
       </button>
       {built && (
-        <div id="language-list" class="language-list" role="menu" aria-label="Language" hidden={!open} onKeyDown={onListKey}>
+        <div id="language-list" class="language-list" role="menu" aria-label={t("languageMenu")} hidden={!open} onKeyDown={onListKey}>
           {LANGUAGES.map(({ code, name }) => (
             <button
               type="button"

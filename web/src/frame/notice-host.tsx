@@ -1,6 +1,7 @@
 // Draws the core's notices, grouped by where they show. Each group is a manual popover, so it
 // sits in the top layer above an open modal dialog (a notice often reports what a dialog did).
 import { useLayoutEffect, useRef } from "preact/hooks";
+import { t } from "../lib/i18n";
 import { closeNotice, notices, type ShownNotice } from "../lib/notices";
 
 function NoticeItem({ notice }: { notice: ShownNotice }) {
@@ -11,7 +12,7 @@ function NoticeItem({ notice }: { notice: ShownNotice }) {
         {notice.description && <p class="notice-description">{notice.description}</p>}
       </div>
       {notice.closable && (
-        <button type="button" class="notice-close" aria-label="Close" onClick={() => closeNotice(notice.id)}>
+        <button type="button" class="notice-close" aria-label={t("noticeClose")} onClick={() => closeNotice(notice.id)}>
           ×
         </button>
       )}

@@ -212,7 +212,7 @@ export function MacroDialog({ state, memoryTotal }: { state: DialogState | null;
   const ready = !!state && state.step === "editing";
   const fullHeader = state?.kind === "edit" || ready;
   return (
-    <dialog ref={ref} class="macro-dialog" aria-label={state?.name || t("newMacro")}>
+    <dialog ref={ref} class={recording ? "macro-dialog recording" : "macro-dialog"} aria-label={state?.name || t("newMacro")}>
       {state && (
         <div class="macro-dialog-column" ref={elementRef}>
           <header class={state.kind === "edit" ? "macro-dialog-header edit" : "macro-dialog-header"}>

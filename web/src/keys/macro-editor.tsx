@@ -5,12 +5,30 @@ import { Component } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
-import type { MacroEditorState, MacroEvent } from "../lib/rpc-types";
-import { useViewState } from "../lib/view-state";
+import type { MacroEditorState, MacroEvent, MacroEventsAdded } from "../lib/rpc-types";
+import { mergeState, mergeViewStateWith, useViewState, viewState } from "../lib/view-state";
 import { DelayBox, KeyBox, MouseBox, report } from "./macro-event-boxes";
 import { CrossIcon, modeIcons, modeTexts, PlayIcon, PlusIcon, StopIcon } from "./macro-icons";
 import { stopRecording, suppressContextMenu, useRecording } from "./macro-recording";
 import "./macro.css";
+
+// While recording, a change carries only the events appended since the last one: they go in
+// at their index, so a long list costs each change what its new events cost (the cells of the
+// others are neither sent nor drawn again). Applied twice, the same change gives the same list.
+mergeViewStateWith("macroEditor", (copy, changes) => {
+  const { eventsAdded, ...fields } = changes as Partial<MacroEditorState> & { eventsAdded?: MacroEventsAdded };
+  const merged = mergeState(copy, fields);
+  if (!merged || !eventsAdded) return merged;
+  if (eventsAdded.from > merged.events.length) {
+    // Never the case while the socket keeps its order; the page then reads the whole list.
+    console.error("macro editor: events were announced past the end of the list; reading it again");
+    rpc()
+      .call("macroEditor.state", {})
+      .then((state) => (viewState("macroEditor").value = state), report("reading the list"));
+    return merged;
+  }
+  return { ...merged, events: merged.events.slice(0, eventsAdded.from).concat(eventsAdded.events) };
+});
 
 // A press moved less than this is a click, not a drag.
 const DRAG_THRESHOLD = 5;
@@ -324,7 +342,10 @@ export function MacroEditor() {
             onKeyDown={reorder.onKeyDown}
           />
         ))}
-        <RecordButton recording={state.recording} empty={events.length === 0} />
+        {/* The list's last item, so that the button follows the events in their flow. */}
+        <div role="listitem" class="macro-record-item">
+          <RecordButton recording={state.recording} empty={events.length === 0} />
+        </div>
       </div>
     </div>
   );

@@ -1,7 +1,11 @@
 // One function palette: its tip, then its groups, each with a header that folds its rows
 // away. A row is assigned by a click (or Enter/Space: the keyboard's way instead of a drag)
-// to the selected button, or dragged onto any callout.
+// to the selected button, or dragged onto any callout. The keyboard palette's hundred rows
+// also have a filter field (Enter there assigns the only row left) and a row that assigns the
+// key pressed next.
+import { useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { rpc } from "../lib/rpc-client";
 import type { Palette, PaletteRow } from "../lib/rpc-types";
 import { rowPayload, startKeyDrag } from "./key-drag";
 
@@ -28,13 +32,67 @@ function Chevron({ up }: { up: boolean }) {
 }
 
 function RowContent({ palette, row }: { palette: Palette; row: PaletteRow }) {
-  const name = palette.translateNames ? t(row.name) : row.name;
+  const name = rowName(palette, row);
   if (!palette.showDesc) return <span class="palette-row-name">{name}</span>;
   return (
     <>
       <span class="palette-row-name">{name}</span>
       {row.desc ? <span class="palette-row-desc">{t(row.desc)}</span> : null}
     </>
+  );
+}
+
+const rowName = (palette: Palette, row: PaletteRow) => (palette.translateNames ? t(row.name) : row.name);
+
+// The rows whose shown name holds the filter's text (letter case aside), by group.
+function matchingRows(palette: Palette, filter: string): RowRef[][] {
+  const wanted = filter.trim().toLocaleLowerCase();
+  return palette.groups.map((group, g) =>
+    group.rows.flatMap((row, r) => (!wanted || rowName(palette, row).toLocaleLowerCase().includes(wanted) ? [{ group: g, row: r }] : [])),
+  );
+}
+
+// The row that waits for a key: the next key pressed (Tab and Escape too) is the function.
+// Leaving the row by a click ends the wait without a change.
+function PressKeyRow({ onAssign }: { onAssign: (at: RowRef) => void }) {
+  const [waiting, setWaiting] = useState(false);
+  const [missing, setMissing] = useState(false);
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (!waiting) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (event.repeat) return;
+    setWaiting(false);
+    rpc()
+      .call("keys.keyboardRowOf", { webCode: event.code })
+      .then((at) => {
+        setMissing(at === null);
+        if (at) onAssign(at);
+      })
+      .catch((error: unknown) => console.error("keys: finding the pressed key's row failed", error));
+  };
+  return (
+    <div class="palette-press-key">
+      <button
+        type="button"
+        class={waiting ? "palette-row palette-press-key-row waiting" : "palette-row palette-press-key-row"}
+        aria-pressed={waiting}
+        aria-describedby={missing ? "palette-press-key-missing" : undefined}
+        onClick={() => {
+          setMissing(false);
+          setWaiting(!waiting);
+        }}
+        onKeyDown={onKeyDown}
+        onBlur={() => setWaiting(false)}
+      >
+        {t(waiting ? "palettePressKeyWaiting" : "palettePressKey")}
+      </button>
+      {missing && (
+        <p id="palette-press-key-missing" class="palette-press-key-missing" role="status">
+          {t("palettePressKeyMissing")}
+        </p>
+      )}
+    </div>
   );
 }
 
@@ -50,11 +108,42 @@ export function PaletteList({
   onAssign: (at: RowRef) => void;
 }) {
   const rowClass = palette.showDesc ? "palette-row command-row" : "palette-row";
+  const filtered = palette.id === "keyboardKey";
+  const [filter, setFilter] = useState("");
+  const shown = matchingRows(palette, filtered ? filter : "");
+  const shownCount = shown.reduce((sum, rows) => sum + rows.length, 0);
+  const onFilterKey = (event: KeyboardEvent) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    const only = shown.flat();
+    if (only.length === 1) onAssign(only[0]);
+  };
   return (
-    <div class="palette">
+    <div class={filtered ? "palette filtered" : "palette"}>
       <p class="palette-tip">{t(palette.tip)}</p>
+      {filtered && (
+        <div class="palette-filter">
+          <input
+            type="search"
+            class="palette-filter-field"
+            value={filter}
+            placeholder={t("paletteFilter")}
+            aria-label={t("paletteFilter")}
+            aria-describedby="palette-filter-count"
+            onInput={(event) => setFilter((event.target as HTMLInputElement).value)}
+            onKeyDown={onFilterKey}
+          />
+          <p id="palette-filter-count" class="visually-hidden" role="status">
+            {filter ? t("paletteFilterCount", { count: shownCount }) : ""}
+          </p>
+        </div>
+      )}
       <div class="palette-scroll">
+        {filtered && !filter && <PressKeyRow onAssign={onAssign} />}
+        {filtered && filter && shownCount === 0 && <p class="palette-filter-none">{t("paletteFilterNone")}</p>}
         {palette.groups.map((group, g) => {
+          const rowsShown = shown[g];
+          if (rowsShown.length === 0) return null;
           const expanded = !state.collapsed.has(g);
           const rowsId = `palette-${palette.id}-group-${g}`;
           return (
@@ -74,7 +163,8 @@ export function PaletteList({
               {/* Folded rows leave the tab order and the accessibility tree. */}
               <div class={expanded ? "palette-rows-frame" : "palette-rows-frame collapsed"} id={rowsId} inert={!expanded}>
                 <ul class="palette-rows">
-                  {group.rows.map((row, r) => {
+                  {rowsShown.map(({ row: r }) => {
+                    const row = group.rows[r];
                     const highlighted = state.highlighted?.group === g && state.highlighted.row === r;
                     return (
                       <li key={r}>

@@ -21,6 +21,8 @@ export interface KeysMethods {
   "keys.setSelKeyIndex": { params: { position: number }; result: null };
   // False when refused (the left button); the core shows the notice.
   "keys.assignRow": { params: { palette: PaletteId; group: number; row: number }; result: boolean };
+  // The keyboard palette's row of a pressed key (the keyboard event's code), null when none.
+  "keys.keyboardRowOf": { params: { webCode: string }; result: { group: number; row: number } | null };
   // `data`: the drag's text under "keyCode"; false when it is not a function (nothing changes).
   "keys.dropOnCallout": { params: { position: number; data: string }; result: boolean };
   // Both need the mouse: false without one, and nothing changes.

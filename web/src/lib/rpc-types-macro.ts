@@ -1,5 +1,5 @@
 // The macro editor (area "macroEditor") and the macro library panel (area "macroLibrary").
-import type { MacroEditorState, MacroLibraryState } from "./view-states";
+import type { MacroEditorState, MacroEditorStateChanges, MacroLibraryState } from "./view-states";
 export type { MacroEditorState, MacroRow, MacroDialog, MacroLibraryState } from "./view-states";
 
 // One event of a macro. Key events (type 1) carry the key's label as the core names it; mouse
@@ -61,7 +61,13 @@ export interface MacroMethods {
   "macroLibrary.cancelExit": { params: NoParams; result: null };
 }
 
+// Events appended (by recording) since the last change: the list from index `from` on.
+export interface MacroEventsAdded {
+  from: number;
+  events: MacroEvent[];
+}
+
 export interface MacroEvents {
-  "macroEditor.changed": Partial<MacroEditorState>;
+  "macroEditor.changed": Partial<MacroEditorState> & MacroEditorStateChanges;
   "macroLibrary.changed": Partial<MacroLibraryState>;
 }

@@ -23,13 +23,23 @@ export function seedViewState<A extends Area>(area: A, snapshot: AreaState<A>): 
   else copies.set(area, follow(area, snapshot) as Signal<unknown>);
 }
 
+type Merge = (copy: object | null, changes: object) => object | null;
+const merges = new Map<string, Merge>();
+
+// An area whose changes are not all whole fields merges them its own way (set before the
+// area's copy is first read).
+export function mergeViewStateWith<A extends Area>(area: A, merge: (copy: AreaState<A> | null, changes: object) => AreaState<A> | null): void {
+  merges.set(area, merge as Merge);
+}
+
 function follow<A extends Area>(area: A, initial: AreaState<A> | null): Signal<AreaState<A> | null> {
   const created = signal<AreaState<A> | null>(initial);
   // Area names are only known as text here; the typed client is reached through plain names.
   const client = rpc();
   const on = client.on.bind(client) as (event: string, listener: (data: unknown) => void) => () => void;
   on(`${area}.changed`, (changes) => {
-    created.value = mergeState(created.value as object | null, changes as object) as AreaState<A> | null;
+    const merge = merges.get(area) ?? mergeState;
+    created.value = merge(created.value as object | null, changes as object) as AreaState<A> | null;
   });
   return created;
 }

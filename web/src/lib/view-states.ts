@@ -1,7 +1,7 @@
 // Written from the state descriptions of the view models (src/views/) by
 // scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.
 import type { PaletteId } from "./rpc-types-keys";
-import type { MacroEvent } from "./rpc-types-macro";
+import type { MacroEvent, MacroEventsAdded } from "./rpc-types-macro";
 
 export interface BatteryShown {
   level: number;
@@ -113,6 +113,11 @@ export interface MacroEditorState {
   standardDelay: number;
   standardDelayOn: boolean;
   recording: boolean;
+}
+
+export interface MacroEditorStateChanges {
+  // Events appended (by recording) since the last change: the list from index `from` on.
+  eventsAdded?: MacroEventsAdded;
 }
 
 export interface MacroRow {
