@@ -130,6 +130,9 @@ std::string tsTypeOf(TsTypes& types) {
   } else if constexpr (Record<T>) {
     detail::writeRecord<T>(types);
     return T::tsName;
+  } else if constexpr (requires { T::tsName; }) {
+    // A record with JSON of its own (kept members, its own order): the pages declare its type.
+    return T::tsName;
   } else {
     static_assert(sizeof(T) == 0, "a state value needs a TypeScript type: make it a Record");
   }

@@ -119,6 +119,18 @@ const std::vector<std::string>& DeviceContext::fieldNames() {
   return names;
 }
 
+void DeviceContext::writeTypeScript(kt::TsTypes& types) {
+  std::string body;
+#define KT_TS_FIELD(field, Suffix, Type, start) body += std::string("  ") + #field + ": " + kt::tsTypeOf<Type>(types) + ";\n";
+#define KT_TS_READ_ONLY_FIELD(field, Type, start) KT_TS_FIELD(field, , Type, start)
+  KT_DEVICE_STATE_FIELDS(KT_TS_FIELD, KT_TS_READ_ONLY_FIELD)
+#undef KT_TS_FIELD
+#undef KT_TS_READ_ONLY_FIELD
+  body += "  // Whether a device object exists (the object itself stays in the core).\n  connectedMouse: boolean;\n";
+  body += "  // The stored profiles and macro library, in their stored form.\n  profile: unknown[];\n  macro: unknown[];\n";
+  types.add("DeviceContextState", "export interface DeviceContextState {\n" + body + "}\n");
+}
+
 void DeviceContext::setBattery(int level, int chargeFlag) {
   state_.battery = level;
   state_.chargeFlag = chargeFlag;

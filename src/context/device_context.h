@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/records.h"
 #include "context/kv_store.h"
 #include "context/macro_store.h"
 #include "context/profile_store.h"
@@ -109,6 +110,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // Every name toJson() gives and setOnChanged may announce: the state's fields, then
   // "connectedMouse", "profile" and "macro".
   static const std::vector<std::string>& fieldNames();
+  // The TypeScript interface of toJson() ("DeviceContextState"), from the same table.
+  static void writeTypeScript(kt::TsTypes& types);
 
   // Finds the device (filters as for the registry's listing; product name as the page
   // gives it) and runs the whole connect sequence. False when no device was found.

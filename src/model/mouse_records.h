@@ -26,6 +26,9 @@ struct MouseKey {
   // The JSON this record was read from (null for records made in code).
   nlohmann::ordered_json source;
 
+  // Its JSON is its own (mouse_records.cpp); the pages declare the type by this name.
+  static constexpr const char* tsName = "MouseKey";
+
   // A fully filled record, as the mouse's bindings read gives them.
   static MouseKey make(int index, int type, int code1, int code2, int code3, std::string keyName = {},
                        std::string lang = {});
@@ -34,6 +37,8 @@ struct MouseKey {
 };
 
 struct MouseConfig {
+  // Its JSON is its own (mouse_records.cpp); the pages declare the type by this name.
+  static constexpr const char* tsName = "MouseConfig";
   IntField light_mode;
   IntField report_rate;  // 0 = 125 Hz, 1 = 250 Hz, 2 = 500 Hz, 3 = 1000 Hz
   IntField dpi_index;    // current stage, 0-based

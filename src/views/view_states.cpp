@@ -1,5 +1,6 @@
 #include "views/view_states.h"
 
+#include "context/device_context.h"
 #include "views/frame/frame_view_model.h"
 #include "views/frame/home_view_model.h"
 #include "views/keys/button_assignment_view_model.h"
@@ -14,6 +15,7 @@ namespace kt::views {
 
 std::string viewStatesTypeScript() {
   TsTypes types;
+  context::DeviceContext::writeTypeScript(types);
   HomeViewModel::description().writeTypeScript(types);
   FrameViewModel::description().writeTypeScript(types);
   ButtonAssignmentViewModel::description().writeTypeScript(types);
@@ -26,6 +28,7 @@ std::string viewStatesTypeScript() {
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
          "import type { PaletteId } from \"./rpc-types-keys\";\n"
+         "import type { MouseConfig, MouseKey } from \"./rpc-types-ctx\";\n"
          "import type { MacroEvent, MacroEventsAdded } from \"./rpc-types-macro\";\n\n" +
          types.text();
 }

@@ -158,8 +158,8 @@ TEST(RpcSurface, CoreAndViewsKnowTheSameMethodsAndEvents) {
   EXPECT_EQ(listed(onlyIn(web.eventInterfaces, web.rpcEventBases)), "") << "not extended by RpcEvents";
 }
 
-// Each view's state event and state call carry the type written from that view model's
-// description (web/src/lib/view-states.ts, which another test keeps equal to the core's).
+// Each view's (and the device context's) state event and state call carry the type written
+// from its description (web/src/lib/view-states.ts, which another test keeps equal to the core's).
 TEST(RpcSurface, ViewStatesTravelAsTheirDescribedTypes) {
   const fs::path dir = fs::path(KT_SOURCE_DIR) / "web" / "src" / "lib";
   std::set<std::string> described;
@@ -176,10 +176,7 @@ TEST(RpcSurface, ViewStatesTravelAsTheirDescribedTypes) {
     for (std::sregex_iterator it(text.begin(), text.end(), stateCall), end; it != end; ++it)
       stateType[(*it)[1]] = (*it)[2];
   }
-  // The device context keeps its own field table (DeviceContextState).
-  changedType.erase("ctx");
-  stateType.erase("ctx");
-  ASSERT_GE(changedType.size(), 9u);
+  ASSERT_GE(changedType.size(), 10u);
   for (const auto& [area, type] : changedType) {
     EXPECT_TRUE(described.count(type)) << area << ".changed carries " << type << ", which no view model describes";
     EXPECT_EQ(stateType[area], type) << area << ".state and " << area << ".changed carry different types";

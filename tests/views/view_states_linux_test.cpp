@@ -25,7 +25,8 @@ TEST(ViewStates, ThePagesTypesAreTheDescribedOnes) {
   EXPECT_EQ(text.str(), written) << path << " differs from the view models' descriptions: run scripts/write-view-states";
   // Every view's state interface is there, with its nested records.
   for (const char* name : {"HomeState", "FrameState", "KeysState", "MacroEditorState", "MacroLibraryState", "DpiState",
-                           "PerfState", "SettingsState", "ProfileState", "CalloutLayout", "BatteryShown"})
+                           "PerfState", "SettingsState", "ProfileState", "CalloutLayout", "BatteryShown",
+                           "DeviceContextState", "MacroEditorStateChanges"})
     EXPECT_NE(written.find(std::string("export interface ") + name + " {"), std::string::npos) << name;
 }
 

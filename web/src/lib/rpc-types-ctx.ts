@@ -1,5 +1,7 @@
 // The device page's DeviceContext as the core sends it ("frame.open", "ctx.state", partial
 // in "ctx.changed"), and its methods.
+import type { DeviceContextState } from "./view-states";
+export type { DeviceContextState, DpiConfig } from "./view-states";
 
 export interface MouseKey {
   index: number;
@@ -14,47 +16,7 @@ export interface MouseKey {
 
 export type MouseConfig = Record<string, number>;
 
-export interface DpiConfig {
-  min: number;
-  max: number;
-  defaultCount: number;
-  defaultSelected: number;
-  sliderMarks: number[];
-}
-
 export type DeviceTab = "mousekey" | "mousedpi" | "mouseconfig" | "mousesetting";
-
-export interface DeviceContextState {
-  deviceStatus: boolean;
-  // Whether a device object exists (the object itself stays in the core).
-  connectedMouse: boolean;
-  deviceName: string;
-  deviceId: string;
-  deviceVersion: string;
-  dongleVersion: string;
-  // "有线连接" (cable), "2.4G连接" (receiver), or "USB" before it is read.
-  connectMode: string;
-  battery: number;
-  chargeFlag: number;
-  mouseStatus: number;
-  mouseDpi: number;
-  mouseReportRate: number;
-  mouseKeys: MouseKey[];
-  mouseConfigInfo: MouseConfig | null;
-  dpiSyncData: boolean;
-  mouseLayout: unknown[];
-  mouseDPIGroups: unknown[];
-  mouseDPIInfo: DpiConfig;
-  hasMacroType4: boolean;
-  // "home" until the first tab is chosen.
-  currentTab: DeviceTab | "home";
-  selKeyIndex: number;
-  profileIndex: number;
-  matchMode: boolean;
-  macroProfiles: unknown;
-  profile: unknown[];
-  macro: unknown[];
-}
 
 export interface BatteryAndWired {
   battery: number;

@@ -1,7 +1,70 @@
 // Written from the state descriptions of the view models (src/views/) by
 // scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.
 import type { PaletteId } from "./rpc-types-keys";
+import type { MouseConfig, MouseKey } from "./rpc-types-ctx";
 import type { MacroEvent, MacroEventsAdded } from "./rpc-types-macro";
+
+export interface CalloutLayout {
+  keyTop: number;
+  keyLeft: number | null;
+  keyRight: number | null;
+  line1Left: number;
+  line1Top: number;
+  line1Width: number;
+  line2Left: number;
+  line2Top: number;
+  line2Width: number;
+  line2Rotate: number;
+  keyDotLeft: number;
+  keyDotTop: number;
+}
+
+export interface DpiStage {
+  key: string;
+  dpiIndex: number;
+  dpiValue: number;
+  dpiColor: string;
+  dpiBgColor: string;
+}
+
+export interface DpiConfig {
+  min: number;
+  max: number;
+  defaultCount: number;
+  defaultSelected: number;
+  sliderMarks: number[];
+}
+
+export interface DeviceContextState {
+  deviceStatus: boolean;
+  deviceName: string;
+  deviceId: string;
+  deviceVersion: string;
+  dongleVersion: string;
+  connectMode: string;
+  battery: number;
+  chargeFlag: number;
+  mouseStatus: number;
+  mouseDpi: number;
+  mouseReportRate: number;
+  mouseKeys: MouseKey[];
+  mouseConfigInfo: MouseConfig | null;
+  dpiSyncData: boolean;
+  mouseLayout: CalloutLayout[];
+  mouseDPIGroups: DpiStage[];
+  mouseDPIInfo: DpiConfig;
+  hasMacroType4: boolean;
+  currentTab: string;
+  selKeyIndex: number;
+  profileIndex: number;
+  matchMode: boolean;
+  macroProfiles: unknown;
+  // Whether a device object exists (the object itself stays in the core).
+  connectedMouse: boolean;
+  // The stored profiles and macro library, in their stored form.
+  profile: unknown[];
+  macro: unknown[];
+}
 
 export interface BatteryShown {
   level: number;
@@ -67,21 +130,6 @@ export interface Palette {
   storeTranslated: boolean;
   showDesc: boolean;
   groups: PaletteGroup[];
-}
-
-export interface CalloutLayout {
-  keyTop: number;
-  keyLeft: number | null;
-  keyRight: number | null;
-  line1Left: number;
-  line1Top: number;
-  line1Width: number;
-  line2Left: number;
-  line2Top: number;
-  line2Width: number;
-  line2Rotate: number;
-  keyDotLeft: number;
-  keyDotTop: number;
 }
 
 export interface Callout {
@@ -155,14 +203,6 @@ export interface MacroLibraryState {
   memory: MacroMemory;
   upload: MacroUpload | null;
   dialog: MacroDialog | null;
-}
-
-export interface DpiStage {
-  key: string;
-  dpiIndex: number;
-  dpiValue: number;
-  dpiColor: string;
-  dpiBgColor: string;
 }
 
 export interface DpiRange {
