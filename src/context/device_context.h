@@ -32,10 +32,7 @@ using device::MouseKey;
 int compareVersions(const std::string& a, const std::string& b);
 
 // The DPI range the views show before a model file has been loaded.
-inline device::DpiInfo startingMouseDPIInfo() {
-  const auto& dpi = device::deviceFacts().dpi;
-  return {dpi.min, dpi.max, dpi.defaultCount, dpi.defaultSelected, dpi.sliderMarks};
-}
+inline device::DpiInfo startingMouseDPIInfo() { return device::deviceFacts().dpi; }
 
 // The one list of the state's fields: name, setter suffix, type, starting value. SETTABLE
 // rows get a setter `set<Suffix>` that announces the field; READ_ONLY rows are changed only

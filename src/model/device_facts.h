@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/model_parts.h"
 #include "model/mouse_records.h"
 
 namespace kt::device {
@@ -39,13 +40,9 @@ struct ConnectModeRule {
   std::optional<int> wiredProductId;  // none: any product id
 };
 
-struct DpiFacts {
-  // The range the views show before a model file is loaded.
-  int min = 0;
-  int max = 0;
-  int defaultCount = 0;
-  int defaultSelected = 0;
-  std::vector<int> sliderMarks;
+// The range the views show before a model file is loaded (the model file's own record), and
+// what a stage report without a value shows.
+struct DpiFacts : DpiInfo {
   // The value shown for a stage the mouse reports when the record has none, by stage.
   std::array<int, 6> fallbackStageValues{};
   // The value shown for a stage report outside stages 0 to 5.
