@@ -94,9 +94,11 @@ void setWindowIcon(GtkWindow* window) {
   g_object_unref(icon);
 }
 
+}  // namespace
+
 // Whether KT508WX_ENGINE_TRY (a comma-separated list, read by bench/desktop_memory to compare
 // the engine's own defaults with ours) names `variant`.
-bool engineTry(std::string_view variant) {
+static bool engineTry(std::string_view variant) {
   const char* list = std::getenv("KT508WX_ENGINE_TRY");
   if (!list) return false;
   std::string_view rest = list;
@@ -125,6 +127,8 @@ void applyEngineSettings(WebKitWebContext* context, WebKitWebView* view) {
   webkit_settings_set_enable_webgl(settings, FALSE);
   webkit_settings_set_enable_webaudio(settings, FALSE);
 }
+
+namespace {
 
 GtkWidget* createWebView(const MainWindowSetup& setup) {
   // The views' storage (cookies of the loopback origin, caches) persists in the user's data
