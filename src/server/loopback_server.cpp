@@ -463,6 +463,10 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<State> state) {
       continue;
     }
     evictUnadmitted(*state);
+    // Answers and events are small writes that must leave at once: with Nagle's algorithm a
+    // write waits for the peer's delayed acknowledgement of the one before (40 ms here).
+    beast::error_code noDelayError;
+    socket.set_option(tcp::no_delay(true), noDelayError);
     asio::co_spawn(state->acceptor.get_executor(), serveConnection(state, std::move(socket)), reportFailure);
   }
 }
