@@ -45,6 +45,7 @@ export function ParticleBackground() {
       frame = 0;
       const start = performance.now();
       field.draw(context, now);
+      if (frameCount === 0) performance.mark("kt-first-frame");
       frameTimes[frameCount++ % FRAME_TIMES] = performance.now() - start;
       drawn = true;
       schedule();
