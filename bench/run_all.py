@@ -88,6 +88,24 @@ def core_timings(build):
         worst[1] <= 50, " ms")
 
 
+def connect_and_store(build):
+    out = run([os.path.join(build, "bench/bench_connect_store_bench")])
+    f = json.loads(out.strip().splitlines()[-1])
+    row(f"connect sequence, wire time at 1 ms latency ({f['connect_commands']} commands)", "-",
+        f"{f['connect_floor_ms']} ms (as many timer waits)", f["connect_ms"], f["connect_ms"] / f["connect_floor_ms"],
+        None, " ms")
+    row("store write of 2 KB, p99 of 200", "-", f"{f['fsync_p99_ms']} ms (plain file write + fsync, p99)",
+        f["store_p99_ms"], f["store_p99_ms"] / f["fsync_p99_ms"], None, " ms")
+
+
+def card_click(build):
+    out = run(["node", os.path.join(HERE, "card_click.mjs"), "--json"],
+              env={**os.environ, "KT508WX": os.path.join(build, "src/kt508wx")})
+    f = json.loads(out.strip().splitlines()[-1])
+    row("card click to the device page's data, Chromium (median of 5)", "-", "-", round(f["chromium_ms"], 1), unit=" ms")
+    row("card click to the device page's data, WebKitGTK (median of 5)", "-", "-", round(f["webkit_ms"], 1), unit=" ms")
+
+
 # --- the command line ------------------------------------------------------------------------
 
 def command_line(build):
@@ -145,6 +163,26 @@ class Process:
 
     def pss_mb(self):
         return sum(desk.pss_kb(pid) for pid in self.pids()) / 1024
+
+    def pss_by_process(self):
+        """MB of PSS per process name (the program, the web and network processes)."""
+        found = {}
+        for pid in self.pids():
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            found[name] = found.get(name, 0) + desk.pss_kb(pid) / 1024
+        return found
+
+    def timing(self):
+        """The host's start (ms of the day) and the page's last timing record."""
+        self.output.seek(0)
+        text = self.output.read()
+        started = re.search(r"^started (\d+)$", text, re.M)
+        timings = re.findall(r"^timing (.+)$", text, re.M)
+        return (int(started.group(1)), json.loads(timings[-1])) if started and timings else None
 
     def frames(self):
         self.output.seek(0)
@@ -243,6 +281,29 @@ class OtherWindow:
         self.x11.XCloseDisplay(self.display)
 
 
+def breakdown(page):
+    """Where the time to the home screen's first frame goes, in the benchmark's window on our
+    served views: from the window program's start, in ms."""
+    started, timing = wait_for(page.timing, "the page's timing record", 10)
+    origin = timing["origin"] - started
+    marks, navigation = timing["marks"], timing["navigation"] or {}
+    steps = [
+        ("window program start to the page's navigation (web process start, first request)", 0),
+        ("page loaded (response end)", navigation.get("responseEnd")),
+        ("scripts run (DOMContentLoaded)", navigation.get("domContentLoaded")),
+        ("fonts ready", marks.get("kt-fonts")),
+        ("home screen drawn (the texts' round trip to the core)", marks.get("kt-home-drawn")),
+        ("particle sprite sheet built", marks.get("kt-sprites-end")),
+        ("  (sprite sheet drawing)", None if "kt-sprites-end" not in marks else
+         marks["kt-sprites-end"] - marks["kt-sprites-start"] - origin),
+        ("first particle frame", marks.get("kt-first-frame")),
+        ("device list arrived (the home's state)", marks.get("kt-home-state")),
+    ]
+    for label, at in steps:
+        if at is not None:
+            row(f"first paint breakdown: {label}", "-", "-", round(origin + at), unit=" ms")
+
+
 def desktop(build):
     program = os.path.join(build, "src/kt508wx")
     host = os.path.join(build, "bench/bench_engine_floor")
@@ -273,6 +334,7 @@ def desktop(build):
         _, _, process = first_paint([host, "trivial"])
         time.sleep(3)
         trivial_pss = process.pss_mb()
+        trivial_by_process = process.pss_by_process()
         process.stop()
         _, _, process = first_paint([host, "canvas"])
         time.sleep(2)
@@ -285,6 +347,7 @@ def desktop(build):
         try:
             time.sleep(3)
             home_pss = process.pss_mb()
+            home_by_process = process.pss_by_process()
             shown_cpu = cpu_only(process)
             window = desk.find_window()
             other = OtherWindow()
@@ -306,6 +369,7 @@ def desktop(build):
             _, _, page = first_paint([host, url])
             try:
                 time.sleep(2)
+                breakdown(page)
                 page_cpu, page_fps = cpu_and_frames(page)
                 home_host_pss = page.pss_mb()
                 serve_pss = serve.pss_mb()
@@ -333,6 +397,12 @@ def desktop(build):
         row("desktop: total PSS, home with the animation", "<= 200 MB", f"{trivial_pss:.0f} MB (bare window, "
             "trivial page)", round(home_pss, 1), home_pss / trivial_pss, home_pss <= 200, " MB")
         row("  (ours minus floor)", "-", "-", round(home_pss - trivial_pss, 1), unit=" MB")
+        # The window's own process carries its name; the floor's is the benchmark's window.
+        floor_own = trivial_by_process.pop("bench_engine_fl", 0)
+        for name in sorted(home_by_process):
+            floor = floor_own if name.startswith("kt508wx") else trivial_by_process.get(name, 0)
+            row(f"  PSS of {name}", "-", f"{floor:.1f} MB", round(home_by_process[name], 1),
+                home_by_process[name] / floor if floor else None, None, " MB")
         row("device page: total PSS (benchmark's window + --serve)", "<= 200 MB", f"{trivial_pss:.0f} MB",
             round(detail_pss, 1), detail_pss / trivial_pss, detail_pss <= 200, " MB")
         row("home page: total PSS (benchmark's window + --serve)", "-", f"{trivial_pss:.0f} MB",
@@ -363,16 +433,15 @@ def main():
                                sys.executable, *sys.argv])
     build = os.path.abspath(sys.argv[1])
     output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "bench.json")
-    for name, part in [("core timings", lambda: core_timings(build)), ("command line", lambda: command_line(build)),
+    for name, part in [("core timings", lambda: core_timings(build)),
+                       ("connect and store", lambda: connect_and_store(build)),
+                       ("card click", lambda: card_click(build)), ("command line", lambda: command_line(build)),
                        ("sizes", lambda: sizes(build)), ("recording", recording_input), ("desktop", lambda: desktop(build))]:
         print(f"{name} ...", flush=True)
         try:
             part()
         except (RuntimeError, subprocess.SubprocessError, OSError) as error:
             missing(name, "-", f"failed: {str(error).splitlines()[0]}")
-    for figure in ["connect sequence, wire time", "card click to the device page's data (Chromium, WebKitGTK)",
-                   "store write p99"]:
-        missing(figure, "-")
     print()
     table()
     with open(output, "w") as f:
