@@ -8,18 +8,9 @@
 //   KT508WX=build/src/kt508wx node bench/card_click.mjs [--json]
 // With --json the last line is {"chromium_ms": N, "webkit_ms": N}. Runs itself under xvfb-run
 // when no display is set (WebKitGTK needs one).
-import { spawnSync } from "node:child_process";
-import { fileURLToPath } from "node:url";
+import { runUnderXvfb } from "./under-xvfb.mjs";
 
-const self = fileURLToPath(import.meta.url);
-if (!process.env.DISPLAY && !process.env.KT_BENCH_UNDER_XVFB) {
-  const result = spawnSync(
-    "xvfb-run",
-    ["-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--", process.execPath, self, ...process.argv.slice(2)],
-    { stdio: "inherit", env: { ...process.env, KT_BENCH_UNDER_XVFB: "1" } },
-  );
-  process.exit(result.status ?? 1);
-}
+runUnderXvfb(import.meta.url);
 
 const { eventually, openHome, startBrowser, startServer } = await import("../web/tests/harness.mjs");
 const { startWebKit } = await import("../web/tests/webdriver.mjs");

@@ -4,9 +4,6 @@
 // - the store's write (SQLite, WAL, synchronous=FULL) of a profile-sized value, p50 and p99 of
 //   200 writes, beside writing and syncing the same bytes to a plain file (the disk's floor).
 // Prints one JSON line per figure after the text.
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,16 +14,16 @@
 #include <cstdio>
 
 #include "context/device_context.h"
+#include "bench_timing.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 
 namespace asio = boost::asio;
 using namespace kt;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
 
 namespace {
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double quantile(std::vector<double> values, double q) {
   std::sort(values.begin(), values.end());
@@ -38,9 +35,7 @@ double quantile(std::vector<double> values, double q) {
 int main() {
   constexpr auto kLatency = std::chrono::milliseconds(1);
   constexpr int kRounds = 5;
-#ifdef __linux__
-  ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-#endif
+  bench::keepTimerSlackOut();
 
   testing::SimFixture sim;
   testing::TempDir dir;

@@ -428,9 +428,7 @@ def table():
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    if not os.environ.get("DISPLAY"):
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--",
-                               sys.executable, *sys.argv])
+    desk.run_under_xvfb()
     build = os.path.abspath(sys.argv[1])
     output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "bench.json")
     for name, part in [("core timings", lambda: core_timings(build)),
