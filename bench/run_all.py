@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Every benchmark in one run, one table: figure, goal, floor or anchor, ours, ratio, pass/miss.
 
-    bench/run_all.py BUILD_DIR [JSON_FILE]
+    bench/run_all.py BUILD_DIR [JSON_FILE] [--only PART,...]
+
+PART: core, connect, card, cli, sizes, recording, desktop (default: all).
 
 Runs under xvfb-run and dbus-run-session when no display is set. Floors are measured in the
 same run: the desktop figures against bench_engine_floor (a bare GTK window with one web view
@@ -429,12 +431,22 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     desk.run_under_xvfb()
-    build = os.path.abspath(sys.argv[1])
-    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "bench.json")
-    for name, part in [("core timings", lambda: core_timings(build)),
-                       ("connect and store", lambda: connect_and_store(build)),
-                       ("card click", lambda: card_click(build)), ("command line", lambda: command_line(build)),
-                       ("sizes", lambda: sizes(build)), ("recording", recording_input), ("desktop", lambda: desktop(build))]:
+    args = sys.argv[1:]
+    only = None
+    if "--only" in args:
+        at = args.index("--only")
+        only = set(args[at + 1].split(",")) if at + 1 < len(args) else set()
+        del args[at:at + 2]
+    build = os.path.abspath(args[0])
+    output = args[1] if len(args) > 1 else os.path.join(build, "bench.json")
+    parts = [("core", "core timings", lambda: core_timings(build)),
+             ("connect", "connect and store", lambda: connect_and_store(build)),
+             ("card", "card click", lambda: card_click(build)), ("cli", "command line", lambda: command_line(build)),
+             ("sizes", "sizes", lambda: sizes(build)), ("recording", "recording", recording_input),
+             ("desktop", "desktop", lambda: desktop(build))]
+    for key, name, part in parts:
+        if only is not None and key not in only:
+            continue
         print(f"{name} ...", flush=True)
         try:
             part()
