@@ -74,6 +74,9 @@ export function ParticleBackground() {
       if (!w || !h) return;
       field.restart(w, h, r);
       field.clear(context);
+      // The canvas is opaque from here on: the gradient under it would only be painted again
+      // behind every frame.
+      canvas.style.background = "none";
       drawn = false;
       cancel();
       schedule();
