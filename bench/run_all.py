@@ -166,6 +166,19 @@ class Process:
     def pss_mb(self):
         return sum(desk.pss_kb(pid) for pid in self.pids()) / 1024
 
+    def rss_mb(self):
+        """Resident memory of the processes together: unlike PSS, it does not fall when other
+        programs on the machine map the same libraries, so ours and the floor's compare within
+        one run whatever else runs (shared pages of our own processes count in each)."""
+        total = 0
+        for pid in self.pids():
+            try:
+                with open(f"/proc/{pid}/smaps_rollup") as f:
+                    total += next((int(line.split()[1]) for line in f if line.startswith("Rss:")), 0)
+            except OSError:
+                pass
+        return total / 1024
+
     def pss_by_process(self):
         """MB of PSS per process name (the program, the web and network processes)."""
         found = {}
@@ -336,6 +349,7 @@ def desktop(build):
         _, _, process = first_paint([host, "trivial"])
         time.sleep(3)
         trivial_pss = process.pss_mb()
+        trivial_rss = process.rss_mb()
         trivial_by_process = process.pss_by_process()
         process.stop()
         _, _, process = first_paint([host, "canvas"])
@@ -349,6 +363,7 @@ def desktop(build):
         try:
             time.sleep(3)
             home_pss = process.pss_mb()
+            home_rss = process.rss_mb()
             home_by_process = process.pss_by_process()
             shown_cpu = cpu_only(process)
             window = desk.find_window()
@@ -382,6 +397,7 @@ def desktop(build):
             try:
                 time.sleep(4)
                 detail_pss = page.pss_mb() + serve.pss_mb()
+                detail_rss = page.rss_mb() + serve.rss_mb()
             finally:
                 page.stop()
         finally:
@@ -399,6 +415,8 @@ def desktop(build):
         row("desktop: total PSS, home with the animation", "<= 200 MB", f"{trivial_pss:.0f} MB (bare window, "
             "trivial page)", round(home_pss, 1), home_pss / trivial_pss, home_pss <= 200, " MB")
         row("  (ours minus floor)", "-", "-", round(home_pss - trivial_pss, 1), unit=" MB")
+        row("  (total RSS, which other programs do not change)", "-", f"{trivial_rss:.0f} MB", round(home_rss, 1),
+            home_rss / trivial_rss, None, " MB")
         # The window's own process carries its name; the floor's is the benchmark's window.
         floor_own = trivial_by_process.pop("bench_engine_fl", 0)
         for name in sorted(home_by_process):
@@ -407,6 +425,7 @@ def desktop(build):
                 home_by_process[name] / floor if floor else None, None, " MB")
         row("device page: total PSS (benchmark's window + --serve)", "<= 200 MB", f"{trivial_pss:.0f} MB",
             round(detail_pss, 1), detail_pss / trivial_pss, detail_pss <= 200, " MB")
+        row("  (total RSS)", "-", f"{trivial_rss:.0f} MB", round(detail_rss, 1), detail_rss / trivial_rss, None, " MB")
         row("home page: total PSS (benchmark's window + --serve)", "-", f"{trivial_pss:.0f} MB",
             round(home_host_pss + serve_pss, 1), (home_host_pss + serve_pss) / trivial_pss, None, " MB")
         row("`kt508wx --serve` PSS, serving the home page", "-", "-", round(serve_pss, 1), unit=" MB")
