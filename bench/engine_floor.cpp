@@ -3,11 +3,9 @@
 //   bench_engine_floor trivial   a page with a line of text on the home screen's night blue
 //   bench_engine_floor canvas    a full-window canvas filled once per display frame
 //   bench_engine_floor URL       any page (the benchmark opens our views with it)
-// Prints "started MS" (the time of day in ms) at its start, then once a second "frames N", the
-// page's `window.ktParticles().frames` (the canvas page counts its own; ours is the particle
-// field's), and "timing JSON": the page's time origin, navigation and paint entries, and its
-// marks (ours mark the texts drawn, the core's state, the sprite sheet and the first frame; this
-// window adds "kt-fonts" when the page's fonts are ready). Runs until SIGTERM.
+// Prints the desktop window's bench probe once a second (shell/desktop_bench_probe.h): the page's
+// frame count (the canvas page counts its own; ours is the particle field's), its time origin,
+// navigation and paint entries and marks. Runs until SIGTERM.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
@@ -15,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/desktop_bench_probe.h"
 #include "shell/desktop_window.h"
 
 namespace {
@@ -51,52 +50,6 @@ addEventListener("resize", size);
 requestAnimationFrame(draw);
 </script></body></html>)page";
 
-void onFrames(GObject* view, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (!value) {
-    g_clear_error(&error);
-    return;
-  }
-  if (jsc_value_is_number(value)) std::printf("frames %d\n", jsc_value_to_int32(value));
-  std::fflush(stdout);
-  g_object_unref(value);
-}
-
-void onTiming(GObject* view, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (!value) {
-    g_clear_error(&error);
-    return;
-  }
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    std::printf("timing %s\n", text);
-    std::fflush(stdout);
-    g_free(text);
-  }
-  g_object_unref(value);
-}
-
-constexpr const char* kTimingScript = R"js(JSON.stringify({
-  origin: performance.timeOrigin,
-  navigation: performance.getEntriesByType("navigation").map((e) => ({
-    fetchStart: e.fetchStart, responseEnd: e.responseEnd, domContentLoaded: e.domContentLoadedEventEnd,
-    load: e.loadEventEnd }))[0] ?? null,
-  paint: Object.fromEntries(performance.getEntriesByType("paint").map((e) => [e.name, e.startTime])),
-  marks: Object.fromEntries(performance.getEntriesByType("mark").filter((m) => m.name.startsWith("kt-"))
-    .reverse().map((m) => [m.name, m.startTime])),
-}))js";
-
-gboolean askFrames(gpointer view) {
-  const char* script = "window.ktParticles ? window.ktParticles().frames : -1";
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script, -1, nullptr, nullptr, nullptr, onFrames, nullptr);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), kTimingScript, -1, nullptr, nullptr, nullptr, onTiming,
-                                      nullptr);
-  return G_SOURCE_CONTINUE;
-}
-
 gboolean onTerminate(gpointer) {
   gtk_main_quit();
   return G_SOURCE_REMOVE;
@@ -113,31 +66,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_engine_floor: no display\n");
     return 1;
   }
-  std::printf("started %lld\n", static_cast<long long>(g_get_real_time() / 1000));
-  std::fflush(stdout);
   const std::string page = argv[1];
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "KT508WX");
   gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* fonts = webkit_user_script_new(
-      "document.fonts.ready.then(() => performance.mark('kt-fonts'));", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, fonts);
-  webkit_user_script_unref(fonts);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
-  g_object_unref(content);
+  GtkWidget* view = webkit_web_view_new_with_context(context);
   kt::shell::applyEngineSettings(context, WEBKIT_WEB_VIEW(view));
   g_object_unref(context);
+  kt::shell::startBenchProbe(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   if (page == "trivial") webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kTrivialPage, "http://127.0.0.1/");
   else if (page == "canvas") webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kCanvasPage, "http://127.0.0.1/");
   else webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), page.c_str());
   gtk_widget_show_all(window);
   gtk_window_present(GTK_WINDOW(window));
-  g_timeout_add(1000, askFrames, view);
   g_unix_signal_add(SIGTERM, onTerminate, nullptr);
   g_unix_signal_add(SIGINT, onTerminate, nullptr);
   gtk_main();

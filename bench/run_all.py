@@ -155,10 +155,12 @@ def recording_input():
 class Process:
     """A started program and its descendants (the web engine's processes)."""
 
-    def __init__(self, command):
+    def __init__(self, command, env=None):
         self.started = time.monotonic()
+        self.started_epoch_ms = time.time() * 1000
         self.output = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen(command, stdout=self.output, stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen(command, stdout=self.output, stderr=subprocess.DEVNULL,
+                                        env={**os.environ, **(env or {})})
 
     def pids(self):
         return desk.descendants(self.process.pid)
@@ -191,18 +193,15 @@ class Process:
             found[name] = found.get(name, 0) + desk.pss_kb(pid) / 1024
         return found
 
-    def timing(self):
-        """The host's start (ms of the day) and the page's last timing record."""
+    def probe(self):
+        """The window's last bench probe (src/shell/desktop_bench_probe.h), or None."""
         self.output.seek(0)
-        text = self.output.read()
-        started = re.search(r"^started (\d+)$", text, re.M)
-        timings = re.findall(r"^timing (.+)$", text, re.M)
-        return (int(started.group(1)), json.loads(timings[-1])) if started and timings else None
+        lines = re.findall(r"^probe (.+)$", self.output.read(), re.M)
+        return json.loads(lines[-1]) if lines else None
 
     def frames(self):
-        self.output.seek(0)
-        counts = re.findall(r"^frames (-?\d+)$", self.output.read(), re.M)
-        return int(counts[-1]) if counts else None
+        found = self.probe()
+        return found["frames"] if found and found["frames"] >= 0 else None
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
@@ -223,9 +222,9 @@ def wait_for(check, what, seconds=30):
     raise RuntimeError(f"timed out waiting for {what}")
 
 
-def first_paint(command):
+def first_paint(command, env=None):
     """Seconds from the start to the window mapped and to the home's night blue painted."""
-    process = Process(command)
+    process = Process(command, env)
     try:
         mapped = None
         def painted():
@@ -297,13 +296,14 @@ class OtherWindow:
 
 
 def breakdown(page):
-    """Where the time to the home screen's first frame goes, in the benchmark's window on our
-    served views: from the window program's start, in ms."""
-    started, timing = wait_for(page.timing, "the page's timing record", 10)
-    origin = timing["origin"] - started
+    """Where the time to the home screen's first frame goes in the desktop program, from its
+    start, in ms."""
+    timing = wait_for(lambda: (page.probe() or {}).get("marks", {}).get("kt-home-state") and page.probe(),
+                      "the page's marks", 10)
+    origin = timing["origin"] - page.started_epoch_ms
     marks, navigation = timing["marks"], timing["navigation"] or {}
     steps = [
-        ("window program start to the page's navigation (web process start, first request)", 0),
+        ("program start to the page's navigation (window, web process start, first request)", 0),
         ("page loaded (response end)", navigation.get("responseEnd")),
         ("scripts run (DOMContentLoaded)", navigation.get("domContentLoaded")),
         ("fonts ready", marks.get("kt-fonts")),
@@ -357,19 +357,25 @@ def desktop(build):
         canvas_cpu, canvas_fps = cpu_and_frames(process)
         process.stop()
 
-        # Ours in the desktop program: PSS, CPU shown and focused, unfocused, closed to the tray.
+        # Ours in the desktop program, its page's frames read through the window's probe: the
+        # first paint's breakdown, PSS, CPU and frames shown and focused, unfocused, closed to
+        # the tray.
         shutil.rmtree(data, ignore_errors=True)
-        _, _, process = first_paint([program, "--simulate", "--data-dir", data])
+        _, _, process = first_paint([program, "--simulate", "--data-dir", data], {"KT508WX_BENCH_PROBE": "1"})
         try:
-            time.sleep(3)
+            breakdown(process)
+            time.sleep(2)
             home_pss = process.pss_mb()
             home_rss = process.rss_mb()
             home_by_process = process.pss_by_process()
-            shown_cpu = cpu_only(process)
+            shown_cpu, shown_fps = cpu_and_frames(process)
             window = desk.find_window()
             other = OtherWindow()
-            time.sleep(1)
+            time.sleep(1.5)  # the probe's next line shows the paused count
+            paused_at = process.frames()
             unfocused_cpu = cpu_only(process)
+            time.sleep(1.5)
+            unfocused_frames = process.frames() - paused_at
             other.focus_back(window)
             other.close()
             desk.close_window(window)
@@ -378,25 +384,17 @@ def desktop(build):
         finally:
             process.stop()
 
-        # Frames delivered by our page with our engine settings: the benchmark's window on
-        # the served views (the desktop program's page gives no frame count outside itself).
+        # The device page in the benchmark's window on the served views (the desktop window is
+        # driven by nobody here), and the server's own memory meanwhile.
         serve = Process([program, "--serve", "--simulate", "--data-dir", data])
         try:
             url = wait_for(lambda: (serve.output.seek(0), serve.output.readline().strip())[1], "the server's URL")
-            _, _, page = first_paint([host, url])
-            try:
-                time.sleep(2)
-                breakdown(page)
-                page_cpu, page_fps = cpu_and_frames(page)
-                home_host_pss = page.pss_mb()
-                serve_pss = serve.pss_mb()
-            finally:
-                page.stop()
             detail = url.replace("/?token=", "/detail/?productName=KT508WX&token=")
             _, _, page = first_paint([host, detail])
             try:
                 time.sleep(4)
-                detail_pss = page.pss_mb() + serve.pss_mb()
+                serve_pss = serve.pss_mb()
+                detail_pss = page.pss_mb() + serve_pss
                 detail_rss = page.rss_mb() + serve.rss_mb()
             finally:
                 page.stop()
@@ -405,12 +403,12 @@ def desktop(build):
 
         row("desktop: CPU, home shown and focused", "<= 1.3x floor", f"{canvas_cpu:.1f} % (full-window canvas, "
             f"{canvas_fps:.0f} frames/s)", round(shown_cpu, 1), shown_cpu / canvas_cpu, shown_cpu / canvas_cpu <= 1.3, " %")
-        row("desktop: particle frames delivered (our page, our engine settings)", ">= 55 frames/s",
-            f"{canvas_fps:.1f} frames/s (full-window canvas)", round(page_fps, 1), page_fps / canvas_fps,
-            page_fps >= 55, " frames/s")
-        row("  (that page's window: CPU)", "-", f"{canvas_cpu:.1f} %", round(page_cpu, 1), page_cpu / canvas_cpu, None, " %")
+        row("desktop: particle frames delivered, shown and focused", ">= 55 frames/s",
+            f"{canvas_fps:.1f} frames/s (full-window canvas)", round(shown_fps, 1), shown_fps / canvas_fps,
+            shown_fps >= 55, " frames/s")
         row("desktop: CPU, shown, another window focused", "<= 2 %", "-", round(unfocused_cpu, 2), None,
             unfocused_cpu <= 2, " %")
+        row("desktop: particle frames drawn meanwhile", "0", "-", unfocused_frames, None, unfocused_frames == 0)
         row("desktop: CPU, closed to the tray", "<= 1 %", "-", round(hidden_cpu, 2), None, hidden_cpu <= 1, " %")
         row("desktop: total PSS, home with the animation", "<= 200 MB", f"{trivial_pss:.0f} MB (bare window, "
             "trivial page)", round(home_pss, 1), home_pss / trivial_pss, home_pss <= 200, " MB")
@@ -426,9 +424,7 @@ def desktop(build):
         row("device page: total PSS (benchmark's window + --serve)", "<= 200 MB", f"{trivial_pss:.0f} MB",
             round(detail_pss, 1), detail_pss / trivial_pss, detail_pss <= 200, " MB")
         row("  (total RSS)", "-", f"{trivial_rss:.0f} MB", round(detail_rss, 1), detail_rss / trivial_rss, None, " MB")
-        row("home page: total PSS (benchmark's window + --serve)", "-", f"{trivial_pss:.0f} MB",
-            round(home_host_pss + serve_pss, 1), (home_host_pss + serve_pss) / trivial_pss, None, " MB")
-        row("`kt508wx --serve` PSS, serving the home page", "-", "-", round(serve_pss, 1), unit=" MB")
+        row("`kt508wx --serve` PSS, serving the device page", "-", "-", round(serve_pss, 1), unit=" MB")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "shell/desktop_bench_probe.h"
 #include "shell/desktop_downloads.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_link_policy.h"
@@ -163,6 +164,7 @@ GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup) {
   g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
 
   GtkWidget* view = createWebView(setup);
+  if (benchProbeRequested()) startBenchProbe(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), setup.startUrl.c_str());
   return window;
