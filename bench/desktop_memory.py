@@ -173,12 +173,17 @@ def run_once(executable, env, measure_cpu):
         shutil.rmtree(data, ignore_errors=True)
 
 
-def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
+def run_under_xvfb():
+    """Runs this program again under Xvfb with its own session bus when no display is set."""
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--",
                                sys.executable, *sys.argv])
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    run_under_xvfb()
     executable = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     only = sys.argv[3] if len(sys.argv) > 3 else ""

@@ -4,9 +4,6 @@
 // Every save (views and command line) verifies the upload by reading the written range back;
 // what that costs is printed beside the upload, and a save to verified is timed for a small
 // and a nearly full library: its reads follow what was written, not the memory's size.
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -17,11 +14,13 @@
 
 #include "model/macro_upload.h"
 #include "model/mouse_device.h"
+#include "bench_timing.h"
 #include "sim_fixture.h"
 
 namespace asio = boost::asio;
 using namespace kt;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
 
 namespace {
 
@@ -40,18 +39,12 @@ std::vector<device::Macro> libraryOf(int events) {
   return {macro};
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 }  // namespace
 
 int main() {
   constexpr auto kLatency = std::chrono::milliseconds(1);
   constexpr int kRounds = 5;
-  // The simulated mouse answers through a 1 ms timer; keep the kernel's timer slack out of
-  // what is measured.
-#ifdef __linux__
-  ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-#endif
+  bench::keepTimerSlackOut();
 
   testing::SimFixture sim;
   auto& io = sim.io;

@@ -7,18 +7,9 @@
 //   KT508WX=build/src/kt508wx node bench/particle_frame.mjs [seconds per case, default 6]
 // Needs Xvfb and WebKitWebDriver for the WebKitGTK cases (scripts/bootstrap installs them);
 // it runs itself under xvfb-run when no display is set.
-import { spawnSync } from "node:child_process";
-import { fileURLToPath } from "node:url";
+import { runUnderXvfb } from "./under-xvfb.mjs";
 
-const self = fileURLToPath(import.meta.url);
-if (!process.env.DISPLAY && !process.env.KT_BENCH_UNDER_XVFB) {
-  const result = spawnSync(
-    "xvfb-run",
-    ["-a", "-s", "-screen 0 3200x1800x24", "dbus-run-session", "--", process.execPath, self, ...process.argv.slice(2)],
-    { stdio: "inherit", env: { ...process.env, KT_BENCH_UNDER_XVFB: "1" } },
-  );
-  process.exit(result.status ?? 1);
-}
+runUnderXvfb(import.meta.url, "3200x1800x24");
 
 const { startBrowser, startServer } = await import("../web/tests/harness.mjs");
 const { startWebKit } = await import("../web/tests/webdriver.mjs");

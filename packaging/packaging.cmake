@@ -19,6 +19,10 @@ set(kt_pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${kt_pkg_out})
 
 install(TARGETS kt508wx RUNTIME DESTINATION bin)
+# The window's executable, which `kt508wx` without a command becomes (src/shell/CMakeLists.txt).
+if(TARGET kt508wx-desktop)
+  install(TARGETS kt508wx-desktop RUNTIME DESTINATION ${KT_DESKTOP_DIR})
+endif()
 
 # The udev rule is written from the device facts' vendor list: one line per vendor id that
 # counts as a mouse, which are the ids the interface filter accepts. The metainfo's hardware

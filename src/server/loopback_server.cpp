@@ -432,11 +432,6 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, tcp::socket 
         break;
       }
       stream->expires_never();
-      // A page's socket carries many small messages, each answered or announced at once:
-      // without this, an event written right behind an answer waits for the page's delayed
-      // acknowledgement (tens of milliseconds on every keystroke of a recording).
-      beast::error_code noDelayError;
-      stream->socket().set_option(tcp::no_delay(true), noDelayError);
       auto ws = std::make_shared<WebSocket>(std::move(*stream));
       closer.replace([ws] {
         beast::error_code ignored;
@@ -468,6 +463,11 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<State> state) {
       continue;
     }
     evictUnadmitted(*state);
+    // Answers and events are small writes that must leave at once: with Nagle's algorithm a
+    // write waits for the peer's delayed acknowledgement of the one before (40 ms here, on
+    // every keystroke of a recording and every state a page first asks for).
+    beast::error_code noDelayError;
+    socket.set_option(tcp::no_delay(true), noDelayError);
     asio::co_spawn(state->acceptor.get_executor(), serveConnection(state, std::move(socket)), reportFailure);
   }
 }

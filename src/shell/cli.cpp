@@ -18,7 +18,7 @@ namespace kt::shell {
 
 inline constexpr const char* kAppVersion = "1.3.1";
 
-int runMain(int argc, char** argv) {
+int runMain(int argc, char** argv, DesktopFace desktop) {
   CLI::App app{"KT508WX configurator: remap buttons, macros, DPI stages and settings of the KT508WX mouse"};
   app.set_version_flag("--version", kAppVersion, "Print the application version");
   app.fallthrough();
@@ -169,7 +169,7 @@ int runMain(int argc, char** argv) {
   setConsoleVerbose(verbose);
 
   if (serve) return runServe(core, port);
-  if (app.get_subcommands().empty()) return runDesktop(core, port, argc, argv);
+  if (app.get_subcommands().empty()) return desktop(core, port, argc, argv);
 
   try {
     AppCore appCore(core);

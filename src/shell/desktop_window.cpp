@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "shell/desktop_bench_probe.h"
 #include "shell/desktop_downloads.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_link_policy.h"
@@ -121,9 +122,11 @@ void setWindowIcon(GtkWindow* window) {
   g_object_unref(icon);
 }
 
+}  // namespace
+
 // Whether KT508WX_ENGINE_TRY (a comma-separated list, read by bench/desktop_memory to compare
 // the engine's own defaults with ours) names `variant`.
-bool engineTry(std::string_view variant) {
+static bool engineTry(std::string_view variant) {
   const char* list = std::getenv("KT508WX_ENGINE_TRY");
   if (!list) return false;
   std::string_view rest = list;
@@ -152,6 +155,8 @@ void applyEngineSettings(WebKitWebContext* context, WebKitWebView* view) {
   webkit_settings_set_enable_webgl(settings, FALSE);
   webkit_settings_set_enable_webaudio(settings, FALSE);
 }
+
+namespace {
 
 GtkWidget* createWebView(const MainWindowSetup& setup) {
   // The views' storage (cookies of the loopback origin, caches) persists in the user's data
@@ -186,6 +191,7 @@ GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup) {
   g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
 
   GtkWidget* view = createWebView(setup);
+  if (benchProbeRequested()) startBenchProbe(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), setup.startUrl.c_str());
   return window;

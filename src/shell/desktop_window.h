@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <filesystem>
 #include <string>
@@ -19,6 +20,9 @@ struct MainWindowSetup {
 // Builds window `main` for `app` and starts loading the views. The window hides instead of
 // closing; it is shown by the caller.
 GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup);
+
+// The engine settings of the window's web view (also the benchmark's bare window's).
+void applyEngineSettings(WebKitWebContext* context, WebKitWebView* view);
 
 // Shows a hidden window, then brings it to front unless it is minimized (a minimized window
 // stays so, as the user left it).

@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
   const kt::ConsoleOutputSetup console;
   kt::Utf8Arguments arguments(argc, argv);
   kt::raiseDescriptorLimit();
-  return kt::shell::runMain(arguments.argc(), arguments.argv());
+  return kt::shell::runMain(arguments.argc(), arguments.argv(), kt::shell::runDesktop);
 }

@@ -21,6 +21,7 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 EXPECTED_FILES = sorted(
     [
         "/usr/bin/kt508wx",
+        "/usr/lib/kt508wx/kt508wx-desktop",
         "/usr/lib/udev/rules.d/70-kt508wx.rules",
         f"/usr/share/applications/{APP_ID}.desktop",
         f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
@@ -104,8 +105,9 @@ def check_contents(args):
     if sorted(files) != EXPECTED_FILES:
         fail(f"package files differ\n  missing: {sorted(set(EXPECTED_FILES) - set(files))}\n"
              f"  extra: {sorted(set(files) - set(EXPECTED_FILES))}")
-    if modes["/usr/bin/kt508wx"] != "-rwxr-xr-x":
-        fail(f"/usr/bin/kt508wx mode {modes['/usr/bin/kt508wx']}")
+    for program in ["/usr/bin/kt508wx", "/usr/lib/kt508wx/kt508wx-desktop"]:
+        if modes[program] != "-rwxr-xr-x":
+            fail(f"{program} mode {modes[program]}")
 
     version = project_version(args)
     if field(deb, "Version") != version or field(deb, "Package") != "kt508wx":
@@ -277,8 +279,9 @@ def check_launch(args):
         if not match:
             fail(f"the window has no _NET_WM_PID: {pid_line!r}")
         pid = int(match.group(1))
+        # `kt508wx` became the packaged window program in the same process.
         exe = os.path.realpath(f"/proc/{pid}/exe")
-        if exe != os.path.realpath(os.path.join(root, "usr/bin/kt508wx")):
+        if exe != os.path.realpath(os.path.join(root, "usr/lib/kt508wx/kt508wx-desktop")):
             fail(f"the window belongs to {exe}, not the packaged program")
         # Desktops group the window with its launcher by the application id (and, on X11
         # without it, by the window class the entry names).

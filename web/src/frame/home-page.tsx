@@ -1,5 +1,6 @@
 // The home screen: the granted mice as cards over the particle field, the add-device button
 // with its chooser, and the language switch. The core owns the list and the busy flag.
+import { useEffect } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
 import type { DeviceEntry, HomeDevice } from "../lib/rpc-types";
@@ -58,6 +59,13 @@ function AddIcon() {
 export function HomePage() {
   const home = useViewState("home");
   const busy = home?.busy ?? true;
+  // The benchmark's first-paint breakdown: drawn with the texts, then the core's state. The
+  // screen draws before the device list is there (busy meanwhile).
+  useEffect(() => void performance.mark("kt-home-drawn"), []);
+  const listed = home !== null;
+  useEffect(() => {
+    if (listed) performance.mark("kt-home-state");
+  }, [listed]);
   const devices = home?.devices ?? [];
   const addDevice = () => {
     // Not disabled while busy: a disabled button would drop the focus, which the chooser

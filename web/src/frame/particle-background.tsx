@@ -1,18 +1,27 @@
 // The full-window canvas behind the home screen. It draws once per display frame while the
-// page is visible and not at all while it is hidden (window closed to the tray or minimised).
+// page is visible and has the focus. Otherwise it stands still where it was: hidden (closed to
+// the tray, minimised), another window in front, or the user asks for reduced motion; a still
+// field is drawn once after each restart, so it never shows empty.
 import { useEffect, useRef } from "preact/hooks";
 import { ParticleField } from "./particles";
 
-// The page's own record of its draw times (ms), read by the benchmarks.
+// The page's own record of its draw times (ms) and frame count, read by the benchmarks and the
+// tests (with the first particle's place, which a pause keeps).
 const FRAME_TIMES = 1024;
 const frameTimes = new Float64Array(FRAME_TIMES);
 let frameCount = 0;
+let shownField: ParticleField | null = null;
 declare global {
   interface Window {
     ktParticleFrameTimes?: () => number[];
+    ktParticles?: () => { frames: number; x: number; y: number };
   }
 }
 window.ktParticleFrameTimes = () => Array.from(frameTimes.subarray(0, Math.min(frameCount, FRAME_TIMES)));
+window.ktParticles = () => {
+  const first = shownField?.particles[0];
+  return { frames: frameCount, x: first?.x ?? 0, y: first?.y ?? 0 };
+};
 
 export function ParticleBackground() {
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -22,20 +31,28 @@ export function ParticleBackground() {
     const context = canvas?.getContext("2d");
     if (!canvas || !context) return;
     const field = new ParticleField(performance.now());
+    shownField = field;
+    const reducedMotion = matchMedia("(prefers-reduced-motion: reduce)");
+    let focused = document.hasFocus();
     let frame = 0;
     let width = 0;
     let height = 0;
     let ratio = 0;
+    // Whether the field has been drawn since its last restart.
+    let drawn = false;
 
     const draw = (now: number) => {
       frame = 0;
       const start = performance.now();
       field.draw(context, now);
+      if (frameCount === 0) performance.mark("kt-first-frame");
       frameTimes[frameCount++ % FRAME_TIMES] = performance.now() - start;
+      drawn = true;
       schedule();
     };
+    const moving = () => focused && !reducedMotion.matches;
     const schedule = () => {
-      if (!frame && !document.hidden && width && height) frame = requestAnimationFrame(draw);
+      if (!frame && !document.hidden && width && height && (moving() || !drawn)) frame = requestAnimationFrame(draw);
     };
     const cancel = () => {
       if (frame) cancelAnimationFrame(frame);
@@ -57,6 +74,10 @@ export function ParticleBackground() {
       if (!w || !h) return;
       field.restart(w, h, r);
       field.clear(context);
+      // The canvas is opaque from here on: the gradient under it would only be painted again
+      // behind every frame.
+      canvas.style.background = "none";
+      drawn = false;
       cancel();
       schedule();
     };
@@ -76,7 +97,20 @@ export function ParticleBackground() {
       const touch = event.touches[0];
       if (touch) field.pointerMoved(touch.clientX, touch.clientY, performance.now());
     };
-    const onVisibility = () => (document.hidden ? cancel() : schedule());
+    // A paused field keeps its particles and goes on from there.
+    const onFocus = (event: FocusEvent) => {
+      focused = event.type === "focus";
+      onMotion();
+    };
+    const onVisibility = () => {
+      focused = document.hasFocus();
+      if (document.hidden) cancel();
+      else schedule();
+    };
+    const onMotion = () => {
+      if (moving()) schedule();
+      else if (drawn) cancel();
+    };
 
     size();
     watchResolution();
@@ -85,6 +119,9 @@ export function ParticleBackground() {
     window.addEventListener("pointermove", onPointer, { passive: true });
     window.addEventListener("touchmove", onTouch, { passive: true });
     document.addEventListener("visibilitychange", onVisibility);
+    window.addEventListener("focus", onFocus);
+    window.addEventListener("blur", onFocus);
+    reducedMotion.addEventListener("change", onMotion);
     return () => {
       cancel();
       resolution?.removeEventListener("change", onResolution);
@@ -93,6 +130,10 @@ export function ParticleBackground() {
       window.removeEventListener("pointermove", onPointer);
       window.removeEventListener("touchmove", onTouch);
       document.removeEventListener("visibilitychange", onVisibility);
+      window.removeEventListener("focus", onFocus);
+      window.removeEventListener("blur", onFocus);
+      reducedMotion.removeEventListener("change", onMotion);
+      if (shownField === field) shownField = null;
     };
   }, []);
 

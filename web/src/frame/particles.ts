@@ -174,6 +174,8 @@ export class ParticleField {
   // which scales the whole gradient as a per-particle colour stop would.
   private spriteSheet(): HTMLCanvasElement {
     if (this.sprites) return this.sprites;
+    // Its cost shows in the benchmark's first-paint breakdown.
+    performance.mark("kt-sprites-start");
     const cell = Math.ceil(SPRITE_RADIUS * 2 * this.ratio);
     const columns = 24;
     const canvas = document.createElement("canvas");
@@ -195,6 +197,7 @@ export class ParticleField {
     this.sprites = canvas;
     this.spriteCell = cell;
     this.spriteColumns = columns;
+    performance.mark("kt-sprites-end");
     return canvas;
   }
 }
