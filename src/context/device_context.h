@@ -21,6 +21,7 @@
 #include "model/device_facts.h"
 #include "model/mouse_device.h"
 #include "model/write_gate.h"
+#include "protocol/mouse_frames.h"
 
 namespace kt::context {
 
@@ -79,6 +80,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
                                                const i18n::Translator& translator);
 
   const DeviceState& state() const { return state_; }
+  // On its cable the mouse reports at 1000 Hz whatever is written: the report rate is not
+  // written then, by the view or the command line.
+  bool wired() const { return state_.connectMode == device::kConnectModeWired; }
   const std::shared_ptr<device::MouseDevice>& connectedMouse() const { return connectedMouse_; }
   ProfileStore& profile() { return profile_; }
   const ProfileStore& profile() const { return profile_; }

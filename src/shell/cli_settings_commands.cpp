@@ -95,7 +95,7 @@ Json perfJson(const context::DeviceContext& ctx) {
           {"scroll", nameOf(fieldValue(config.scroll_flag), kScrollNames)},
           {"wake", nameOf(fieldValue(config.wakeup_flag), kWakeNames)},
           {"rate", nameOf(rate, kReportRates)},
-          {"wired", ctx.state().connectMode == device::kConnectModeWired}};
+          {"wired", ctx.wired()}};
 }
 
 void printPerf(const Json& perf) {
@@ -261,9 +261,7 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
     auto& ctx = page.ctx();
         if (!settingsRead(ctx, "perf set")) co_return kExitFailure;
         const auto& record = *ctx.state().mouseConfigInfo;
-        // On its cable the mouse reports at 1000 Hz whatever is written: as in the view, the
-        // rate is then not written.
-        if (ctx.state().connectMode == device::kConnectModeWired) change.rate.reset();
+        if (ctx.wired()) change.rate.reset();
         const auto next = withPerf(record, change);
         if (next != record && !co_await awaitWritten(ctx.writeSettings(next), "perf set")) co_return kExitFailure;
         std::cout << "Performance settings set:\n";

@@ -25,7 +25,7 @@ PerformanceViewModel::PerformanceViewModel(DevicePage& page) : DescribedViewMode
 
 PerformanceViewModel::~PerformanceViewModel() { page_.unwatchCtx(ctxWatch_); }
 
-bool PerformanceViewModel::wired() const { return page_.ctx().state().connectMode == kWiredMode; }
+bool PerformanceViewModel::wired() const { return page_.ctx().wired(); }
 
 const StateDescription<PerformanceViewModel>& PerformanceViewModel::description() {
   static const auto description = StateDescription<PerformanceViewModel>("PerfState")

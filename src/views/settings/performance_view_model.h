@@ -7,8 +7,6 @@
 
 namespace kt::views {
 
-// The connection mode text of a mouse on its cable.
-inline constexpr const char* kWiredMode = "有线连接";
 
 class PerformanceViewModel : public DescribedViewModel<PerformanceViewModel> {
  public:
