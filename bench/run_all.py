@@ -137,16 +137,17 @@ def sizes(build):
     row("views (scripts, style sheet, pages), Brotli", "(part of the above)", "-", figures["views_kb"], unit=" KB")
 
 
-def recording_input():
+def recording_input(build):
     script = os.path.join(HERE, "recording_input.mjs")
     figure = "2,000-event recording, input to tile"
     if not os.path.exists(script):
         missing(figure, "-")
         return
-    out = run(["node", script, "--json"])
+    out = run(["node", script, "--json"], env={**os.environ, "KT508WX": os.path.join(build, "src/kt508wx")})
     figures = json.loads(out.strip().splitlines()[-1])
     row(f"{figure}, p50", "-", "-", figures["p50_ms"], unit=" ms")
-    row(f"{figure}, p95", "-", "-", figures["p95_ms"], unit=" ms")
+    p95 = figures["p95_ms"]
+    row(f"{figure}, p95", "<= 50 ms", "50 ms (goal)", p95, ratio=p95 / 50, passed=p95 <= 50, unit=" ms")
     row(f"{figure}, longest task", "-", "-", figures["longest_task_ms"], unit=" ms")
 
 
@@ -457,7 +458,7 @@ def main():
     parts = [("core", "core timings", lambda: core_timings(build)),
              ("connect", "connect and store", lambda: connect_and_store(build)),
              ("card", "card click", lambda: card_click(build)), ("cli", "command line", lambda: command_line(build)),
-             ("sizes", "sizes", lambda: sizes(build)), ("recording", "recording", recording_input),
+             ("sizes", "sizes", lambda: sizes(build)), ("recording", "recording", lambda: recording_input(build)),
              ("desktop", "desktop", lambda: desktop(build))]
     for key, name, part in parts:
         if only is not None and key not in only:
