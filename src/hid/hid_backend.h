@@ -71,8 +71,12 @@ class HidBackend {
   // Opens a connection; input reports then flow to `onInput` until the connection is
   // destroyed or unplugged. Throws HidError.
   virtual std::unique_ptr<HidConnection> open(const std::string& key, HidInputCallback onInput) = 0;
-  // `changed` is called on the core loop whenever connections may have come or gone.
-  virtual void watch(std::function<void()> changed) = 0;
+  // `changed` is called on the core loop whenever connections may have come or gone, with the
+  // keys (as `enumerate` gives them) of the connections the platform saw removed since the
+  // last call. The service counts those removals: a device replugged under its old key (the
+  // kernel hands hidraw nodes back, Windows its interface paths) is another connection.
+  using Changed = std::function<void(const std::vector<std::string>& removed)>;
+  virtual void watch(Changed changed) = 0;
 };
 
 }  // namespace kt::device

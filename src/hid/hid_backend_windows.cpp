@@ -32,7 +32,6 @@ constexpr DWORD kWriteTimeoutMs = 1000;
 // Longest string HID.dll returns (the USB limit is 126 characters), plus the terminator.
 constexpr std::size_t kStringChars = 128;
 constexpr USHORT kApplicationCollection = 1;
-constexpr char kRemovalSeparator = '|';
 
 struct HandleCloser {
   void operator()(HANDLE handle) const {
@@ -67,11 +66,6 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
-// The interface path of a key: the key without its removal count.
-std::string pathOfKey(const std::string& key) {
-  auto separator = key.rfind(kRemovalSeparator);
-  return separator == std::string::npos ? key : key.substr(0, separator);
-}
 
 // Whether the interface can still be opened for querying; tells an unplugged device from
 // one that failed a request, since both may end in ERROR_GEN_FAILURE.
@@ -140,7 +134,9 @@ std::optional<HidDeviceInfo> describeInterface(const std::wstring& path) {
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (device.get() == INVALID_HANDLE_VALUE) return std::nullopt;
   HidDeviceInfo info;
-  info.key = narrow(path);
+  // In ASCII lower case: notifications spell the same path in another case, and the removals
+  // they report must name the key the listing gives.
+  info.key = asciiLower(narrow(path));
   HIDD_ATTRIBUTES attributes{};
   attributes.Size = sizeof attributes;
   if (HidD_GetAttributes(device.get(), &attributes)) {
@@ -478,15 +474,13 @@ std::vector<HidDeviceInfo> WindowsHidBackend::enumerate() {
   for (const auto& path : list.paths()) {
     auto info = describeInterface(path);
     if (!info) continue;
-    auto removals = removals_.find(asciiLower(info->key));
-    if (removals != removals_.end()) info->key += kRemovalSeparator + std::to_string(removals->second);
     devices.push_back(std::move(*info));
   }
   return devices;
 }
 
 std::unique_ptr<HidConnection> WindowsHidBackend::open(const std::string& key, HidInputCallback onInput) {
-  const std::string name = pathOfKey(key);
+  const std::string& name = key;
   // Only device paths: CreateFileW would as gladly open a file, and write reports into it.
   if (name.rfind("\\\\?\\", 0) != 0 && name.rfind("\\\\.\\", 0) != 0)
     throw HidError("cannot open " + key + ": it names no HID device", HidFailure::Gone, name);
@@ -504,7 +498,7 @@ std::unique_ptr<HidConnection> WindowsHidBackend::open(const std::string& key, H
   return std::make_unique<WindowsHidConnection>(io_, std::move(device), path, caps, std::move(onInput));
 }
 
-void WindowsHidBackend::watch(std::function<void()> changed) {
+void WindowsHidBackend::watch(Changed changed) {
   changed_ = std::move(changed);
   if (watcher_) return;
   try {
@@ -521,12 +515,13 @@ void WindowsHidBackend::watch(std::function<void()> changed) {
 }
 
 void WindowsHidBackend::deviceChanged(bool removed, const std::string& path) {
-  if (removed) ++removals_[asciiLower(path)];
   if (!changed_) return;
   // A copy: the callback may replace itself through watch().
   auto callback = changed_;
+  std::vector<std::string> removedKeys;
+  if (removed) removedKeys.push_back(asciiLower(path));
   try {
-    callback();
+    callback(removedKeys);
   } catch (const std::exception& e) {
     logWarn(std::string("handling a HID device change failed: ") + e.what());
   }

@@ -33,10 +33,13 @@ HidService::~HidService() = default;
 
 void HidService::addBackend(std::unique_ptr<HidBackend> backend) {
   auto* raw = backend.get();
+  const std::string prefix = std::to_string(backends_.size()) + "/";
   backends_.push_back(std::move(backend));
   std::weak_ptr<bool> alive = alive_;
-  raw->watch([this, alive] {
-    if (alive.lock()) refreshAfterChange();
+  raw->watch([this, alive, prefix](const std::vector<std::string>& removed) {
+    if (!alive.lock()) return;
+    for (const auto& key : removed) ++removals_[prefix + key];
+    refreshAfterChange();
   });
   refresh(false);
 }
@@ -100,6 +103,7 @@ void HidService::refresh(bool fireEvents) {
     }
     for (auto& info : infos) {
       std::string key = std::to_string(b) + "/" + info.key;
+      if (auto removals = removals_.find(key); removals != removals_.end()) key += "#" + std::to_string(removals->second);
       auto known = std::find_if(devices_.begin(), devices_.end(), [&](auto& e) { return e.first == key; });
       if (known != devices_.end()) {
         next.push_back(*known);

@@ -145,8 +145,11 @@ class HidService {
   asio::io_context& io_;
   GrantPersistence* persistence_;
   std::vector<std::unique_ptr<HidBackend>> backends_;
-  // Connections currently plugged in, in listing order; key = backend index + connection key.
+  // Connections currently plugged in, in listing order; key = backend index + "/" +
+  // connection key, followed by "#<n>" once that key has seen n removals.
   std::vector<std::pair<std::string, HidDevicePtr>> devices_;
+  // Removals each backend reported, per backend index + "/" + connection key.
+  std::map<std::string, int> removals_;
   std::vector<Grant> grants_;
   int userActions_ = 0;
   std::map<int, std::function<void(HidDevicePtr)>> connectCallbacks_;

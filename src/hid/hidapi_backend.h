@@ -49,8 +49,8 @@ class HidapiBackend : public HidBackend {
   HidapiBackend& operator=(const HidapiBackend&) = delete;
 
   /** @brief Lists the hidraw devices plugged in now, one entry per hidraw node. The key is
-      the node's path, followed by "#<n>" once the node has seen n removals (a replugged
-      device is a new connection even on its old node).
+      the node's path (the service tells a replugged device on its old node apart by the
+      removals `watch` reports).
 
       Blocks for as long as hid_enumerate takes (a sysfs walk; milliseconds).
 
@@ -89,7 +89,7 @@ class HidapiBackend : public HidBackend {
       no netlink in a sandbox) a warning is logged and hot-plug goes unnoticed; nothing is
       thrown. Exceptions thrown by `changed` are logged and dropped.
   */
-  void watch(std::function<void()> changed) override;
+  void watch(Changed changed) override;
 
  private:
   void waitForUdevEvent();
@@ -98,13 +98,10 @@ class HidapiBackend : public HidBackend {
 
   asio::io_context& io_;
   std::shared_ptr<void> library_;
-  std::function<void()> changed_;
+  Changed changed_;
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   std::optional<asio::posix::stream_descriptor> monitorFd_;
-  // Removal events seen per hidraw node: part of the connection key, since a replugged
-  // device usually gets its old node back.
-  std::map<std::string, int> removals_;
   // Guards completion handlers that may still run after the backend is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -388,18 +388,10 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
   // NULL means no device as well as failure; hidapi sets an error text either way, and
   // an empty listing is the right answer to both.
   std::unique_ptr<hid_device_info, void (*)(hid_device_info*)> list(hid_enumerate(0, 0), hid_free_enumeration);
-  auto devices = mergeEnumeration(list.get());
-  // The kernel hands a replugged device its old node back; the number of removals seen for
-  // the node makes the key of every new connection a new one.
-  for (auto& device : devices) {
-    auto removals = removals_.find(device.key);
-    if (removals != removals_.end()) device.key += "#" + std::to_string(removals->second);
-  }
-  return devices;
+  return mergeEnumeration(list.get());
 }
 
-std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& connectionKey, HidInputCallback onInput) {
-  const std::string key = connectionKey.substr(0, connectionKey.find('#'));
+std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& key, HidInputCallback onInput) {
   hid_device* device = hid_open_path(key.c_str());
   if (!device) {
     const int error = errno;
@@ -421,7 +413,7 @@ std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& connection
                                             readyFd, usesReportIds, std::move(onInput));
 }
 
-void HidapiBackend::watch(std::function<void()> changed) {
+void HidapiBackend::watch(Changed changed) {
   changed_ = std::move(changed);
   if (monitorFd_) return;
   // The "udev" source, not "kernel": udevd announces a node after it has set the node's
@@ -458,12 +450,13 @@ void HidapiBackend::waitForUdevEvent() {
 
 void HidapiBackend::handleUdevEvents() {
   bool changed = false;
+  std::vector<std::string> removed;
   // The monitor's socket does not block: NULL means the queue is drained.
   while (udev_device* device = udev_monitor_receive_device(monitor_)) {
     const char* action = udev_device_get_action(device);
     if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) changed = true;
     const char* node = udev_device_get_devnode(device);
-    if (action && node && std::strcmp(action, "remove") == 0) ++removals_[node];
+    if (action && node && std::strcmp(action, "remove") == 0) removed.emplace_back(node);
     udev_device_unref(device);
   }
   waitForUdevEvent();
@@ -471,7 +464,7 @@ void HidapiBackend::handleUdevEvents() {
   // A copy: the callback may replace itself through watch().
   auto callback = changed_;
   try {
-    callback();
+    callback(removed);
   } catch (const std::exception& e) {
     logWarn(std::string("handling a HID device change failed: ") + e.what());
   }

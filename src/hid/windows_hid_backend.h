@@ -2,9 +2,9 @@
 // their attributes, strings and collections, and the devices are read and written as files
 // with overlapped I/O. Hot-plug comes from device notifications on a message-only window.
 //
-// Connection keys are the device interface paths ("\\?\hid#vid_...#{...}"), in UTF-8,
-// followed by "|<n>" once the path has seen n removals: a replugged device gets its old
-// path back, and must still be a new connection. '|' cannot occur in a Windows path.
+// Connection keys are the device interface paths ("\\?\hid#vid_...#{...}"), in UTF-8 and
+// ASCII lower case; a removed path is reported to the service, which tells a device replugged
+// under its old path apart.
 //
 // Threads: the backend and its connections are created, used and destroyed on the core loop.
 // Each open connection owns one reader thread; the backend owns one window thread while it
@@ -83,18 +83,15 @@ class WindowsHidBackend : public HidBackend {
       window or the notification cannot be set up, a warning is logged and hot-plug goes
       unnoticed; nothing is thrown. Exceptions thrown by `changed` are logged and dropped.
   */
-  void watch(std::function<void()> changed) override;
+  void watch(Changed changed) override;
 
  private:
   class Watcher;
   void deviceChanged(bool removed, const std::string& path);
 
   asio::io_context& io_;
-  std::function<void()> changed_;
+  Changed changed_;
   std::unique_ptr<Watcher> watcher_;
-  // Removals seen per interface path (ASCII lower case: notifications and SetupAPI spell
-  // the same path in different cases).
-  std::map<std::string, int> removals_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -37,16 +37,17 @@ void SimBackend::unplug(const std::shared_ptr<SimMouse>& mouse) {
   auto it = std::find_if(plugged_.begin(), plugged_.end(), [&](auto& p) { return p.mouse == mouse; });
   if (it == plugged_.end()) return;
   mouse->setEmitter({});
+  std::string key = it->key;
   plugged_.erase(it);
-  announce();
+  announce({std::move(key)});
 }
 
 bool SimBackend::isPlugged(const std::shared_ptr<SimMouse>& mouse) const {
   return std::any_of(plugged_.begin(), plugged_.end(), [&](auto& p) { return p.mouse == mouse; });
 }
 
-void SimBackend::announce() {
-  if (changed_) asio::post(io_, [changed = changed_] { changed(); });
+void SimBackend::announce(std::vector<std::string> removed) {
+  if (changed_) asio::post(io_, [changed = changed_, removed = std::move(removed)] { changed(removed); });
 }
 
 std::vector<device::HidDeviceInfo> SimBackend::enumerate() {

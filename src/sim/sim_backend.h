@@ -22,19 +22,19 @@ class SimBackend : public device::HidBackend {
 
   std::vector<device::HidDeviceInfo> enumerate() override;
   std::unique_ptr<device::HidConnection> open(const std::string& key, device::HidInputCallback onInput) override;
-  void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+  void watch(Changed changed) override { changed_ = std::move(changed); }
 
  private:
   struct Plugged {
     std::string key;
     std::shared_ptr<SimMouse> mouse;
   };
-  void announce();
+  void announce(std::vector<std::string> removed = {});
 
   asio::io_context& io_;
   std::vector<Plugged> plugged_;
   int nextConnection_ = 1;
-  std::function<void()> changed_;
+  Changed changed_;
 };
 
 }  // namespace kt::sim

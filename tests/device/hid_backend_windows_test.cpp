@@ -164,7 +164,6 @@ TEST(WindowsHidBackend, KeysThatNameNoDeviceAreGone) {
     std::string node;
   } cases[] = {
       {missing, missing},
-      {missing + "|2", missing},          // a key with a removal count
       {narrow(self), narrow(self)},  // a file that exists is still no device
       {"", ""},
   };
@@ -191,12 +190,17 @@ LRESULT notify(HWND window, WPARAM event, DWORD deviceType, const std::wstring& 
   return SendMessageW(window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(message));
 }
 
-TEST(WindowsHidBackend, NotificationsReachTheCoreLoopAndARemovedPathGetsANewKey) {
+TEST(WindowsHidBackend, NotificationsReachTheCoreLoopAndARemovalNamesTheListedKey) {
   asio::io_context io;
   int changes = 0;
+  std::vector<std::string> removed;
   auto backend = std::make_unique<WindowsHidBackend>(io);
-  backend->watch([&] { changes += 100; });
-  backend->watch([&] { ++changes; });  // replaces the first; one window stays
+  backend->watch([&](const std::vector<std::string>&) { changes += 100; });
+  // Replaces the first; one window stays.
+  backend->watch([&](const std::vector<std::string>& keys) {
+    ++changes;
+    removed.insert(removed.end(), keys.begin(), keys.end());
+  });
   HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kHidWatchWindowClass, nullptr);
   ASSERT_NE(window, nullptr) << "no watch window";
   EXPECT_EQ(FindWindowExW(HWND_MESSAGE, window, kHidWatchWindowClass, nullptr), nullptr) << "two watch windows";
@@ -215,21 +219,17 @@ TEST(WindowsHidBackend, NotificationsReachTheCoreLoopAndARemovedPathGetsANewKey)
   notify(window, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE, spelled);
   settle();
   EXPECT_EQ(changes, 1);
+  // The removal names the key as the listing spells it, whatever case the notification used.
+  EXPECT_EQ(removed, (std::vector<std::string>{removedKey}));
   auto after = backend->enumerate();
   ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < after.size(); ++i)
-    EXPECT_EQ(after[i].key, before[i].key == removedKey ? removedKey + "|1" : before[i].key);
-  try {
-    backend->open(removedKey + "|1", [](Bytes) {});
-  } catch (const HidError& e) {
-    EXPECT_EQ(e.kind, HidFailure::AccessDenied) << "the new key opens the same path: " << e.what();
-  }
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].key, before[i].key);
 
   notify(window, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, spelled);
   notify(window, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, spelled);  // not a HID interface
   settle();
   EXPECT_EQ(changes, 2);
-  EXPECT_EQ(backend->enumerate().front().key, after.front().key) << "an arrival counts no removal";
+  EXPECT_EQ(removed.size(), 1u) << "an arrival reports no removal";
 
   // A notification still queued when the backend goes does nothing.
   notify(window, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, spelled);

@@ -43,8 +43,8 @@ TEST(HidapiBackend, WatchingAndDestroyingLeaveTheLoopClean) {
   int changes = 0;
   {
     HidapiBackend backend(io);
-    backend.watch([&] { ++changes; });
-    backend.watch([&] { ++changes; });  // replacing the callback keeps one monitor
+    backend.watch([&](const std::vector<std::string>&) { ++changes; });
+    backend.watch([&](const std::vector<std::string>&) { ++changes; });  // replacing the callback keeps one monitor
     io.run_for(std::chrono::milliseconds(20));
   }
   // The cancelled wait completes after the backend is gone and must do nothing.

@@ -88,7 +88,12 @@ describe("dialogs and the profile menu in WebKitGTK", () => {
     await save("dialog-zh_CN-reset-all");
     await browser.click("dialog.keys-reset-dialog[open] .keys-dialog-reset");
     await closed("dialog.keys-reset-dialog[open]", "the reset dialog to close");
+    // The reset clears the selection; a click before that reached the page would clear the
+    // selection it had just made (and the function panel with it).
+    const pressed = () => browser.run("return document.querySelector(\".callout[data-position='1'] .callout-box\").getAttribute('aria-pressed')");
+    await eventually(async () => (await pressed()) === "false", "the reset to clear the selection");
     await browser.click(".callout[data-position='1'] .callout-box");
+    await eventually(async () => (await pressed()) === "true", "the right button selected");
     await shown(".function-panel", "the function panel");
 
     await browser.click("#keys-subtab-recordMacro");
