@@ -75,23 +75,13 @@ KT_DEVICE_STATE_FIELDS(KT_DEFINE_SETTER, KT_NO_SETTER)
 
 namespace {
 
-Json fieldJson(const std::optional<MouseConfig>& value) { return value ? Json(*value) : Json(nullptr); }
-template <class T>
-Json fieldJson(const T& value) {
-  if constexpr (kt::Record<T> || std::is_same_v<T, std::vector<device::KeyLayout>> ||
-                std::is_same_v<T, std::vector<device::DpiStage>>)
-    return kt::recordJson(value);
-  else
-    return Json(value);
-}
-
 using FieldReader = Json (*)(const DeviceContext&);
 
 // Every field's reader, from the same table as the members and setters, plus what the context
 // holds beside its state.
 const std::map<std::string, FieldReader>& fieldReaders() {
   static const std::map<std::string, FieldReader> readers = {
-#define KT_READER(field, ...) {#field, [](const DeviceContext& c) { return fieldJson(c.state().field); }},
+#define KT_READER(field, ...) {#field, [](const DeviceContext& c) { return kt::recordJson(c.state().field); }},
 #define KT_READ_ONLY_READER(field, Type, start) KT_READER(field)
       KT_DEVICE_STATE_FIELDS(KT_READER, KT_READ_ONLY_READER)
 #undef KT_READER
