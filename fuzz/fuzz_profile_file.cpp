@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto imported = kt::context::readProfileFile(text, "KT508WX");
   if (imported.problem == kt::context::ImportProblem::None) {
     const auto& profile = imported.profileData;
-    // The promise of ImportedProfile: an object with a text name.
-    if (!profile.is_object() || !profile.contains("name") || !profile["name"].is_string()) std::abort();
+    // The promise of ImportedProfile: a profile with a name.
+    if (!profile.name) std::abort();
     // Exported again, as the export button would (bytes that are not UTF-8 must not throw).
     (void)kt::context::exportProfileText("KT508WX", profile);
-    (void)kt::context::profileFileName(profile["name"].get<std::string>());
+    (void)kt::context::profileFileName(*profile.name);
   }
   return 0;
 }

@@ -39,6 +39,14 @@ using kt::context::ProfileStore;
 
 namespace {
 
+// A list of records as the store writes it.
+template <class List>
+std::string storedText(const List& list) {
+  Json out = Json::array();
+  for (const auto& item : list) out.push_back(item);
+  return out.dump();
+}
+
 // The products the child saves for: each has its own profile and macro keys.
 const std::vector<std::string> kProducts = {"KT508WX", "KT508WX USB DONGLE"};
 
@@ -87,12 +95,12 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
     switch (pick(6)) {
       case 0: {  // a settings change of the active profile
         const std::size_t at = ps.currentProfilePosition();
-        Json config = ps.profiles().at(at).value("mouseConfig", Json::object());
+        Json config = Json(ps.profiles().at(at)).value("defaultConfig", Json::object());
         config["dpi_value1"] = 100 + static_cast<int>(pick(120)) * 100;
         config["soak"] = tag;
         key = ps.storageKey();
-        save = [&ps, at, config] { ps.updateMouseConfig(at, config); };
-        after = [&ps] { return ps.profiles().dump(); };
+        save = [&ps, at, config] { ps.updateMouseConfig(at, config.get<kt::device::MouseConfig>()); };
+        after = [&ps] { return storedText(ps.profiles()); };
         break;
       }
       case 1: {  // a new profile (a few at most), else a rename
@@ -103,7 +111,7 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
           const std::size_t at = pick(ps.profiles().size());
           save = [&ps, at, tag] { ps.renameProfile(at, "renamed " + tag); };
         }
-        after = [&ps] { return ps.profiles().dump(); };
+        after = [&ps] { return storedText(ps.profiles()); };
         break;
       }
       case 2: {  // switching profiles, or deleting one
@@ -113,7 +121,7 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
           save = [&ps, at] { ps.delProfile(at); };
         else
           save = [&ps, at] { ps.activeProfile(at); };
-        after = [&ps] { return ps.profiles().dump(); };
+        after = [&ps] { return storedText(ps.profiles()); };
         break;
       }
       case 3: {  // a new macro (up to a few), else new events for one
@@ -127,9 +135,11 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
           for (std::size_t i = 0; i < events; ++i)
             actions.push_back({{"type", "key"}, {"code", 4 + static_cast<int>(pick(30))}, {"down", i % 2 == 0},
                                {"delay", 1 + static_cast<int>(pick(65535))}});
-          save = [&ms, at, actions] { ms.changeMacroAction(at, actions); };
+          save = [&ms, at, actions] {
+            ms.changeMacroAction(at, kt::device::macroLibraryFromJson(Json::array({{{"actions", actions}}}))[0].actions);
+          };
         }
-        after = [&ms] { return ms.macroList().dump(); };
+        after = [&ms] { return storedText(ms.macroList()); };
         break;
       }
       case 4: {  // mode or name of a macro, or deleting one
@@ -146,7 +156,7 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
           else
             save = [&ms, at, mode = static_cast<int>(pick(3))] { ms.changeMacroType(at, mode); };
         }
-        after = [&ms] { return ms.macroList().dump(); };
+        after = [&ms] { return storedText(ms.macroList()); };
         break;
       }
       default: {  // a plain key of the store, as the program's other settings use it
@@ -243,7 +253,7 @@ bool reopenStores(const fs::path& dir, const std::map<std::string, std::string>&
         problem = "profiles of " + product + " did not load as stored";
         return false;
       }
-      if (hadProfiles && ps.profiles().dump() != pk->second) {
+      if (hadProfiles && storedText(ps.profiles()) != pk->second) {
         problem = "profiles of " + product + " differ from the stored text";
         return false;
       }
@@ -253,7 +263,7 @@ bool reopenStores(const fs::path& dir, const std::map<std::string, std::string>&
         return false;
       }
       const auto mk = values.find(ms.storageKey());
-      if (mk != values.end() && ms.macroList().dump() != mk->second) {
+      if (mk != values.end() && storedText(ms.macroList()) != mk->second) {
         problem = "macros of " + product + " differ from the stored text";
         return false;
       }

@@ -103,7 +103,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   profile_.initProfiles(name);
   if (profile_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(profile_.storageKey());
   setProfileIndex(static_cast<int>(profile_.activeProfilePosition().value_or(0)));
-  Json macros = macro_.initMacro(name);
+  const MacroList macros = macro_.initMacro(name);  // a copy: the library may change while the mouse answers
   if (macro_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(macro_.storageKey());
   setDeviceName(name);
 
@@ -132,7 +132,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
     keys::Translate translate = [this](std::string_view key) { return translator_.t(key); };
     auto systemList = keys::systemFunctionList(translate);
     std::vector<std::string> macroNames;
-    for (const auto& m : macros) macroNames.push_back(m.is_object() ? m.value("name", std::string{}) : std::string{});
+    for (const auto& m : macros) macroNames.push_back(m.name);
     std::vector<MouseKey> merged;
     for (std::size_t p = 0; p < defaults->keys.size(); ++p) {
       MouseKey result = defaults->keys[p];

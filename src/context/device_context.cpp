@@ -87,8 +87,8 @@ const std::map<std::string, FieldReader>& fieldReaders() {
 #undef KT_READER
 #undef KT_READ_ONLY_READER
       {"connectedMouse", [](const DeviceContext& c) { return Json(c.connectedMouse() != nullptr); }},
-      {"profile", [](const DeviceContext& c) { return c.profile().profiles(); }},
-      {"macro", [](const DeviceContext& c) { return c.macro().macroList(); }},
+      {"profile", [](const DeviceContext& c) { return kt::recordJson(c.profile().profiles()); }},
+      {"macro", [](const DeviceContext& c) { return kt::recordJson(c.macro().macroList()); }},
   };
   return readers;
 }
@@ -117,7 +117,9 @@ void DeviceContext::writeTypeScript(kt::TsTypes& types) {
 #undef KT_TS_FIELD
 #undef KT_TS_READ_ONLY_FIELD
   body += "  // Whether a device object exists (the object itself stays in the core).\n  connectedMouse: boolean;\n";
-  body += "  // The stored profiles and macro library, in their stored form.\n  profile: unknown[];\n  macro: unknown[];\n";
+  body += "  // The stored profiles and macro library, in their stored form.\n";
+  body += "  profile: " + kt::tsTypeOf<std::vector<Profile>>(types) + ";\n";
+  body += "  macro: " + kt::tsTypeOf<MacroList>(types) + ";\n";
   types.add("DeviceContextState", "export interface DeviceContextState {\n" + body + "}\n");
 }
 
@@ -139,11 +141,11 @@ std::size_t DeviceContext::activeProfilePosition() const {
 }
 
 void DeviceContext::storeMouseKeys(const std::vector<MouseKey>& keys) {
-  profile_.updateMouseKeys(activeProfilePosition(), Json(keys));
+  profile_.updateMouseKeys(activeProfilePosition(), keys);
 }
 
 void DeviceContext::storeMouseConfig(const MouseConfig& config) {
-  profile_.updateMouseConfig(activeProfilePosition(), Json(config));
+  profile_.updateMouseConfig(activeProfilePosition(), config);
 }
 
 Json DeviceContext::toJson() const {

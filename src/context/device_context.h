@@ -142,10 +142,10 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // Makes a stored or imported profile's settings and bindings current. A profile from a
   // file may lack either part or hold values the mouse cannot take: a missing part is not
   // sent, and a value out of range (or missing) keeps the current one (logged).
-  Written loadCustomProfile(const Json& profile);
+  Written loadCustomProfile(const Profile& profile);
   // The first value of a profile (as stored or imported) that the mouse cannot take, checked
   // as a request would be, not against what the mouse holds; nothing when all can go out.
-  std::optional<device::WriteRefused> refusedProfileValue(const Json& profile) const;
+  std::optional<device::WriteRefused> refusedProfileValue(const Profile& profile) const;
   // The position of the profile that changes land in.
   std::size_t activeProfilePosition() const;
   void disconnectMouse();

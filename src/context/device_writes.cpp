@@ -12,27 +12,19 @@ namespace kt::context {
 namespace {
 
 // The profile's bindings when it has five or more readable records.
-std::optional<std::vector<MouseKey>> readKeys(const Json& profile) {
-  if (!profile.is_object() || !profile.contains("mouseKeys")) return std::nullopt;
-  try {
-    auto keys = device::mouseKeysFromJson(profile["mouseKeys"]);
-    if (keys.size() < static_cast<std::size_t>(device::kButtonCount)) return std::nullopt;
-    return keys;
-  } catch (const std::exception& e) {
-    logWarn(std::string("the profile's bindings cannot be read: ") + e.what());
+std::optional<std::vector<MouseKey>> readKeys(const Profile& profile) {
+  if (!profile.mouseKeys) {
+    if (profile.source.contains("mouseKeys")) logWarn("the profile's bindings cannot be read: they are not a list of records");
     return std::nullopt;
   }
+  if (profile.mouseKeys->size() < static_cast<std::size_t>(device::kButtonCount)) return std::nullopt;
+  return profile.mouseKeys;
 }
 
-std::optional<MouseConfig> readConfig(const Json& profile) {
-  if (!profile.is_object() || !profile.contains("defaultConfig") || !profile["defaultConfig"].is_object())
-    return std::nullopt;
-  try {
-    return profile["defaultConfig"].get<MouseConfig>();
-  } catch (const std::exception& e) {
-    logWarn(std::string("the profile's settings cannot be read: ") + e.what());
-    return std::nullopt;
-  }
+std::optional<MouseConfig> readConfig(const Profile& profile) {
+  if (!profile.defaultConfig && profile.source.contains("defaultConfig"))
+    logWarn("the profile's settings cannot be read: they are not a record");
+  return profile.defaultConfig;
 }
 
 void logReplaced(const std::string& what, const std::vector<std::string>& replaced) {
@@ -170,7 +162,7 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
                {"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});
 }
 
-std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Json& profile) const {
+std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Profile& profile) const {
   try {
     if (auto config = readConfig(profile))
       device::gateSettings(*config, MouseConfig{}, device::dpiRangeOf(state_.mouseDPIInfo), device::OutOfRange::Refuse);
@@ -181,7 +173,7 @@ std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Jso
   return std::nullopt;
 }
 
-DeviceContext::Written DeviceContext::loadCustomProfile(const Json& profile) {
+DeviceContext::Written DeviceContext::loadCustomProfile(const Profile& profile) {
   // A stored or imported file may hold anything: what the mouse cannot take keeps the current
   // value (or the model's default) instead of going out.
   std::optional<std::vector<MouseKey>> keys;

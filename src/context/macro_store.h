@@ -1,23 +1,27 @@
 // The macro library of one product, kept in the key-value store under "macro_" + product
 // name. The mouse keeps only the macros' events; names, play modes and the editable event
-// lists live here. Macros are held in their stored JSON form (ordered).
+// lists live here. Macros are typed records that keep the JSON they were read from (member
+// order, members this version does not know).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "context/profile_store.h"
+#include "model/macro_records.h"
 
 namespace kt::context {
 
-// A new macro before the user names it: name empty, mode 0, no events.
-const Json& emptyMacro();
+using device::Macro;
+using device::MacroAction;
+using MacroList = std::vector<Macro>;
 
 class MacroStore {
  public:
   explicit MacroStore(KvStore& store) : store_(store) {}
 
-  const Json& macroList() const { return macroList_; }
+  const MacroList& macroList() const { return macroList_; }
   const std::string& productName() const { return productName_; }
   std::string storageKey() const { return "macro_" + productName_; }
 
@@ -25,26 +29,28 @@ class MacroStore {
 
   // Loads the product's library. A product without one (or with a damaged one) starts from
   // an empty library; the previous product's macros are never carried over.
-  Json initMacro(const std::string& productName);
+  const MacroList& initMacro(const std::string& productName);
   LoadOutcome lastLoadOutcome() const { return lastOutcome_; }
 
-  void setMacroList(Json list);
-  void setMacroList(const std::function<Json(const Json&)>& rule);
+  void setMacroList(MacroList list);
+  // A new macro named `name`: mode 0, no events.
   void createMacro(const std::string& name);
-  void changeMacroAction(std::size_t position, Json actions);
+  void changeMacroAction(std::size_t position, std::vector<MacroAction> actions);
   void changeMacroName(std::size_t position, const std::string& name);
-  Json changeMacroType(std::size_t position, int mode);
-  Json changeMacro(std::size_t position, Json macro);
+  void changeMacroType(std::size_t position, int mode);
+  void changeMacro(std::size_t position, Macro macro);
   // Case-sensitive.
-  bool checkName(const std::string& name) const;
+  bool checkName(const std::string& name) const { return positionOf(name).has_value(); }
+  // The first macro named `name` (case-sensitive).
+  std::optional<std::size_t> positionOf(const std::string& name) const;
   void deleteMacro(std::size_t position);
 
  private:
-  void replace(Json list);
+  void replace(MacroList list);
 
   KvStore& store_;
   std::string productName_;
-  Json macroList_ = Json::array();
+  MacroList macroList_;
   LoadOutcome lastOutcome_ = LoadOutcome::Missing;
   std::function<void()> onChange_;
 };

@@ -69,13 +69,11 @@ bool hasUnsafeCharacter(std::string_view name) {
   return std::any_of(points.begin(), points.end(), [](const CodePoint& cp) { return isUnsafeInName(cp.value); });
 }
 
-bool hasName(const Json& profiles, std::string_view name, std::optional<std::size_t> except = std::nullopt) {
-  if (!profiles.is_array()) return false;
+bool hasName(const std::vector<Profile>& profiles, std::string_view name,
+             std::optional<std::size_t> except = std::nullopt) {
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     if (except && *except == i) continue;
-    const auto& p = profiles[i];
-    if (p.is_object() && p.contains("name") && p["name"].is_string() && p["name"].get_ref<const std::string&>() == name)
-      return true;
+    if (profiles[i].name == name) return true;
   }
   return false;
 }
@@ -95,7 +93,7 @@ constexpr std::size_t kMaxFileNameBytes = 200;
 
 }  // namespace
 
-std::string exportProfileText(const std::string& deviceModel, const Json& profile) {
+std::string exportProfileText(const std::string& deviceModel, const Profile& profile) {
   Json document = Json::object();
   document["deviceModel"] = deviceModel;
   document["profileData"] = profile;
@@ -166,11 +164,11 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
                                                        : NameProblem::SpecialChars;
     return out;
   }
-  out.profileData = std::move(data);
+  out.profileData = data.get<Profile>();
   return out;
 }
 
-std::string freeProfileName(const std::string& base, const Json& profiles) {
+std::string freeProfileName(const std::string& base, const std::vector<Profile>& profiles) {
   if (!hasName(profiles, base)) return base;
   for (std::size_t i = 1;; ++i) {
     const auto number = "(" + std::to_string(i) + ")";
@@ -189,7 +187,7 @@ std::size_t utf16Length(std::string_view text) {
   return units;
 }
 
-NameProblem createNameProblem(std::string_view name, const Json& profiles) {
+NameProblem createNameProblem(std::string_view name, const std::vector<Profile>& profiles) {
   auto points = codePoints(name);
   bool allBlank = std::all_of(points.begin(), points.end(), [](const CodePoint& cp) { return isBlank(cp.value); });
   if (allBlank) return NameProblem::Empty;
@@ -201,7 +199,7 @@ NameProblem createNameProblem(std::string_view name, const Json& profiles) {
   return NameProblem::None;
 }
 
-NameProblem renameNameProblem(std::string_view name, std::size_t position, const Json& profiles) {
+NameProblem renameNameProblem(std::string_view name, std::size_t position, const std::vector<Profile>& profiles) {
   if (hasName(profiles, name, position)) return NameProblem::SameName;
   auto length = utf16Length(name);
   if (length < 1 || length > kMaxProfileNameLength) return NameProblem::Length;

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "context/profile_record.h"
 #include "view_limits.h"
 
 namespace kt::context {
@@ -25,7 +27,7 @@ inline constexpr std::size_t kMaxProfileNameLength = limits::profileNameLength;
 
 // {"deviceModel":..., "profileData":...} without whitespace, the profile's members in their
 // stored order. Text that is not valid UTF-8 is written with replacement characters.
-std::string exportProfileText(const std::string& deviceModel, const Json& profile);
+std::string exportProfileText(const std::string& deviceModel, const Profile& profile);
 
 // A file name for `displayName` + ".json" that every platform accepts and that can never
 // name a folder: characters no file name may hold become "_", reserved device names get a
@@ -52,7 +54,7 @@ enum class ImportProblem {
 
 struct ImportedProfile {
   ImportProblem problem = ImportProblem::None;
-  Json profileData;  // when problem is None: an object with a text `name`
+  Profile profileData;  // when problem is None: with a name
   NameProblem nameProblem = NameProblem::None;  // when problem is NameRefused
 };
 
@@ -60,7 +62,7 @@ struct ImportedProfile {
 ImportedProfile readProfileFile(std::string_view text, const std::string& deviceName);
 
 // `base`, or the first of base(1), base(2), ... that no profile of `profiles` is named.
-std::string freeProfileName(const std::string& base, const Json& profiles);
+std::string freeProfileName(const std::string& base, const std::vector<Profile>& profiles);
 
 // Length in UTF-16 code units, as the name rules count it.
 std::size_t utf16Length(std::string_view text);
@@ -70,8 +72,8 @@ std::size_t utf16Length(std::string_view text);
 inline constexpr const char* kSpecialCharsText = "配置名称不能包含特殊字符";
 
 // The rules for a new profile's name, tested in order.
-NameProblem createNameProblem(std::string_view name, const Json& profiles);
+NameProblem createNameProblem(std::string_view name, const std::vector<Profile>& profiles);
 // The rules for renaming the profile at `position`, tested in order.
-NameProblem renameNameProblem(std::string_view name, std::size_t position, const Json& profiles);
+NameProblem renameNameProblem(std::string_view name, std::size_t position, const std::vector<Profile>& profiles);
 
 }  // namespace kt::context

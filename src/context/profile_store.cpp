@@ -6,17 +6,9 @@
 
 namespace kt::context {
 
-namespace {
-// A stored list may hold anything under "active"; only true marks the active profile.
-bool isActive(const Json& profile) {
-  if (!profile.is_object()) return false;
-  const auto it = profile.find("active");
-  return it != profile.end() && it->is_boolean() && it->get<bool>();
-}
-}  // namespace
 
-const Json& builtinProfileList() {
-  static const Json list = [] {
+const std::vector<Profile>& builtinProfileList() {
+  static const std::vector<Profile> list = [] {
     struct Row {
       const char* keyName;
       const char* lang;
@@ -50,25 +42,35 @@ const Json& builtinProfileList() {
                    {"dpi1_value", 800}, {"dpi2_value", 1600}, {"dpi3_value", 2400},  {"dpi4_value", 3200},
                    {"dpi5_value", 5000}, {"dpi6_value", 12000}, {"scroll_flag", 0},  {"lod_value", 1},
                    {"sensor_flag", 53}, {"key_respond", 8},   {"sleep_light", 10},   {"highspeed_mode", 0}};
-    return Json::array({Json{{"name", "onboardConfig"}, {"active", true}, {"mouseKeys", keys}, {"defaultConfig", config}}});
+    return profileListFromJson(
+        Json::array({Json{{"name", "onboardConfig"}, {"active", true}, {"mouseKeys", keys}, {"defaultConfig", config}}}));
   }();
   return list;
 }
 
-LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out) {
+LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out,
+                           const std::function<void(const Json&)>& take) {
   auto text = store.get(key);
   if (!text) return LoadOutcome::Missing;
   auto parsed = Json::parse(*text, nullptr, false);
   bool noValue = !parsed.is_discarded() && (parsed.is_null() || parsed == false || parsed == 0 || parsed == "");
   if (noValue) return LoadOutcome::Missing;
-  if (parsed.is_discarded() || !parsed.is_array()) {
+  std::string problem = parsed.is_discarded() ? "not JSON" : !parsed.is_array() ? "not a list" : "";
+  if (problem.empty() && take) {
+    try {
+      take(parsed);
+    } catch (const device::RecordFormatError& e) {
+      problem = e.what();
+    }
+  }
+  if (!problem.empty()) {
     // Keep the damaged text where the user (or support) can still find it, never over an
     // earlier copy: the first free of key.corrupt, key.corrupt.2, ...
     std::string backup = key + ".corrupt";
     for (int n = 2; store.get(backup); ++n) backup = key + ".corrupt." + std::to_string(n);
     store.set(backup, *text);
-    logError("the stored value under \"" + key + "\" is not a valid list; it was kept under \"" + backup +
-             "\" and a fresh list is used");
+    logError("the stored value under \"" + key + "\" cannot be read (" + problem + "); it was kept under \"" +
+             backup + "\" and a fresh list is used");
     return LoadOutcome::Damaged;
   }
   out = std::move(parsed);
@@ -78,39 +80,33 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out) {
 bool ProfileStore::initProfiles(const std::string& productName) {
   productName_ = productName;
   Json loaded;
-  lastOutcome_ = loadStoredJson(store_, storageKey(), loaded);
-  replace(lastOutcome_ == LoadOutcome::Stored ? std::move(loaded) : builtinProfileList());
+  std::vector<Profile> list;
+  lastOutcome_ = loadStoredJson(store_, storageKey(), loaded, [&](const Json& j) { list = profileListFromJson(j); });
+  replace(lastOutcome_ == LoadOutcome::Stored ? std::move(list) : builtinProfileList());
   return lastOutcome_ == LoadOutcome::Stored;
 }
 
-void ProfileStore::replace(Json list) {
-  saveProfiles(list);
+void ProfileStore::replace(std::vector<Profile> list) {
+  // An empty list is never written: the next start would find no profile to land changes in.
+  if (!list.empty()) store_.set(storageKey(), profileListJson(list).dump());
   profiles_ = std::move(list);
   if (onChange_) onChange_();
 }
 
-void ProfileStore::saveProfiles(const Json& list) {
-  if (!list.is_array() || list.empty()) return;
-  store_.set(storageKey(), list.dump());
-}
-
-void ProfileStore::setProfiles(Json list) {
-  if (!list.is_array()) throw std::invalid_argument("a profile list must be a JSON array");
-  replace(std::move(list));
-}
+void ProfileStore::setProfiles(std::vector<Profile> list) { replace(std::move(list)); }
 
 void ProfileStore::createProfile(const std::string& name, std::size_t sourcePosition) {
-  Json list = profiles_;
-  Json copy = list.at(sourcePosition);
-  copy["name"] = name;
-  copy["active"] = false;
+  auto list = profiles_;
+  Profile copy = list.at(sourcePosition);
+  copy.name = name;
+  copy.active = false;
   list.push_back(std::move(copy));
   replace(std::move(list));
 }
 
 void ProfileStore::renameProfile(std::size_t position, const std::string& name) {
-  Json list = profiles_;
-  list.at(position)["name"] = name;
+  auto list = profiles_;
+  list.at(position).name = name;
   replace(std::move(list));
 }
 
@@ -118,57 +114,54 @@ void ProfileStore::delProfile(std::size_t position) {
   // An empty list is never stored, so deleting the last profile would come back at the next
   // start and leave nothing for changes to land in meanwhile.
   if (profiles_.size() <= 1) throw std::logic_error("the last profile cannot be deleted");
-  Json list = profiles_;
-  if (isActive(list.at(position))) {
-    std::size_t neighbour = position == 0 ? 1 : position - 1;
-    if (neighbour < list.size()) list[neighbour]["active"] = true;
-  }
+  auto list = profiles_;
+  if (list.at(position).active) list[position == 0 ? 1 : position - 1].active = true;
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
   replace(std::move(list));
 }
 
 void ProfileStore::activeProfile(std::size_t position) {
-  Json list = profiles_;
+  auto list = profiles_;
   list.at(position);
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]["active"] = i == position;
+  for (std::size_t i = 0; i < list.size(); ++i) list[i].active = i == position;
   replace(std::move(list));
 }
 
-void ProfileStore::changeProfile(std::size_t position, Json profile) {
-  Json list = profiles_;
+void ProfileStore::changeProfile(std::size_t position, Profile profile) {
+  auto list = profiles_;
   list.at(position) = std::move(profile);
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]["active"] = i == position;
+  for (std::size_t i = 0; i < list.size(); ++i) list[i].active = i == position;
   replace(std::move(list));
 }
 
 std::optional<std::size_t> ProfileStore::activeProfilePosition() const {
   for (std::size_t i = 0; i < profiles_.size(); ++i)
-    if (isActive(profiles_[i])) return i;
+    if (profiles_[i].active) return i;
   return std::nullopt;
 }
 
 std::size_t ProfileStore::currentProfilePosition() {
   if (auto active = activeProfilePosition()) return *active;
   if (profiles_.empty()) throw std::out_of_range("there is no profile");
-  Json list = profiles_;
-  list[0]["active"] = true;
+  auto list = profiles_;
+  list[0].active = true;
   replace(std::move(list));
   return 0;
 }
 
-Json ProfileStore::currentProfile() { return profiles_.at(currentProfilePosition()); }
+Profile ProfileStore::currentProfile() { return profiles_.at(currentProfilePosition()); }
 
-void ProfileStore::updateMouseKeys(std::size_t position, Json mouseKeys) {
+void ProfileStore::updateMouseKeys(std::size_t position, std::vector<device::MouseKey> mouseKeys) {
   if (position >= profiles_.size()) return;
-  Json list = profiles_;
-  list[position]["mouseKeys"] = std::move(mouseKeys);
+  auto list = profiles_;
+  list[position].mouseKeys = std::move(mouseKeys);
   replace(std::move(list));
 }
 
-void ProfileStore::updateMouseConfig(std::size_t position, Json config) {
+void ProfileStore::updateMouseConfig(std::size_t position, device::MouseConfig config) {
   if (position >= profiles_.size()) return;
-  Json list = profiles_;
-  list[position]["defaultConfig"] = std::move(config);
+  auto list = profiles_;
+  list[position].defaultConfig = std::move(config);
   replace(std::move(list));
 }
 

@@ -28,6 +28,8 @@ struct MacroAction {
 
   nlohmann::ordered_json source;
 
+  // Its JSON is its own; the pages declare the type by this name.
+  static constexpr const char* tsName = "MacroAction";
   bool operator==(const MacroAction& other) const;
 };
 
@@ -38,6 +40,7 @@ struct Macro {
 
   nlohmann::ordered_json source;
 
+  static constexpr const char* tsName = "Macro";
   bool operator==(const Macro& other) const;
 };
 

@@ -179,10 +179,7 @@ int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std
       auto keys = views::withBinding(ctx.state().mouseKeys, target.position, f.keyName, f.type, f.code1, f.code2, f.code3);
       if (!co_await awaitWritten(ctx.writeBindings(std::move(keys)), "bind")) co_return kExitFailure;
     } else {
-      const auto& list = ctx.macro().macroList();
-      std::optional<std::size_t> at;
-      for (std::size_t i = 0; i < list.size() && !at; ++i)
-        if (list[i].is_object() && list[i].value("name", std::string{}) == target.macroName) at = i;
+      const auto at = ctx.macro().positionOf(target.macroName);
       if (!at) {
         std::cerr << "kt508wx bind: the macro library has no macro named \"" << target.macroName << "\"\n";
         co_return kExitUsage;

@@ -20,13 +20,6 @@ namespace {
 // A macro file is one macro of a library: far smaller than a library file may be.
 constexpr std::uintmax_t kMaxMacroFileSize = 1024 * 1024;
 
-std::optional<std::size_t> positionOf(const context::DeviceContext& ctx, const std::string& name) {
-  const auto& list = ctx.macro().macroList();
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].is_object() && list[i].value("name", std::string{}) == name) return i;
-  return std::nullopt;
-}
-
 // Waits until the library's upload (started by a save or a delete) has ended. Exit code 0,
 // or 1 with the panel's error notice or the commands that got no answer (the rewritten
 // bindings included) on stderr.
@@ -58,11 +51,10 @@ std::shared_ptr<device::PendingOperation> watchUpload(views::MacroLibraryViewMod
 
 const CommandSink& sinkOf(views::DevicePage& page) { return static_cast<const CommandSink&>(page.sink()); }
 
-void printEvents(const Json& macro) {
-  std::cout << "Macro:  " << macro.value("name", std::string{}) << "\nMode:   " << macro.value("type", 0) << "\n";
-  const auto& actions = macro.value("actions", Json::array());
-  for (std::size_t i = 0; i < actions.size(); ++i) {
-    const auto& a = actions[i];
+void printEvents(const device::Macro& macro) {
+  std::cout << "Macro:  " << macro.name << "\nMode:   " << macro.type.value_or(0) << "\n";
+  for (std::size_t i = 0; i < macro.actions.size(); ++i) {
+    const Json a = macro.actions[i];
     std::cout << "  " << i + 1 << "  ";
     if (a.value("type", 0) == 2)
       std::cout << "delay " << a.value("delay", Json()).dump() << " ms";
@@ -73,7 +65,7 @@ void printEvents(const Json& macro) {
 }
 
 // The macro in the file, or why it cannot be added (exit code 2).
-std::variant<Json, std::string> readMacro(const std::string& file) {
+std::variant<device::Macro, std::string> readMacro(const std::string& file) {
   auto text = readUserFile(file, kMaxMacroFileSize, "a macro");
   if (!text.problem.empty()) return text.problem;
   const auto wrapped = "[" + text.text + "]";
@@ -85,7 +77,7 @@ std::variant<Json, std::string> readMacro(const std::string& file) {
   // The library's checks (JSON, records, delays, memory) on a library of this one macro.
   auto checked = macroLibraryFromText(wrapped, file);
   if (auto* message = std::get_if<std::string>(&checked)) return *message;
-  return library[0];
+  return std::get<std::vector<device::Macro>>(std::move(checked)).front();
 }
 
 }  // namespace
@@ -105,14 +97,14 @@ int runMacroListCommand(AppCore& core, const CliCommandOptions& options) {
 
 int runMacroShowCommand(AppCore& core, const CliCommandOptions& options, const std::string& name) {
   return runOnContext(core, "macro show", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
-    const auto at = positionOf(page.ctx(), name);
+    const auto at = page.ctx().macro().positionOf(name);
     if (!at) {
       std::cerr << "kt508wx macro show: the macro library has no macro named \"" << name << "\"\n";
       co_return kExitUsage;
     }
     const auto& macro = page.ctx().macro().macroList()[*at];
     if (options.json)
-      std::cout << macro.dump(2) << "\n";
+      std::cout << Json(macro).dump(2) << "\n";
     else
       printEvents(macro);
     co_return kExitOk;
@@ -125,11 +117,11 @@ int runMacroAddCommand(AppCore& core, const std::string& file, const std::string
     std::cerr << "kt508wx macro add: " << *message << "\n";
     return kExitUsage;
   }
-  auto macro = std::get<Json>(std::move(read));
+  auto macro = std::get<device::Macro>(std::move(read));
   return runOnContext(core, "macro add", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& library = page.view<views::MacroLibraryViewModel>();
-    const auto name = macro.value("name", std::string{});
-    const auto mode = macro["type"].is_number_integer() ? macro["type"].get<int>() : -1;
+    const auto name = macro.name;
+    const auto mode = static_cast<int>(macro.type.value_or(-1));
     // The create dialog's steps: name, play mode, the events, save.
     try {
       library.openCreate();
@@ -158,7 +150,7 @@ int runMacroAddCommand(AppCore& core, const std::string& file, const std::string
 
 int runMacroDeleteCommand(AppCore& core, const std::string& name, const std::string& lang) {
   return runOnContext(core, "macro delete", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
-    const auto at = positionOf(page.ctx(), name);
+    const auto at = page.ctx().macro().positionOf(name);
     if (!at) {
       std::cerr << "kt508wx macro delete: the macro library has no macro named \"" << name << "\"\n";
       co_return kExitUsage;

@@ -50,9 +50,10 @@ class StateDescription {
   // A change the view announces that is no field of the state (so not in the snapshot): `get`
   // (a const member function or function of the view and the names announced with it) gives
   // an optional, and nothing leaves the member out. Its type is written into the state's
-  // "<TsName>Changes" interface, the event's optional extra.
+  // "<TsName>Changes" interface, the event's optional extra, from what `get` gives.
   template <class Get>
-  StateDescription& announcement(std::string name, Get get, const char* note, const char* tsType) {
+  StateDescription& announcement(std::string name, Get get, const char* note = nullptr) {
+    using Value = typename std::remove_cvref_t<std::invoke_result_t<Get, const V&, const std::set<std::string>&>>::value_type;
     announcementNames_.insert(name);
     announcements_.push_back(
         {std::move(name),
@@ -61,7 +62,7 @@ class StateDescription {
            if (!value) return std::nullopt;
            return recordJson(*value);
          },
-         tsType, note});
+         [](TsTypes& types) { return tsTypeOf<Value>(types); }, note});
     return *this;
   }
 
@@ -85,7 +86,7 @@ class StateDescription {
     if (announcements_.empty()) return;
     std::string changes;
     for (const auto& a : announcements_)
-      changes += detail::comment(a.note, "  ") + "  " + a.name + "?: " + a.tsType + ";\n";
+      changes += detail::comment(a.note, "  ") + "  " + a.name + "?: " + a.tsType(types) + ";\n";
     types.add(tsName_ + "Changes", "export interface " + tsName_ + "Changes {\n" + changes + "}\n");
   }
 
@@ -93,7 +94,7 @@ class StateDescription {
   struct Announcement {
     std::string name;
     std::function<std::optional<Json>(const V&, const std::set<std::string>&)> read;
-    const char* tsType;
+    std::function<std::string(TsTypes&)> tsType;
     const char* note;
   };
 

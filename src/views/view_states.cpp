@@ -28,8 +28,8 @@ std::string viewStatesTypeScript() {
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
          "import type { PaletteId } from \"./rpc-types-keys\";\n"
-         "import type { MouseConfig, MouseKey } from \"./rpc-types-ctx\";\n"
-         "import type { MacroEvent, MacroEventsAdded } from \"./rpc-types-macro\";\n\n" +
+         "import type { MouseConfig, MouseKey, StoredProfile } from \"./rpc-types-ctx\";\n"
+         "import type { Macro } from \"./rpc-types-api\";\n\n" +
          types.text();
 }
 

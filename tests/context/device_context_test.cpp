@@ -290,7 +290,7 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
   ASSERT_TRUE(f.connect());
   auto sent = [&](const Json& profile) {
     f.mouse->clearWireLog();
-    f.ctx->loadCustomProfile(profile);
+    f.ctx->loadCustomProfile(profile.get<Profile>());
     f.settle();
     return f.commandBytes();
   };
@@ -309,7 +309,7 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
 
   // Bindings with the left button taken away and a type the application never writes: the
   // left button stays the left click, the other keeps its current binding.
-  auto keys = f.ctx->profile().profiles()[0]["mouseKeys"];
+  auto keys = Json(f.ctx->profile().profiles()[0])["mouseKeys"];
   keys[0]["type"] = 0;
   keys[0]["code1"] = 0;
   keys[1]["type"] = 255;
@@ -367,7 +367,7 @@ TEST(WriteRoad, ARefusedChangeLeavesContextProfileAndMouseAsTheyWere) {
   ASSERT_EQ(f.mouse->wireLog().size(), 1u) << "the write completes when the mouse has answered it";
   EXPECT_EQ(f.lastFrame()[10], 2);  // sent plus one
   EXPECT_EQ(f.ctx->state().mouseConfigInfo->report_rate, 1);
-  EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()]["defaultConfig"]["report_rate"], 1);
+  EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()].defaultConfig->report_rate, 1);
 }
 
 // A write that gets no answer fails for whoever waits, naming the operation and the cause;

@@ -6,9 +6,9 @@
 namespace kt::context {
 namespace {
 
-Json profilesNamed(std::initializer_list<const char*> names) {
-  Json list = Json::array();
-  for (const char* n : names) list.push_back({{"name", n}, {"active", false}});
+std::vector<Profile> profilesNamed(std::initializer_list<const char*> names) {
+  std::vector<Profile> list;
+  for (const char* n : names) list.push_back(Profile{.name = n});
   return list;
 }
 
@@ -16,12 +16,12 @@ TEST(ProfileFile, ExportKeepsTheStoredMemberOrderWithoutWhitespace) {
   Json profile = Json::parse(R"({"name":"Game", "active":true,
     "mouseKeys":[{"index":0,"keyValue":0,"keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0}],
     "defaultConfig":{"report_rate":3,"dpi_index":2,"zeta":1,"alpha":2}})");
-  EXPECT_EQ(exportProfileText("KT508WX", profile),
+  EXPECT_EQ(exportProfileText("KT508WX", profile.get<Profile>()),
             R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":true,"mouseKeys":[{"index":0,"keyValue":0,)"
             R"("keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0}],)"
             R"("defaultConfig":{"report_rate":3,"dpi_index":2,"zeta":1,"alpha":2}}})");
   // Names keep their characters as UTF-8.
-  EXPECT_NE(exportProfileText("KT508WX", {{"name", "游戏 \"x\""}}).find(R"("游戏 \"x\"")"), std::string::npos);
+  EXPECT_NE(exportProfileText("KT508WX", Profile{.name = "游戏 \"x\""}).find(R"("游戏 \"x\"")"), std::string::npos);
 }
 
 TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
@@ -69,7 +69,7 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
     auto read = readProfileFile(c.text, "KT508WX");
     EXPECT_EQ(read.problem, c.problem) << c.text.substr(0, 80);
     if (c.problem == ImportProblem::None) {
-      EXPECT_TRUE(read.profileData["name"].is_string());
+      EXPECT_TRUE(read.profileData.name);
     }
   }
 }

@@ -18,6 +18,14 @@ struct StoreFixture : ::testing::Test {
   Json stored(const std::string& key) { return Json::parse(kv->get(key).value()); }
 };
 
+// The lists in their stored form.
+Json listOf(const ProfileStore& store) { return profileListJson(store.profiles()); }
+Json listOf(const MacroList& list) {
+  Json out = Json::array();
+  for (const auto& macro : list) out.push_back(macro);
+  return out;
+}
+
 Json threeProfiles(int active) {
   Json list = Json::array();
   for (int i = 0; i < 3; ++i) list.push_back({{"name", "p" + std::to_string(i)}, {"active", i == active}, {"mouseKeys", Json::array()}});
@@ -29,13 +37,13 @@ using ProfileStoreTest = StoreFixture;
 TEST_F(ProfileStoreTest, FirstUseStartsFromTheBuiltInListAndWritesItAtOnce) {
   ProfileStore profiles(*kv);
   EXPECT_FALSE(profiles.initProfiles("KT508WX"));
-  ASSERT_EQ(profiles.profiles().size(), 1u);
-  EXPECT_EQ(profiles.profiles()[0]["name"], "onboardConfig");
-  EXPECT_EQ(profiles.profiles()[0]["active"], true);
-  EXPECT_EQ(profiles.profiles()[0]["mouseKeys"].size(), 10u);
-  EXPECT_EQ(profiles.profiles()[0]["mouseKeys"][9]["code1"], 97);
-  EXPECT_FALSE(profiles.profiles()[0]["defaultConfig"].contains("wakeup_flag"));
-  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), profiles.profiles());
+  ASSERT_EQ(listOf(profiles).size(), 1u);
+  EXPECT_EQ(listOf(profiles)[0]["name"], "onboardConfig");
+  EXPECT_EQ(listOf(profiles)[0]["active"], true);
+  EXPECT_EQ(listOf(profiles)[0]["mouseKeys"].size(), 10u);
+  EXPECT_EQ(listOf(profiles)[0]["mouseKeys"][9]["code1"], 97);
+  EXPECT_FALSE(listOf(profiles)[0]["defaultConfig"].contains("wakeup_flag"));
+  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), listOf(profiles));
 
   // A second store finds the stored list.
   ProfileStore again(*kv);
@@ -47,16 +55,16 @@ TEST_F(ProfileStoreTest, CreatedProfileIsAnIndependentInactiveCopy) {
   ProfileStore profiles(*kv);
   profiles.initProfiles("KT508WX");
   profiles.createProfile("work", 0);
-  ASSERT_EQ(profiles.profiles().size(), 2u);
-  EXPECT_EQ(profiles.profiles()[1]["name"], "work");
-  EXPECT_EQ(profiles.profiles()[1]["active"], false);
-  EXPECT_EQ(profiles.profiles()[1]["mouseKeys"], profiles.profiles()[0]["mouseKeys"]);
+  ASSERT_EQ(listOf(profiles).size(), 2u);
+  EXPECT_EQ(listOf(profiles)[1]["name"], "work");
+  EXPECT_EQ(listOf(profiles)[1]["active"], false);
+  EXPECT_EQ(listOf(profiles)[1]["mouseKeys"], listOf(profiles)[0]["mouseKeys"]);
 
-  Json keys = profiles.profiles()[1]["mouseKeys"];
+  Json keys = listOf(profiles)[1]["mouseKeys"];
   keys[0]["code1"] = 2;
-  profiles.updateMouseKeys(1, keys);
-  EXPECT_EQ(profiles.profiles()[0]["mouseKeys"][0]["code1"], 1);
-  EXPECT_EQ(builtinProfileList()[0]["mouseKeys"][0]["code1"], 1);
+  profiles.updateMouseKeys(1, device::mouseKeysFromJson(keys));
+  EXPECT_EQ(listOf(profiles)[0]["mouseKeys"][0]["code1"], 1);
+  EXPECT_EQ(builtinProfileList()[0].mouseKeys->at(0).code1, 1);
   EXPECT_EQ(stored("kx_mouse_profiles_KT508WX")[1]["mouseKeys"][0]["code1"], 2);
 }
 
@@ -69,60 +77,73 @@ TEST_F(ProfileStoreTest, DeletingTheActiveProfileActivatesANeighbour) {
     profiles.initProfiles("KT508WX");
     Json list = threeProfiles(c.active);
     list.erase(list.begin() + c.count, list.end());
-    profiles.setProfiles(list);
+    profiles.setProfiles(profileListFromJson(list));
     profiles.delProfile(c.deleted);
-    ASSERT_EQ(profiles.profiles().size(), static_cast<std::size_t>(c.count - 1));
+    ASSERT_EQ(listOf(profiles).size(), static_cast<std::size_t>(c.count - 1));
     for (int i = 0; i < c.count - 1; ++i)
-      EXPECT_EQ(profiles.profiles()[i]["active"], i == c.expectedActive) << "deleting " << c.deleted << " of active " << c.active;
+      EXPECT_EQ(listOf(profiles)[i]["active"], i == c.expectedActive) << "deleting " << c.deleted << " of active " << c.active;
   }
 }
 
-TEST_F(ProfileStoreTest, TheLastProfileAndNonListsAreRefused) {
+TEST_F(ProfileStoreTest, TheLastProfileIsNeverDeleted) {
   ProfileStore profiles(*kv);
   profiles.initProfiles("KT508WX");
   EXPECT_THROW(profiles.delProfile(0), std::logic_error);
-  EXPECT_THROW(profiles.setProfiles(Json{{"name", "not a list"}}), std::invalid_argument);
   EXPECT_EQ(profiles.profiles(), builtinProfileList());
-  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), builtinProfileList());
+  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), profileListJson(builtinProfileList()));
 }
 
 TEST_F(ProfileStoreTest, ActivationChangeAndOutOfRangeUpdates) {
   ProfileStore profiles(*kv);
   profiles.initProfiles("KT508WX");
-  profiles.setProfiles(threeProfiles(-1));
+  profiles.setProfiles(profileListFromJson(threeProfiles(-1)));
   // None active: the first becomes active.
-  EXPECT_EQ(profiles.currentProfile()["name"], "p0");
-  EXPECT_EQ(profiles.profiles()[0]["active"], true);
+  EXPECT_EQ(profiles.currentProfile().name, "p0");
+  EXPECT_EQ(listOf(profiles)[0]["active"], true);
 
   profiles.activeProfile(2);
   EXPECT_EQ(profiles.currentProfilePosition(), 2u);
-  EXPECT_EQ(profiles.profiles()[0]["active"], false);
+  EXPECT_EQ(listOf(profiles)[0]["active"], false);
 
-  profiles.changeProfile(1, Json{{"name", "imported"}, {"active", false}});
-  EXPECT_EQ(profiles.currentProfile()["name"], "imported");
-  EXPECT_EQ(profiles.profiles()[2]["active"], false);
+  profiles.changeProfile(1, Json{{"name", "imported"}, {"active", false}}.get<Profile>());
+  EXPECT_EQ(profiles.currentProfile().name, "imported");
+  EXPECT_EQ(listOf(profiles)[2]["active"], false);
 
-  auto before = profiles.profiles();
-  profiles.updateMouseConfig(5, Json{{"dpi_index", 1}});
-  profiles.updateMouseKeys(3, Json::array());
-  EXPECT_EQ(profiles.profiles(), before);
+  auto before = listOf(profiles);
+  profiles.updateMouseConfig(5, device::MouseConfig{});
+  profiles.updateMouseKeys(3, {});
+  EXPECT_EQ(listOf(profiles), before);
 }
 
 TEST_F(ProfileStoreTest, StoredListKeepsMemberOrderAndUnknownMembersAcrossRestart) {
+  // The second profile has parts this version cannot read: they stay as they were.
   const std::string text =
-      R"([{"zeta":1,"name":"mine","active":true,"defaultConfig":{"sleep_light":3,"dpi_index":0,"future":"x"},"mouseKeys":[]}])";
+      R"([{"zeta":1,"name":"mine","active":true,"defaultConfig":{"sleep_light":3,"dpi_index":0,"future":"x"},"mouseKeys":[]},)"
+      R"({"active":"yes","mouseKeys":"later","defaultConfig":5,"name":7}])";
   kv->set("kx_mouse_profiles_KT508WX", text);
   reopen();
   ProfileStore profiles(*kv);
   EXPECT_TRUE(profiles.initProfiles("KT508WX"));
+  EXPECT_EQ(profiles.activeProfilePosition(), 0u);
+  EXPECT_FALSE(profiles.profiles()[1].mouseKeys);
+  EXPECT_FALSE(profiles.profiles()[1].defaultConfig);
   profiles.renameProfile(0, "renamed");
   reopen();
   EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX").value(),
-            R"([{"zeta":1,"name":"renamed","active":true,"defaultConfig":{"sleep_light":3,"dpi_index":0,"future":"x"},"mouseKeys":[]}])");
+            R"([{"zeta":1,"name":"renamed","active":true,"defaultConfig":{"sleep_light":3,"dpi_index":0,"future":"x"},"mouseKeys":[]},)"
+            R"({"active":"yes","mouseKeys":"later","defaultConfig":5,"name":7}])");
+  // Making the second one active writes its mark in place.
+  ProfileStore again(*kv);
+  again.initProfiles("KT508WX");
+  again.activeProfile(1);
+  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX")[0]["active"], false);
+  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX")[1].dump(),
+            R"({"active":true,"mouseKeys":"later","defaultConfig":5,"name":7})");
 }
 
 TEST_F(ProfileStoreTest, DamagedStoredValueIsKeptAsideAndTheBuiltInListUsed) {
-  for (std::string bad : {"[{\"name\": ", "{\"name\":\"not a list\"}"}) {
+  // Not JSON, not a list, a list of something else than profiles.
+  for (std::string bad : {"[{\"name\": ", "{\"name\":\"not a list\"}", "[{\"name\":\"a\"},7]"}) {
     kv->set("kx_mouse_profiles_KT508WX", bad);
     ProfileStore profiles(*kv);
     EXPECT_FALSE(profiles.initProfiles("KT508WX"));
@@ -132,6 +153,7 @@ TEST_F(ProfileStoreTest, DamagedStoredValueIsKeptAsideAndTheBuiltInListUsed) {
   // A second damage keeps the first copy.
   EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX.corrupt"), "[{\"name\": ");
   EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX.corrupt.2"), "{\"name\":\"not a list\"}");
+  EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX.corrupt.3"), "[{\"name\":\"a\"},7]");
   // Values that mean "nothing stored" are not damage.
   for (std::string none : {"null", "false", "0", "\"\""}) {
     kv->set("kx_mouse_profiles_B", none);
@@ -143,7 +165,7 @@ TEST_F(ProfileStoreTest, DamagedStoredValueIsKeptAsideAndTheBuiltInListUsed) {
 
 using MacroStoreTest = StoreFixture;
 
-TEST_F(MacroStoreTest, EditsAreStoredAndReturnedListsAreCopies) {
+TEST_F(MacroStoreTest, EditsAreStored) {
   MacroStore macros(*kv);
   EXPECT_TRUE(macros.initMacro("KT508WX").empty());
   EXPECT_FALSE(kv->get("macro_KT508WX"));
@@ -151,14 +173,13 @@ TEST_F(MacroStoreTest, EditsAreStoredAndReturnedListsAreCopies) {
   EXPECT_TRUE(macros.checkName("Macro"));
   EXPECT_FALSE(macros.checkName("macro"));
   Json actions = Json::array({{{"id", "a"}, {"type", 1}, {"webCode", "KeyA"}, {"action", "keydown"}}});
-  macros.changeMacroAction(0, actions);
-  Json returned = macros.changeMacroType(0, 3);
-  returned[0]["name"] = "changed outside";
-  EXPECT_EQ(macros.macroList()[0]["name"], "Macro");
-  EXPECT_EQ(macros.macroList()[0]["type"], 3);
+  macros.changeMacroAction(0, device::macroLibraryFromJson(Json::array({{{"actions", actions}}}))[0].actions);
+  macros.changeMacroType(0, 3);
+  EXPECT_EQ(macros.macroList()[0].name, "Macro");
+  EXPECT_EQ(macros.macroList()[0].type, 3);
 
   MacroStore again(*kv);
-  Json loaded = again.initMacro("KT508WX");
+  Json loaded = listOf(again.initMacro("KT508WX"));
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_EQ(loaded[0]["actions"], actions);
   EXPECT_EQ(loaded[0]["type"], 3);
@@ -187,11 +208,28 @@ TEST_F(MacroStoreTest, AnotherProductNeverInheritsTheMacros) {
 }
 
 TEST_F(MacroStoreTest, DamagedLibraryIsKeptAsideAndAnEmptyOneUsed) {
-  kv->set("macro_KT508WX", "[{oops");
+  // Not JSON; a list holding something else than macros; a macro whose events are no list.
+  const std::string bad[] = {"[{oops", R"([{"name":"a","type":0,"actions":[]},"b"])", R"([{"name":"a","actions":{}}])"};
+  for (const auto& text : bad) {
+    kv->set("macro_KT508WX", text);
+    MacroStore macros(*kv);
+    EXPECT_TRUE(macros.initMacro("KT508WX").empty()) << text;
+    EXPECT_EQ(macros.lastLoadOutcome(), LoadOutcome::Damaged) << text;
+  }
+  EXPECT_EQ(kv->get("macro_KT508WX.corrupt"), bad[0]);
+  EXPECT_EQ(kv->get("macro_KT508WX.corrupt.3"), bad[2]);
+}
+
+TEST_F(MacroStoreTest, StoredLibraryKeepsMemberOrderAndUnknownMembers) {
+  const std::string text =
+      R"([{"zeta":[1],"type":2,"name":"m","actions":[{"delay":5,"id":"d","type":2,"action":"","x":null}],"colour":"red"}])";
+  kv->set("macro_KT508WX", text);
   MacroStore macros(*kv);
-  EXPECT_TRUE(macros.initMacro("KT508WX").empty());
-  EXPECT_EQ(macros.lastLoadOutcome(), LoadOutcome::Damaged);
-  EXPECT_EQ(kv->get("macro_KT508WX.corrupt"), "[{oops");
+  ASSERT_EQ(macros.initMacro("KT508WX").size(), 1u);
+  EXPECT_EQ(macros.macroList()[0].actions.at(0).delay, 5);
+  macros.changeMacroName(0, "n");
+  EXPECT_EQ(kv->get("macro_KT508WX").value(),
+            R"([{"zeta":[1],"type":2,"name":"n","actions":[{"delay":5,"id":"d","type":2,"action":"","x":null}],"colour":"red"}])");
 }
 
 }  // namespace
@@ -201,7 +239,7 @@ namespace kt::context {
 namespace {
 
 TEST(FactoryDefaults, TheBuiltinProfileListIsTheOneProductsStartFrom) {
-  const auto& list = builtinProfileList();
+  const Json list = profileListJson(builtinProfileList());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["name"], "onboardConfig");
   EXPECT_EQ(list[0]["active"], true);

@@ -78,7 +78,7 @@ TEST_F(CliEndToEnd, ScriptSendsWhatTheViewsSendForTheSameSteps) {
                                                                   {false, false, false, "KeyA", "a", 0, 180}}),
             2u);
   page.editor().stopRecording();
-  writeFile("greet.json", page.editor().macro().dump());
+  writeFile("greet.json", nlohmann::ordered_json(page.editor().macro()).dump());
   ASSERT_TRUE(library.save());
   ASSERT_TRUE(page.runUntil([&] { return !library.uploading(); }));
   script.push_back("macro add " + (dir / "greet.json").string());

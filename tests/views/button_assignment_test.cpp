@@ -43,7 +43,7 @@ TEST(ButtonAssignment, ClickingARowStoresSendsAndTellsWhatWasSet) {
   EXPECT_EQ(bindingOf(f.bindings()[1]), (std::vector<int>{33, 56, 1, 0}));
   EXPECT_EQ(f.bindings()[1].keyName, "Scroll wheel up");  // translated when stored
   EXPECT_EQ(f.bindings()[1].lang, "104");                 // the rest of the record stays
-  auto profile = f.ctx().profile().profiles()[0]["mouseKeys"][1];
+  auto profile = Json(f.ctx().profile().profiles()[0])["mouseKeys"][1];
   EXPECT_EQ(profile["type"], 33);
   EXPECT_EQ(profile["code2"], 1);
   auto frames = f.framesWithCommand(kWriteBindings);
@@ -207,7 +207,7 @@ TEST(ButtonAssignment, RestoringAllSendsTheMouseItsFactoryBindings) {
   const std::vector<std::vector<int>> factory = {{32, 1, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}};
   for (int p = 0; p < 5; ++p) {
     EXPECT_EQ(bindingOf(f.bindings()[p]), factory[p]);
-    EXPECT_EQ(f.ctx().profile().profiles()[0]["mouseKeys"][p]["code1"], factory[p][1]);
+    EXPECT_EQ(Json(f.ctx().profile().profiles()[0])["mouseKeys"][p]["code1"], factory[p][1]);
   }
   auto frames = f.framesWithCommand(kWriteBindings);
   ASSERT_EQ(frames.size(), 1u);
@@ -229,7 +229,7 @@ TEST(ButtonAssignment, WithoutAMouseAssignmentsStillChangeTheContextButRestoresD
   EXPECT_EQ(f.ctx().state().selKeyIndex, 2);  // a restore that cannot run changes nothing
   EXPECT_TRUE(f.mouse->wireLog().empty());
   EXPECT_EQ(bindingOf(f.bindings()[2]), (std::vector<int>{16, 0, 62, 0}));
-  EXPECT_EQ(f.ctx().profile().profiles()[0]["mouseKeys"][2]["code2"], 62);
+  EXPECT_EQ(Json(f.ctx().profile().profiles()[0])["mouseKeys"][2]["code2"], 62);
 }
 
 TEST(ButtonAssignment, CalloutsFollowTheContextAndShowMacroNamesAsStored) {
@@ -247,7 +247,7 @@ TEST(ButtonAssignment, CalloutsFollowTheContextAndShowMacroNamesAsStored) {
   EXPECT_EQ(f.keys().snapshot()["variant"], "");
   EXPECT_EQ(f.keys().snapshot()["picture"], "mouse_n6");  // drawn for mouse_info_n6
 
-  f.ctx().macro().setMacroList(Json::array({{{"name", "leftButton"}, {"type", 2}, {"actions", Json::array()}}}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({{{"name", "leftButton"}, {"type", 2}, {"actions", Json::array()}}})));
   ASSERT_TRUE(f.keys().dropOnCallout(1, R"({"type":112,"keyName":"leftButton","code1":0,"code2":0,"code3":2})"));
   f.settle();
   callouts = f.keys().snapshot()["callouts"];

@@ -23,6 +23,9 @@ namespace kt::views::testing {
 
 using namespace std::chrono_literals;
 
+// A macro library from its stored JSON form.
+inline context::MacroList macrosOf(const nlohmann::ordered_json& list) { return device::macroLibraryFromJson(list); }
+
 struct NoticeLog : PageSink {
   std::vector<Notice> notices;
   void notice(const Notice& n) override { notices.push_back(n); }

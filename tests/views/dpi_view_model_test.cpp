@@ -58,7 +58,7 @@ TEST(DpiView, CommitSortsTheStagesAndSendsTheNewPositionOfTheValue) {
   const auto& record = *f.ctx().state().mouseConfigInfo;
   EXPECT_EQ(record.dpi_index, 1);
   EXPECT_EQ(record.dpi2_value, 1000);
-  const auto& stored = f.ctx().profile().profiles()[0]["defaultConfig"];
+  const Json stored = Json(f.ctx().profile().profiles()[0])["defaultConfig"];
   EXPECT_EQ(stored["dpi_index"], 1);
   EXPECT_EQ(stored["dpi2_value"], 1000);
 }

@@ -44,7 +44,7 @@ Json shapeOf(const Json& events) {
 struct EditorFixture : DevicePageFixture {
   EditorFixture() {
     connect();
-    editor().open({{"name", "m"}, {"type", 0}, {"actions", Json::array()}});
+    editor().open(Json{{"name", "m"}, {"type", 0}, {"actions", Json::array()}}.get<device::Macro>());
   }
   Json events() { return editor().snapshot()["events"]; }
   std::string idAt(std::size_t i) { return events().at(i)["id"].get<std::string>(); }
@@ -137,7 +137,7 @@ TEST(MacroRecording, ThePageItselfHandsTheModelsTheContextsChanges) {
   std::set<std::string> libraryAnnounced;
   library.setOnChanged([&](const std::set<std::string>& names) { libraryAnnounced.insert(names.begin(), names.end()); });
   page.ctx().setCurrentTab("mousekey");
-  editor.open({{"name", "m"}, {"type", 0}, {"actions", Json::array()}});
+  editor.open(Json{{"name", "m"}, {"type", 0}, {"actions", Json::array()}}.get<device::Macro>());
   editor.startRecording(0);
   f.settle();
   ASSERT_TRUE(editor.recording());
@@ -146,7 +146,7 @@ TEST(MacroRecording, ThePageItselfHandsTheModelsTheContextsChanges) {
   f.settle();
   EXPECT_FALSE(editor.recording());
 
-  page.ctx().macro().setMacroList(Json::array({{{"name", "x"}, {"type", 2}, {"actions", Json::array()}}}));
+  page.ctx().macro().setMacroList(testing::macrosOf(Json::array({{{"name", "x"}, {"type", 2}, {"actions", Json::array()}}})));
   f.settle();
   EXPECT_TRUE(libraryAnnounced.count("macros"));
   EXPECT_EQ(library.snapshot()["macros"].size(), 1u);
@@ -190,7 +190,8 @@ TEST(MacroEditing, InsertingDeletingAndChoosingByHand) {
   EXPECT_EQ(f.idAt(3), delayId);
 
   f.editor().setMouseButton(mouseId, 2);
-  EXPECT_EQ(f.events()[0]["webCode"], 2);  // chosen by hand: a number
+  EXPECT_EQ(f.events()[0]["webCode"], "2");  // shown as text,
+  EXPECT_EQ(Json(f.editor().macro())["actions"][0]["webCode"], 2);  // kept as a number: chosen by hand
   f.editor().setKey(keyId, "Numpad5");
   EXPECT_EQ(f.events()[2]["label"], "Num 5");
   f.editor().setDelay(delayId, "");
@@ -213,7 +214,7 @@ TEST(MacroEditing, InsertingDeletingAndChoosingByHand) {
 
   // Deleting leaves the neighbours as they are.
   f.editor().remove(keyId);
-  EXPECT_EQ(shapeOf(f.events()), Json::parse(R"([[3,2,"mouseup"],[1,"KeyA","keydown"],[2,50,"time"]])"));
+  EXPECT_EQ(shapeOf(f.events()), Json::parse(R"([[3,"2","mouseup"],[1,"KeyA","keydown"],[2,50,"time"]])"));
   for (const auto& e : f.events()) f.editor().remove(e["id"].get<std::string>());
   EXPECT_TRUE(f.events().empty());
 }
@@ -247,7 +248,7 @@ TEST(MacroEditing, ModesOfferedFollowTheFirmware) {
   EXPECT_EQ(f.editor().snapshot()["modes"], Json::parse("[2,3,0]"));
   EXPECT_THROW(f.editor().setType(4), std::invalid_argument);
   f.editor().setType(3);
-  EXPECT_EQ(f.editor().macro()["type"], 3);
+  EXPECT_EQ(f.editor().macro().type, 3);
 }
 
 // A burst is recorded in one change of the list, and the list stops where the macro memory

@@ -35,13 +35,13 @@ RecordedInput keyInput(const char* code, bool down, double time) {
   return in;
 }
 
-std::string firstId(DevicePageFixture& f) { return f.editor().macro()["actions"][0]["id"].get<std::string>(); }
+std::string firstId(DevicePageFixture& f) { return f.editor().macro().actions.at(0).id.value(); }
 
 struct LibraryFixture : DevicePageFixture {
   explicit LibraryFixture(const MouseFactory& make = {}) : DevicePageFixture(make) { connect(); }
 
   Json dialog() { return library().snapshot()["dialog"]; }
-  const Json& macros() { return ctx().macro().macroList(); }
+  Json macros() { Json out = Json::array(); for (const auto& m : ctx().macro().macroList()) out.push_back(m); return out; }
   void bind(int position, int type, int code1, int code3, const std::string& name) {
     auto keys = withBinding(bindings(), position, name, type, code1, 0, code3);
     // Held by the context and the profile, as after earlier assignments; nothing is sent.
@@ -121,7 +121,7 @@ TEST(MacroLibrary, CreatingSavesUploadsAndTheMacroCanBeAssigned) {
 
 TEST(MacroLibrary, ClickingAMacroWhileTheLeftButtonIsSelectedChangesNothing) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(Json::array({macroOf("a", 0)}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0)})));
   f.keys().setSelKeyIndex(0);
   EXPECT_FALSE(f.run(f.library().assign(0)));
   f.settle();
@@ -170,7 +170,7 @@ TEST(MacroLibrary, ASaveDuringAnUploadUploadsTheNewestLibraryAfterIt) {
 
 TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(Json::array({macroOf("a", 0), macroOf("b", 0, Json::array({keyAction("KeyB", "keydown")}))}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0), macroOf("b", 0, Json::array({keyAction("KeyB", "keydown")}))})));
   f.bind(1, 112, 1, 0, "b");
   f.bind(2, 112, 5, 0, "stale");  // a position the library does not have stays as it is
   f.library().openEdit(1);
@@ -183,7 +183,7 @@ TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
   EXPECT_EQ(f.macros()[1]["type"], 3);
   EXPECT_EQ(bindingOf(f.bindings()[1]), (std::vector<int>{112, 1, 0, 3}));
   EXPECT_EQ(bindingOf(f.bindings()[2]), (std::vector<int>{112, 5, 0, 0}));
-  EXPECT_EQ(f.ctx().profile().profiles()[0]["mouseKeys"][1]["code3"], 3);
+  EXPECT_EQ(Json(f.ctx().profile().profiles()[0])["mouseKeys"][1]["code3"], 3);
   auto frames = f.framesWithCommand(kWriteBindings);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(slotOf(frames[0], 1), (std::vector<int>{112, 1, 0, 3}));
@@ -197,8 +197,8 @@ TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
 
 TEST(MacroLibrary, DeletingKeepsTheBindingsNamingTheSameMacros) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(Json::array({macroOf("first", 0, Json::array({keyAction("KeyA", "keydown")})),
-                                            macroOf("second", 2), macroOf("third", 3)}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("first", 0, Json::array({keyAction("KeyA", "keydown")})),
+                                            macroOf("second", 2), macroOf("third", 3)})));
   f.bind(1, 112, 0, 0, "first");
   f.bind(2, 112, 2, 3, "third");
   f.settle();
@@ -212,7 +212,7 @@ TEST(MacroLibrary, DeletingKeepsTheBindingsNamingTheSameMacros) {
   EXPECT_EQ(f.bindings()[1].keyName, "Right button");
   EXPECT_EQ(bindingOf(f.bindings()[2]), (std::vector<int>{112, 1, 0, 3}));
   EXPECT_EQ(f.bindings()[2].keyName, "third");
-  EXPECT_EQ(f.ctx().profile().profiles()[0]["mouseKeys"][2]["code1"], 1);
+  EXPECT_EQ(Json(f.ctx().profile().profiles()[0])["mouseKeys"][2]["code1"], 1);
 
   // The bindings first, then the shortened library (68 bytes: two pieces), nothing more.
   auto commands = f.commandBytes();
@@ -230,7 +230,7 @@ TEST(MacroLibrary, ThirtyTwoMacrosDisableCreating) {
   LibraryFixture f;
   Json list = Json::array();
   for (int i = 0; i < 32; ++i) list.push_back(macroOf("m" + std::to_string(i), 0));
-  f.ctx().macro().setMacroList(list);
+  f.ctx().macro().setMacroList(testing::macrosOf(list));
   f.settle();
   EXPECT_EQ(f.library().snapshot()["canCreate"], false);
   EXPECT_THROW(f.library().openCreate(), std::logic_error);
@@ -244,7 +244,7 @@ TEST(MacroLibrary, ALibraryThatWouldNotFitIsRefusedBeforeAnythingIsSent) {
   LibraryFixture f;
   Json big = Json::array();
   for (int i = 0; i < 1000; ++i) big.push_back(keyAction("KeyA", i % 2 ? "keyup" : "keydown"));
-  f.ctx().macro().setMacroList(Json::array({macroOf("big", 0, big)}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("big", 0, big)})));
   f.settle();
   EXPECT_EQ(f.library().snapshot()["memory"], Json::parse(R"({"used":4068,"total":4096})"));
 
@@ -325,7 +325,7 @@ TEST(MacroLibrary, ExitQuestionPaths) {
   }
   {  // "Cancel" closes only the question; "Exit directly" drops the working copy.
     LibraryFixture f;
-    f.ctx().macro().setMacroList(Json::array({macroOf("a", 0)}));
+    f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0)})));
     f.library().openEdit(0);
     f.editor().setType(2);
     f.library().exit();
@@ -372,7 +372,7 @@ TEST(MacroLibrary, ExitQuestionPaths) {
 
 TEST(MacroLibrary, NameFieldRulesAndDuplicates) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(Json::array({macroOf("Fire", 0), macroOf("Ice", 2)}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("Fire", 0), macroOf("Ice", 2)})));
   f.library().openEdit(1);
   EXPECT_FALSE(f.library().checkName("Ice"));  // its own name
   EXPECT_TRUE(f.library().checkName("Fire"));
@@ -402,7 +402,7 @@ TEST(MacroLibrary, WhileRecordingTheDialogButtonsRefuse) {
   EXPECT_THROW(f.library().rename("x"), std::logic_error);
   f.editor().stopRecording();
   f.library().resetEvents();
-  EXPECT_TRUE(f.editor().macro()["actions"].empty());
+  EXPECT_TRUE(f.editor().macro().actions.empty());
   EXPECT_EQ(f.sink.titles(), (std::vector<std::string>{"Has been reset"}));
   EXPECT_TRUE(f.macros().empty());  // nothing saved
 }
@@ -444,7 +444,7 @@ TEST(MacroLibrary, AnUploadThatTheMouseDoesNotHoldIsReported) {
 
 TEST(MacroLibrary, WithoutAMouseOnlyTheLibraryAndTheBindingsChange) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(Json::array({macroOf("a", 0), macroOf("b", 2)}));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0), macroOf("b", 2)})));
   f.bind(3, 112, 1, 2, "b");
   f.ctx().disconnectMouse();
   f.createRecorded("new", 0);

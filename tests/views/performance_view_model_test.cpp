@@ -37,7 +37,7 @@ TEST(PerformanceView, NeverSleepWritesZeroAndClearingItWritesTheRememberedMinute
   f.settle();
   EXPECT_EQ(f.perf->sleepMinutes(), 10);
   EXPECT_EQ(f.sentSleep(), (std::vector<int>{0, 10}));
-  EXPECT_EQ(f.ctx().profile().profiles()[0]["defaultConfig"]["sleep_light"], 10);
+  EXPECT_EQ(Json(f.ctx().profile().profiles()[0])["defaultConfig"]["sleep_light"], 10);
 }
 
 TEST(PerformanceView, ReleasingTheSliderSetsTheRememberedMinutes) {

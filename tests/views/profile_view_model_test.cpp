@@ -19,7 +19,9 @@ struct ProfileFixture : SettingsFixture {
     panel = &view<ProfileViewModel>();
     settle();
   }
-  const Json& profiles() { return ctx().profile().profiles(); }
+  // The list in its stored form.
+  Json profiles() { return context::profileListJson(ctx().profile().profiles()); }
+  void setProfiles(const Json& list) { ctx().profile().setProfiles(context::profileListFromJson(list)); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (const auto& p : profiles()) out.push_back(p["name"]);
@@ -111,7 +113,7 @@ TEST(ProfilePanel, SwitchingSendsTheProfileAndShowsLoadingUntilTheMouseHasIt) {
   game["defaultConfig"]["dpi_index"] = 0;
   Json list = f.profiles();
   list[1] = game;
-  f.ctx().profile().setProfiles(list);
+  f.setProfiles(list);
   auto& dpi = f.view<DpiViewModel>();
   f.settle();
   f.mouse->clearWireLog();
@@ -163,7 +165,7 @@ TEST(ProfilePanel, ExportThenImportAddsTheNextFreeName) {
   EXPECT_EQ(onboard.fileName, "Onboard configuration.json");
   f.panel->importText(onboard.text);
   EXPECT_EQ(f.names().back(), "onboardConfig(1)");
-  EXPECT_EQ(f.panel->displayName(f.profiles().back()), "onboardConfig(1)");
+  EXPECT_EQ(f.panel->displayName(f.ctx().profile().profiles().back()), "onboardConfig(1)");
 }
 
 TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
@@ -234,7 +236,7 @@ TEST(ProfilePanel, FilesOverOneMebibyteAreRefusedUnread) {
   f.panel->importPart(100, part, false, true);
   EXPECT_EQ(f.lastNotice(), "Import fail / Fail type error");
   // The next import starts afresh.
-  f.panel->importPart(10, context::exportProfileText("KT508WX", f.profiles()[0]), true, true);
+  f.panel->importPart(10, context::exportProfileText("KT508WX", f.ctx().profile().profiles()[0]), true, true);
   EXPECT_EQ(f.lastNotice(), "Import successful");
 }
 
@@ -252,7 +254,7 @@ TEST(ProfilePanel, SwitchingToAStoredProfileSendsOnlyWhatTheMouseTakes) {
   auto list = f.profiles();
   list.push_back(Json::parse(wild)["profileData"]);
   list.back()["active"] = false;
-  f.ctx().profile().setProfiles(list);
+  f.setProfiles(list);
   f.view<DpiViewModel>();
   f.settle();
   const auto current = *f.ctx().state().mouseConfigInfo;
@@ -297,7 +299,7 @@ TEST(ProfilePanel, NamesShowInTheLanguageAndTranslatedOnboardNamesGoBackToTheKey
   f.settle();
   // The list marks the third profile in use: changes go there, the mouse's settings included.
   EXPECT_EQ(f.ctx().state().profileIndex, 2);
-  EXPECT_EQ(f.ctx().profile().profiles()[2]["defaultConfig"], Json(*f.ctx().state().mouseConfigInfo));
+  EXPECT_EQ(Json(f.ctx().profile().profiles()[2])["defaultConfig"], Json(*f.ctx().state().mouseConfigInfo));
 
   auto rows = panel.toJson({"profiles"})["profiles"];
   EXPECT_EQ(rows[0]["name"], "onboardConfig");

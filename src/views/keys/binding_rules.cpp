@@ -141,16 +141,12 @@ std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std:
   return keys;
 }
 
-std::vector<MouseKey> bindingsWithMacroModes(std::vector<MouseKey> keys, const nlohmann::ordered_json& library) {
-  if (!library.is_array()) return keys;
+std::vector<MouseKey> bindingsWithMacroModes(std::vector<MouseKey> keys, const std::vector<device::Macro>& library) {
   for (auto& key : keys) {
     if (key.type != BindingType::Macro || !key.code1 || *key.code1 < 0) continue;
     const auto position = static_cast<std::size_t>(*key.code1);
     if (position >= library.size()) continue;
-    const auto& macro = library[position];
-    if (!macro.is_object()) continue;
-    auto mode = macro.find("type");
-    if (mode != macro.end() && mode->is_number_integer()) key.code3 = mode->get<std::int64_t>();
+    if (const auto& mode = library[position].type) key.code3 = *mode;
   }
   return keys;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/macro_records.h"
 #include "model/mouse_records.h"
 
 namespace kt::views {
@@ -67,6 +68,6 @@ std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std:
 
 // The bindings with every macro binding's play mode (`code3`) taken from the library, for
 // bindings whose macro position is inside the library.
-std::vector<MouseKey> bindingsWithMacroModes(std::vector<MouseKey> keys, const nlohmann::ordered_json& library);
+std::vector<MouseKey> bindingsWithMacroModes(std::vector<MouseKey> keys, const std::vector<device::Macro>& library);
 
 }  // namespace kt::views

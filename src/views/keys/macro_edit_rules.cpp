@@ -57,20 +57,37 @@ std::string newActionId() {
   return out;
 }
 
-Json newMouseAction() {
-  return {{"id", newActionId()}, {"type", ActionType::Mouse}, {"webCode", ""}, {"action", "mousedown"}};
+namespace {
+device::MacroAction newAction(int type, std::string action) {
+  device::MacroAction made;
+  made.id = newActionId();
+  made.type = type;
+  made.action = std::move(action);
+  return made;
+}
+}  // namespace
+
+device::MacroAction newMouseAction() {
+  auto made = newAction(ActionType::Mouse, "mousedown");
+  made.webCode = std::string();
+  return made;
 }
 
-Json newKeyAction() {
-  return {{"id", newActionId()}, {"type", ActionType::Key}, {"webCode", ""}, {"action", "keydown"}};
+device::MacroAction newKeyAction() {
+  auto made = newAction(ActionType::Key, "keydown");
+  made.webCode = std::string();
+  return made;
 }
 
-Json newDelayAction() { return {{"id", newActionId()}, {"type", ActionType::Delay}, {"action", "time"}, {"delay", 0}}; }
+device::MacroAction newDelayAction() {
+  auto made = newAction(ActionType::Delay, "time");
+  made.delay = 0;
+  return made;
+}
 
-Json movedAction(const Json& actions, std::size_t from, std::size_t to) {
-  Json list = actions;
-  if (!list.is_array() || from >= list.size() || to >= list.size() || from == to) return list;
-  Json moving = list[from];
+std::vector<device::MacroAction> movedAction(std::vector<device::MacroAction> list, std::size_t from, std::size_t to) {
+  if (from >= list.size() || to >= list.size() || from == to) return list;
+  auto moving = std::move(list[from]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(to, list.size())), std::move(moving));
   return list;
@@ -89,9 +106,9 @@ bool isOfferedMode(int mode, bool hasMacroType4) {
   return mode == 2 || mode == 3 || mode == 0 || (mode == 4 && hasMacroType4);
 }
 
-std::optional<std::size_t> macroMemoryNeeded(const Json& library) {
+std::optional<std::size_t> macroMemoryNeeded(const std::vector<device::Macro>& library) {
   try {
-    return device::buildMacroImage(device::macroLibraryFromJson(library)).size();
+    return device::buildMacroImage(library).size();
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -1,6 +1,6 @@
 // The rules of editing one macro's event list: delay values, new events, reordering, what a
 // recorded key or button becomes, and how many bytes a library needs in the mouse's memory.
-// Pure functions over the stored JSON form of macros and events.
+// Pure functions over the macro records.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "view_limits.h"
+#include <vector>
+
+#include "model/macro_records.h"
 #include "protocol/macro_image.h"
+#include "view_limits.h"
 
 namespace kt::views {
 
@@ -59,12 +62,12 @@ std::string newActionId();
 
 // New events as the insert menus make them: a mouse press and a key press waiting for their
 // button or key, and a delay whose field opens at once.
-Json newMouseAction();
-Json newKeyAction();
-Json newDelayAction();
+device::MacroAction newMouseAction();
+device::MacroAction newKeyAction();
+device::MacroAction newDelayAction();
 
 // The list with the event at `from` taken out and put in at index `to` (of the original list).
-Json movedAction(const Json& actions, std::size_t from, std::size_t to);
+std::vector<device::MacroAction> movedAction(std::vector<device::MacroAction> actions, std::size_t from, std::size_t to);
 
 // The web code a recorded key stores: its code, or "ShiftRight" for a Shift key without one.
 std::string recordedWebCode(std::string_view code, std::string_view key);
@@ -73,8 +76,8 @@ std::string recordedWebCode(std::string_view code, std::string_view key);
 std::vector<int> offeredModes(bool hasMacroType4);
 bool isOfferedMode(int mode, bool hasMacroType4);
 
-// Bytes the library's image takes in the mouse's macro memory; nothing when the library
-// cannot be read as macros.
-std::optional<std::size_t> macroMemoryNeeded(const Json& library);
+// Bytes the library's image takes in the mouse's macro memory; nothing when no image can be
+// made of it.
+std::optional<std::size_t> macroMemoryNeeded(const std::vector<device::Macro>& library);
 
 }  // namespace kt::views

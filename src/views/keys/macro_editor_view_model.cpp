@@ -13,24 +13,26 @@ namespace {
 constexpr std::size_t kMaxWebCodeBytes = 64;
 constexpr int kLastMouseButton = 4;
 
-int actionType(const Json& action) {
-  auto it = action.find("type");
-  return it != action.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
+using device::MacroAction;
 
-std::string webCodeText(const Json& action) {
-  auto it = action.find("webCode");
-  if (it == action.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+int actionType(const MacroAction& action) { return static_cast<int>(action.type.value_or(0)); }
+
+std::string webCodeText(const MacroAction& action) {
+  if (const auto* text = std::get_if<std::string>(&action.webCode)) return *text;
+  if (const auto* number = std::get_if<std::int64_t>(&action.webCode)) return std::to_string(*number);
   return {};
 }
 
 // An event as the page draws it: key events with their key's label (a key without one shows
 // an empty box).
-Json eventJson(const Json& action) {
-  Json e = action;
-  if (actionType(action) == ActionType::Key) e["label"] = keys::labelOfWebCode(webCodeText(action));
+MacroEventShown eventShown(const MacroAction& action) {
+  MacroEventShown e;
+  e.id = action.id.value_or("");
+  e.type = actionType(action);
+  if (!std::holds_alternative<std::monostate>(action.webCode)) e.webCode = webCodeText(action);
+  e.action = action.action;
+  e.delay = action.delay;
+  if (e.type == ActionType::Key) e.label = keys::labelOfWebCode(webCodeText(action));
   return e;
 }
 
@@ -42,43 +44,34 @@ MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : DescribedViewMode
 
 MacroEditorViewModel::~MacroEditorViewModel() { page_.unwatchCtx(ctxWatch_); }
 
-const Json& MacroEditorViewModel::actions() const {
-  static const Json none = Json::array();
-  auto it = macro_.find("actions");
-  return it != macro_.end() && it->is_array() ? *it : none;
-}
+int MacroEditorViewModel::workingType() const { return static_cast<int>(macro_.type.value_or(-1)); }
 
-int MacroEditorViewModel::workingType() const {
-  auto it = macro_.find("type");
-  return it != macro_.end() && it->is_number_integer() ? it->get<int>() : -1;
-}
-
-Json MacroEditorViewModel::eventsShown() const {
-  Json events = Json::array();
-  for (const auto& a : actions()) events.push_back(eventJson(a));
+std::vector<MacroEventShown> MacroEditorViewModel::eventsShown() const {
+  std::vector<MacroEventShown> events;
+  events.reserve(actions().size());
+  for (const auto& a : actions()) events.push_back(eventShown(a));
   return events;
 }
 
-std::optional<Json> MacroEditorViewModel::eventsAdded(const std::set<std::string>& announced) const {
+std::optional<MacroEventsAdded> MacroEditorViewModel::eventsAdded(const std::set<std::string>& announced) const {
   const auto& list = actions();
   if (announced.count("events") || !addedFrom_ || *addedFrom_ > list.size()) return std::nullopt;
-  Json added = Json::array();
-  for (auto i = *addedFrom_; i < list.size(); ++i) added.push_back(eventJson(list[i]));
-  return Json{{"from", *addedFrom_}, {"events", std::move(added)}};
+  MacroEventsAdded added{*addedFrom_, {}};
+  for (auto i = *addedFrom_; i < list.size(); ++i) added.events.push_back(eventShown(list[i]));
+  return added;
 }
 
 const StateDescription<MacroEditorViewModel>& MacroEditorViewModel::description() {
   static const auto description = StateDescription<MacroEditorViewModel>("MacroEditorState")
       .field("open", &MacroEditorViewModel::open_)
       .field("type", &MacroEditorViewModel::workingType)
-      .field("events", &MacroEditorViewModel::eventsShown, nullptr, "MacroEvent[]")
+      .field("events", &MacroEditorViewModel::eventsShown)
       .field("modes", [](const MacroEditorViewModel& v) { return offeredModes(v.page_.ctx().state().hasMacroType4); })
       .field("standardDelay", &MacroEditorViewModel::standardDelay_)
       .field("standardDelayOn", &MacroEditorViewModel::standardDelayOn_)
       .field("recording", &MacroEditorViewModel::recording_)
       .announcement("eventsAdded", &MacroEditorViewModel::eventsAdded,
-                    "Events appended (by recording) since the last change: the list from index `from` on.",
-                    "MacroEventsAdded");
+                    "Events appended (by recording) since the last change: the list from index `from` on.");
   return description;
 }
 
@@ -90,10 +83,9 @@ void MacroEditorViewModel::ctxChanged(const std::set<std::string>& names) {
   if (names.count("currentTab") && tab != "mousekey" && tab != "home" && recording_) stopRecording();
 }
 
-void MacroEditorViewModel::open(Json macro) {
+void MacroEditorViewModel::open(device::Macro macro) {
   if (recording_) setRecording(false);
-  macro_ = macro.is_object() ? std::move(macro) : Json::object();
-  if (!macro_.contains("actions") || !macro_["actions"].is_array()) macro_["actions"] = Json::array();
+  macro_ = std::move(macro);
   open_ = true;
   standardDelay_ = kStandardDelayMs;
   standardDelayOn_ = true;
@@ -104,7 +96,7 @@ void MacroEditorViewModel::open(Json macro) {
 void MacroEditorViewModel::close() {
   if (recording_) setRecording(false);
   open_ = false;
-  macro_ = Json::object();
+  macro_ = {};
   for (const auto& f : fields()) changed(f);
 }
 
@@ -122,33 +114,33 @@ void MacroEditorViewModel::macroChanged(const char* field) {
   if (onMacroChange_) onMacroChange_();
 }
 
-void MacroEditorViewModel::setActions(Json list) {
-  macro_["actions"] = std::move(list);
+void MacroEditorViewModel::setActions(std::vector<MacroAction> list) {
+  macro_.actions = std::move(list);
   macroChanged("events");
 }
 
 void MacroEditorViewModel::setName(const std::string& name) {
   requireOpen();
-  macro_["name"] = name;
+  macro_.name = name;
   if (onMacroChange_) onMacroChange_();
 }
 
 void MacroEditorViewModel::setModeFromDialog(int mode) {
   requireOpen();
-  macro_["type"] = mode;
+  macro_.type = mode;
   macroChanged("type");
 }
 
 void MacroEditorViewModel::clearEvents() {
   requireOpen();
-  setActions(Json::array());
+  setActions({});
 }
 
 std::size_t MacroEditorViewModel::indexOf(const std::string& id) const {
   requireOpen();
   const auto& list = actions();
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].is_object() && list[i].value("id", std::string{}) == id) return i;
+    if (list[i].id == id) return i;
   throw std::invalid_argument("the macro has no event " + id);
 }
 
@@ -174,15 +166,15 @@ void MacroEditorViewModel::setStandardDelayOn(bool on) {
 
 void MacroEditorViewModel::toggleDirection(const std::string& id) {
   auto i = indexOf(id);
-  Json list = actions();
+  auto list = actions();
   auto& a = list[i];
-  const std::string action = a.value("action", std::string{});
+  const std::string action = a.action.value_or("");
   switch (actionType(a)) {
     case ActionType::Key:
-      a["action"] = action == "keydown" ? "keyup" : "keydown";
+      a.action = action == "keydown" ? "keyup" : "keydown";
       break;
     case ActionType::Mouse:
-      a["action"] = action == "mousedown" ? "mouseup" : "mousedown";
+      a.action = action == "mousedown" ? "mouseup" : "mousedown";
       break;
     default:
       throw std::invalid_argument("a delay has no direction");
@@ -194,8 +186,8 @@ void MacroEditorViewModel::setKey(const std::string& id, const std::string& webC
   auto i = indexOf(id);
   if (actionType(actions()[i]) != ActionType::Key) throw std::invalid_argument("not a key event");
   if (webCode.empty() || webCode.size() > kMaxWebCodeBytes) throw std::invalid_argument("not a key code");
-  Json list = actions();
-  list[i]["webCode"] = webCode;
+  auto list = actions();
+  list[i].webCode = webCode;
   setActions(std::move(list));
 }
 
@@ -203,31 +195,31 @@ void MacroEditorViewModel::setMouseButton(const std::string& id, int button) {
   auto i = indexOf(id);
   if (actionType(actions()[i]) != ActionType::Mouse) throw std::invalid_argument("not a mouse button event");
   if (button < 0 || button > kLastMouseButton) throw std::invalid_argument("mouse buttons are 0 to 4");
-  Json list = actions();
-  list[i]["webCode"] = button;  // chosen by hand: stored as a number
+  auto list = actions();
+  list[i].webCode = std::int64_t{button};  // chosen by hand: stored as a number
   setActions(std::move(list));
 }
 
 void MacroEditorViewModel::setDelay(const std::string& id, std::string_view text) {
   auto i = indexOf(id);
   if (actionType(actions()[i]) != ActionType::Delay) throw std::invalid_argument("not a delay");
-  Json list = actions();
-  list[i]["delay"] = committedDelay(text);
+  auto list = actions();
+  list[i].delay = committedDelay(text);
   setActions(std::move(list));
 }
 
 std::string MacroEditorViewModel::insert(const std::string& id, std::string_view where, std::string_view kind) {
   auto i = indexOf(id);
   if (where != "before" && where != "after") throw std::invalid_argument("insert before or after an event");
-  Json made;
+  MacroAction made;
   if (kind == "mouse") made = newMouseAction();
   else if (kind == "key") made = newKeyAction();
   else if (kind == "delay") made = newDelayAction();
   else throw std::invalid_argument("events are mouse, key or delay");
   if (actions().size() >= kMaxEditorEntries)
     throw std::invalid_argument("a macro holds at most " + std::to_string(kMaxEditorEntries) + " events");
-  std::string newId = made["id"];
-  Json list = actions();
+  std::string newId = *made.id;
+  auto list = actions();
   const auto at = where == "before" ? i : i + 1;
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(made));
   setActions(std::move(list));
@@ -236,7 +228,7 @@ std::string MacroEditorViewModel::insert(const std::string& id, std::string_view
 
 void MacroEditorViewModel::remove(const std::string& id) {
   auto i = indexOf(id);
-  Json list = actions();
+  auto list = actions();
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   setActions(std::move(list));
 }
@@ -274,7 +266,7 @@ std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) 
   }
 
   // Appended in place (every input was read above), announced once for the whole burst.
-  Json& list = actions();
+  auto& list = macro_.actions;
   const std::size_t before = list.size();
   std::size_t recorded = 0;
   for (const auto& input : inputs) {
@@ -289,19 +281,26 @@ std::size_t MacroEditorViewModel::record(std::span<const RecordedInput> inputs) 
     const std::int64_t gap = standardDelayOn_ ? standardDelay_ : static_cast<std::int64_t>(measured);
     lastEventTime_ = input.time;
 
-    if (!list.empty())
-      list.push_back({{"id", newActionId()}, {"type", ActionType::Delay}, {"action", ""}, {"delay", gap}});
-    if (input.mouse) {
-      list.push_back({{"id", newActionId()},
-                      {"type", ActionType::Mouse},
-                      {"webCode", std::to_string(input.button)},
-                      {"action", input.down ? "mousedown" : "mouseup"}});
-    } else {
-      list.push_back({{"id", newActionId()},
-                      {"type", ActionType::Key},
-                      {"webCode", recordedWebCode(input.code, input.key)},
-                      {"action", input.down ? "keydown" : "keyup"}});
+    if (!list.empty()) {
+      MacroAction pause;
+      pause.id = newActionId();
+      pause.type = ActionType::Delay;
+      pause.action = "";
+      pause.delay = gap;
+      list.push_back(std::move(pause));
     }
+    MacroAction event;
+    event.id = newActionId();
+    if (input.mouse) {
+      event.type = ActionType::Mouse;
+      event.webCode = std::to_string(input.button);  // recorded: stored as text
+      event.action = input.down ? "mousedown" : "mouseup";
+    } else {
+      event.type = ActionType::Key;
+      event.webCode = recordedWebCode(input.code, input.key);
+      event.action = input.down ? "keydown" : "keyup";
+    }
+    list.push_back(std::move(event));
     ++recorded;
   }
   const bool full = list.size() + 2 > kMaxEditorEntries;

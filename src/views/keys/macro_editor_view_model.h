@@ -26,6 +26,41 @@ struct RecordedInput {
   double time = 0;         // the page's clock, milliseconds
 };
 
+// One event as the editor's page draws it.
+struct MacroEventShown {
+  std::string id;
+  int type = 0;
+  // Key events: the key's code ("KeyA"); mouse events: the button, 0 to 4, as text. Empty
+  // while the event waits for its key or button; null for delays.
+  std::optional<std::string> webCode;
+  std::optional<std::string> action;
+  std::optional<std::int64_t> delay;
+  // Key events: the key's label (empty for a key without one).
+  std::optional<std::string> label;
+
+  static constexpr const char* tsName = "MacroEvent";
+  static constexpr auto members() {
+    using E = MacroEventShown;
+    return std::tuple{kt::member("id", &E::id),
+                      kt::member("type", &E::type, "1 key, 2 delay, 3 mouse button", "1 | 2 | 3"),
+                      kt::member("webCode", &E::webCode),
+                      kt::member("action", &E::action, "\"keydown\"/\"keyup\", \"mousedown\"/\"mouseup\"; \"\" or \"time\" for delays"),
+                      kt::member("delay", &E::delay, "Delays only: whole milliseconds."),
+                      kt::member("label", &E::label)};
+  }
+};
+
+// Events appended (by recording) since the last change: the list from index `from` on.
+struct MacroEventsAdded {
+  std::size_t from = 0;
+  std::vector<MacroEventShown> events;
+
+  static constexpr const char* tsName = "MacroEventsAdded";
+  static constexpr auto members() {
+    return std::tuple{kt::member("from", &MacroEventsAdded::from), kt::member("events", &MacroEventsAdded::events)};
+  }
+};
+
 class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
  public:
   explicit MacroEditorViewModel(DevicePage& page);
@@ -41,10 +76,10 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   void ctxChanged(const std::set<std::string>& names);
 
   // Used by the macro dialogs. Opening starts a fresh editor (standard delay 50, on).
-  void open(Json macro);
+  void open(device::Macro macro);
   void close();
   bool isOpen() const { return open_; }
-  const Json& macro() const { return macro_; }
+  const device::Macro& macro() const { return macro_; }
   bool recording() const { return recording_; }
   // Name and mode are set by the dialogs; they report no change.
   void setName(const std::string& name);
@@ -83,14 +118,13 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
  private:
   int workingType() const;
   // The working macro's events as the page draws them (key events with their label).
-  Json eventsShown() const;
-  std::optional<Json> eventsAdded(const std::set<std::string>& announced) const;
+  std::vector<MacroEventShown> eventsShown() const;
+  std::optional<MacroEventsAdded> eventsAdded(const std::set<std::string>& announced) const;
   void requireOpen() const;
   void requireNotRecording() const;
   std::size_t indexOf(const std::string& id) const;
-  Json& actions() { return macro_["actions"]; }
-  const Json& actions() const;
-  void setActions(Json list);
+  const std::vector<device::MacroAction>& actions() const { return macro_.actions; }
+  void setActions(std::vector<device::MacroAction> list);
   void macroChanged(const char* field);
   void setRecording(bool on);
   void announced() override { addedFrom_.reset(); }
@@ -98,7 +132,7 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   DevicePage& page_;
   int ctxWatch_ = 0;
   bool open_ = false;
-  Json macro_ = Json::object();
+  device::Macro macro_;
   std::int64_t standardDelay_ = kStandardDelayMs;
   bool standardDelayOn_ = true;
   bool recording_ = false;

@@ -21,17 +21,9 @@ std::string memoryText(std::size_t bytes) { return std::to_string(bytes); }
 
 // ---- the dialogs' state
 
-std::string MacroLibraryViewModel::workingName() const {
-  const auto& m = editor().macro();
-  auto it = m.find("name");
-  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string{};
-}
+std::string MacroLibraryViewModel::workingName() const { return editor().macro().name; }
 
-int MacroLibraryViewModel::workingType() const {
-  const auto& m = editor().macro();
-  auto it = m.find("type");
-  return it != m.end() && it->is_number_integer() ? it->get<int>() : kNoMode;
-}
+int MacroLibraryViewModel::workingType() const { return static_cast<int>(editor().macro().type.value_or(kNoMode)); }
 
 std::string MacroLibraryViewModel::step() const {
   if (!dialog_ || dialog_->kind == DialogKind::Edit) return "editing";
@@ -44,7 +36,7 @@ bool MacroLibraryViewModel::unsaved() const {
   if (!dialog_) return false;
   if (dialog_->lastSaved) return editor().macro() != *dialog_->lastSaved;
   return !workingName().empty() || !dialog_->draftName.empty() || workingType() != kNoMode ||
-         !editor().macro().value("actions", Json::array()).empty();
+         !editor().macro().actions.empty();
 }
 
 std::optional<MacroDialogShown> MacroLibraryViewModel::dialogShown() const {
@@ -78,7 +70,7 @@ bool MacroLibraryViewModel::nameTakenElsewhere(const std::string& name) const {
   const auto& list = page_.ctx().macro().macroList();
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (dialog_ && dialog_->position && *dialog_->position == i) continue;  // the macro itself
-    if (list[i].is_object() && list[i].value("name", std::string{}) == name) return true;
+    if (list[i].name == name) return true;
   }
   return false;
 }
@@ -99,15 +91,16 @@ void MacroLibraryViewModel::openCreate() {
     throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
   dialog_ = Dialog{DialogKind::Create};
   page_.holdLeave(true);
-  editor().open({{"name", ""}, {"type", kNoMode}, {"actions", Json::array()}});
+  device::Macro fresh;
+  fresh.type = kNoMode;
+  editor().open(std::move(fresh));
   changed("dialog");
 }
 
 void MacroLibraryViewModel::openEdit(std::size_t position) {
   if (dialog_) throw std::logic_error("a macro dialog is already open");
   const auto& list = page_.ctx().macro().macroList();
-  if (position >= list.size() || !list[position].is_object())
-    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  if (position >= list.size()) throw std::invalid_argument("there is no macro at position " + std::to_string(position));
   dialog_ = Dialog{DialogKind::Edit, position};
   page_.holdLeave(true);
   editor().open(list[position]);
@@ -158,9 +151,9 @@ void MacroLibraryViewModel::rename(const std::string& text) {
 
 // ---- saving
 
-Json MacroLibraryViewModel::librarySaved() const {
-  Json list = page_.ctx().macro().macroList();
-  Json macro = editor().macro();
+context::MacroList MacroLibraryViewModel::librarySaved() const {
+  auto list = page_.ctx().macro().macroList();
+  auto macro = editor().macro();
   if (dialog_ && dialog_->position && *dialog_->position < list.size()) list[*dialog_->position] = std::move(macro);
   else list.push_back(std::move(macro));
   return list;
@@ -174,7 +167,7 @@ bool MacroLibraryViewModel::store() {
     throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
 
   // Refused before anything is stored or sent: an image past the memory's end would be cut.
-  Json list = librarySaved();
+  auto list = librarySaved();
   const auto needed = macroMemoryNeeded(list);
   if (!needed || *needed > device::kMacroMemorySize) {
     Notice n;

@@ -57,14 +57,7 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
       break;
     }
     notOnMouse_ = false;
-    const Json list = page_.ctx().macro().macroList();
-    std::vector<device::Macro> macros;
-    try {
-      macros = device::macroLibraryFromJson(list);
-    } catch (const std::exception& e) {
-      logError(std::string("the macro library cannot be uploaded: ") + e.what());
-      break;
-    }
+    std::vector<device::Macro> macros = page_.ctx().macro().macroList();
     uploadBytes_ = device::buildMacroImage(macros).size();
     uploadPhase_ = "writing";
     changed("upload");

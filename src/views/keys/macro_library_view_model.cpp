@@ -32,7 +32,7 @@ const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_
 std::vector<MacroRow> MacroLibraryViewModel::rows() const {
   std::vector<MacroRow> out;
   for (const auto& m : page_.ctx().macro().macroList())
-    out.push_back({m.is_object() ? m.value("name", std::string{}) : std::string{}, m.is_object() ? m.value("type", 0) : 0});
+    out.push_back({m.name, static_cast<int>(m.type.value_or(0))});
   return out;
 }
 
@@ -74,8 +74,7 @@ void MacroLibraryViewModel::ctxChanged(const std::set<std::string>& names) {
 boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position) {
   auto& ctx = page_.ctx();
   const auto& list = ctx.macro().macroList();
-  if (position >= list.size() || !list[position].is_object())
-    throw std::invalid_argument("there is no macro at position " + std::to_string(position));
+  if (position >= list.size()) throw std::invalid_argument("there is no macro at position " + std::to_string(position));
   const int target = ctx.state().selKeyIndex;
   if (target < 0) throw std::invalid_argument("no button is selected");
   if (target == 0) {
@@ -83,8 +82,8 @@ boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position)
     co_return false;
   }
   const auto& macro = list[position];
-  auto keys = withBinding(ctx.state().mouseKeys, target, macro.value("name", std::string{}), BindingType::Macro,
-                          static_cast<int>(position), 0, macro.value("type", 0));
+  auto keys = withBinding(ctx.state().mouseKeys, target, macro.name, BindingType::Macro, static_cast<int>(position), 0,
+                          static_cast<int>(macro.type.value_or(0)));
   co_await ctx.writeBindings(std::move(keys))->wait();
   co_return true;
 }

@@ -124,7 +124,7 @@ class MacroLibraryViewModel : public DescribedViewModel<MacroLibraryViewModel> {
     DialogKind kind = DialogKind::Create;
     std::optional<std::size_t> position;  // edit: the macro edited; create: where it was added
     // What the dialog last saved (edit: the macro as opened); nothing yet for a new macro.
-    std::optional<Json> lastSaved;
+    std::optional<device::Macro> lastSaved;
     bool exitQuestion = false;
     // What the naming field holds while a new macro is named (the field asks `checkName` as
     // it is typed): something to save before Enter made it the name.
@@ -148,7 +148,7 @@ class MacroLibraryViewModel : public DescribedViewModel<MacroLibraryViewModel> {
   void requireNotRecording();
   bool nameTakenElsewhere(const std::string& name) const;
   // The library as the save would make it.
-  Json librarySaved() const;
+  context::MacroList librarySaved() const;
   // Stores the working macro; false (with the notice) when the library would not fit.
   bool store();
   void closeDialog();

@@ -24,12 +24,6 @@ constexpr const char* kOnboardNames[] = {"板载配置",
                                          "Onboard configuration",
                                          "Onboard-Konfiguration"};
 
-const std::string* nameOf(const Json& profile) {
-  if (!profile.is_object()) return nullptr;
-  auto it = profile.find("name");
-  return it != profile.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
-}
-
 }  // namespace
 
 ProfileViewModel::ProfileViewModel(DevicePage& page) : DescribedViewModel(page.io(), "profile"), page_(page) {
@@ -41,15 +35,11 @@ ProfileViewModel::ProfileViewModel(DevicePage& page) : DescribedViewModel(page.i
 
 ProfileViewModel::~ProfileViewModel() { page_.unwatchCtx(ctxWatch_); }
 
-const Json& ProfileViewModel::profiles() const { return page_.ctx().profile().profiles(); }
+const std::vector<Profile>& ProfileViewModel::profiles() const { return page_.ctx().profile().profiles(); }
 
 std::vector<ProfileRow> ProfileViewModel::rows() const {
   std::vector<ProfileRow> out;
-  for (const auto& p : profiles()) {
-    const auto* name = nameOf(p);
-    bool active = p.is_object() && p.contains("active") && p["active"].is_boolean() && p["active"].get<bool>();
-    out.push_back({name ? *name : "", displayName(p), active});
-  }
+  for (const auto& p : profiles()) out.push_back({p.nameText(), displayName(p), p.active});
   return out;
 }
 
@@ -83,10 +73,9 @@ void ProfileViewModel::languageChanged() {
   changed("profiles");
 }
 
-std::string ProfileViewModel::displayName(const Json& profile) const {
-  const auto* name = nameOf(profile);
-  if (!name) return {};
-  return page_.translator().t(*name);
+std::string ProfileViewModel::displayName(const Profile& profile) const {
+  if (!profile.name) return {};
+  return page_.translator().t(*profile.name);
 }
 
 void ProfileViewModel::requirePosition(std::size_t position) const {
@@ -94,12 +83,7 @@ void ProfileViewModel::requirePosition(std::size_t position) const {
 }
 
 std::optional<std::size_t> ProfileViewModel::activePosition() const {
-  const auto& list = profiles();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto& p = list[i];
-    if (p.is_object() && p.contains("active") && p["active"].is_boolean() && p["active"].get<bool>()) return i;
-  }
-  return std::nullopt;
+  return page_.ctx().profile().activeProfilePosition();
 }
 
 // Changes land in the profile at `profileIndex`; a stored list may mark another profile than
@@ -112,14 +96,13 @@ void ProfileViewModel::keepIndexInStep() {
 
 void ProfileViewModel::restoreOnboardNames() {
   auto& store = page_.ctx().profile();
-  Json list = store.profiles();
+  auto list = store.profiles();
   bool any = false;
   for (auto& p : list) {
-    const auto* name = nameOf(p);
-    if (!name) continue;
+    if (!p.name) continue;
     for (const char* onboard : kOnboardNames)
-      if (*name == onboard) {
-        p["name"] = kOnboardKey;
+      if (*p.name == onboard) {
+        p.name = kOnboardKey;
         any = true;
         break;
       }
@@ -154,7 +137,7 @@ void ProfileViewModel::switchProfile(std::size_t position) {
   switching_ = true;
   changed("switching");
   auto& ctx = page_.ctx();
-  Json chosen = profiles()[position];
+  Profile chosen = profiles()[position];
   context::DeviceContext::Written written;
   try {
     ctx.setProfileIndex(static_cast<int>(position));
@@ -319,10 +302,10 @@ void ProfileViewModel::importText(std::string_view text) {
     return;
   }
   try {
-    Json profile = std::move(read.profileData);
-    profile["name"] = freeProfileName(profile["name"].get<std::string>(), profiles());
-    profile["active"] = false;
-    Json list = profiles();
+    Profile profile = std::move(read.profileData);
+    profile.name = freeProfileName(profile.nameText(), profiles());
+    profile.active = false;
+    auto list = profiles();
     list.push_back(std::move(profile));
     ctx.profile().setProfiles(std::move(list));
   } catch (const std::exception& e) {

@@ -65,12 +65,12 @@ class ProfileViewModel : public DescribedViewModel<ProfileViewModel> {
   void importPart(std::int64_t size, std::string_view text, bool first, bool final);
   void importText(std::string_view text);
 
-  std::string displayName(const Json& profile) const;
+  std::string displayName(const context::Profile& profile) const;
   std::size_t profileCount() const { return profiles().size(); }
 
  private:
   void endSwitch();
-  const Json& profiles() const;
+  const std::vector<context::Profile>& profiles() const;
   std::vector<ProfileRow> rows() const;
   void requirePosition(std::size_t position) const;
   std::optional<std::size_t> activePosition() const;

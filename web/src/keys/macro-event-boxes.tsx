@@ -60,7 +60,7 @@ function directionText(event: MacroEvent): string {
 }
 
 export function KeyBox({ event }: { event: MacroEvent }) {
-  const waiting = event.webCode === undefined || event.webCode === "";
+  const waiting = !event.webCode;
   const [capturing, setCapturing] = useState(waiting);
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -111,7 +111,7 @@ export function KeyBox({ event }: { event: MacroEvent }) {
 }
 
 export function MouseBox({ event }: { event: MacroEvent }) {
-  const waiting = event.webCode === undefined || event.webCode === "";
+  const waiting = !event.webCode;
   const [choosing, setChoosing] = useState(waiting);
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {

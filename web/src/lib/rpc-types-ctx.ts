@@ -16,6 +16,15 @@ export interface MouseKey {
 
 export type MouseConfig = Record<string, number>;
 
+// A stored profile: members this version does not know travel too.
+export interface StoredProfile {
+  name?: unknown;
+  active?: unknown;
+  mouseKeys?: unknown;
+  defaultConfig?: unknown;
+  [member: string]: unknown;
+}
+
 export type DeviceTab = "mousekey" | "mousedpi" | "mouseconfig" | "mousesetting";
 
 export interface BatteryAndWired {

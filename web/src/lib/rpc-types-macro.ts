@@ -1,18 +1,13 @@
 // The macro editor (area "macroEditor") and the macro library panel (area "macroLibrary").
 import type { MacroEditorState, MacroEditorStateChanges, MacroLibraryState } from "./view-states";
-export type { MacroEditorState, MacroRow, MacroDialog, MacroLibraryState } from "./view-states";
-
-// One event of a macro. Key events (type 1) carry the key's label as the core names it; mouse
-// events (type 3) a button number 0 to 4 (text when recorded, a number when chosen by hand);
-// delays (type 2) whole milliseconds.
-export interface MacroEvent {
-  id: string;
-  type: 1 | 2 | 3;
-  webCode?: string | number;
-  action?: string;
-  delay?: number;
-  label?: string;
-}
+export type {
+  MacroEditorState,
+  MacroEvent,
+  MacroEventsAdded,
+  MacroRow,
+  MacroDialog,
+  MacroLibraryState,
+} from "./view-states";
 
 export type RecordedInput =
   | { kind: "key"; down: boolean; repeat: boolean; code: string; key: string; time: number }
@@ -59,12 +54,6 @@ export interface MacroMethods {
   "macroLibrary.saveExit": { params: NoParams; result: null };
   "macroLibrary.directExit": { params: NoParams; result: null };
   "macroLibrary.cancelExit": { params: NoParams; result: null };
-}
-
-// Events appended (by recording) since the last change: the list from index `from` on.
-export interface MacroEventsAdded {
-  from: number;
-  events: MacroEvent[];
 }
 
 export interface MacroEvents {

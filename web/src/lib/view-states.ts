@@ -1,8 +1,8 @@
 // Written from the state descriptions of the view models (src/views/) by
 // scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.
 import type { PaletteId } from "./rpc-types-keys";
-import type { MouseConfig, MouseKey } from "./rpc-types-ctx";
-import type { MacroEvent, MacroEventsAdded } from "./rpc-types-macro";
+import type { MouseConfig, MouseKey, StoredProfile } from "./rpc-types-ctx";
+import type { Macro } from "./rpc-types-api";
 
 export interface CalloutLayout {
   keyTop: number;
@@ -62,8 +62,8 @@ export interface DeviceContextState {
   // Whether a device object exists (the object itself stays in the core).
   connectedMouse: boolean;
   // The stored profiles and macro library, in their stored form.
-  profile: unknown[];
-  macro: unknown[];
+  profile: StoredProfile[];
+  macro: Macro[];
 }
 
 export interface BatteryShown {
@@ -153,6 +153,18 @@ export interface KeysState {
   picture: string;
 }
 
+export interface MacroEvent {
+  id: string;
+  // 1 key, 2 delay, 3 mouse button
+  type: 1 | 2 | 3;
+  webCode: string | null;
+  // "keydown"/"keyup", "mousedown"/"mouseup"; "" or "time" for delays
+  action: string | null;
+  // Delays only: whole milliseconds.
+  delay: number | null;
+  label: string | null;
+}
+
 export interface MacroEditorState {
   open: boolean;
   type: number;
@@ -161,6 +173,11 @@ export interface MacroEditorState {
   standardDelay: number;
   standardDelayOn: boolean;
   recording: boolean;
+}
+
+export interface MacroEventsAdded {
+  from: number;
+  events: MacroEvent[];
 }
 
 export interface MacroEditorStateChanges {
