@@ -40,7 +40,7 @@ class Translator {
 
   // Every text the active language resolves to, as a JSON object key -> text: the zh_CN
   // texts overlaid by the active pack's. Placeholders are left as written, for the views to
-  // fill (escaped) like `t` does; a key missing here shows as the key itself.
+  // fill by the same rule as `t` (i18n/placeholders.h); a key missing here shows as the key itself.
   nlohmann::json resolvedTexts() const;
 
  private:

@@ -13,6 +13,7 @@
 #include "hid/hidapi_backend.h"
 #endif
 #include "sim/sim_controls.h"
+#include "views/rule_timer.h"
 
 namespace kt::shell {
 
@@ -94,7 +95,7 @@ void AppCore::whenIdle(std::function<void()> done) {
         for (int quiet = 0; quiet < kQuietTurns;) {
           turn.expires_after(std::chrono::milliseconds(1));
           co_await turn.async_wait(boost::asio::use_awaitable);
-          quiet = core.link->idle() ? quiet + 1 : 0;
+          quiet = core.link->idle() && views::armedRuleTimers() == 0 ? quiet + 1 : 0;
         }
         done();
       }(*this, std::move(done)),

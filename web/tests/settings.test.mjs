@@ -158,8 +158,8 @@ describe("DPI", () => {
     await eventually(async () => (await selectedPosition()) === 1, "stage 2 after the restore");
     assert.deepEqual(await stageValues(), MODEL_STAGES);
     assert.equal(await stages().count(), 6);
-    // No notice follows a restore.
-    await page.waitForTimeout(600);
+    // No notice follows a restore (the core counts as idle only once no notice waits to be shown).
+    await settled(page, server);
     assert.equal(await page.locator(".notice").count(), 0);
   });
 
@@ -207,7 +207,8 @@ describe("DPI", () => {
     const notice = page.locator(".notice-success", { hasText: "Mouse information has been updated" });
     await notice.first().waitFor();
     assert.match(await notice.first().locator(".notice-description").textContent(), /^DPI level：3\s+DPI value：1600\s+Rate of return:(125|250|500|1000)\s*$/);
-    await page.waitForTimeout(1200);
+    // The core is idle only once no notice waits to be shown: a second one would be here by then.
+    await settled(page, server);
     assert.equal(await notice.count(), 1);
     await screenshot(page, "settings-en_US-dpi-notice");
     await notice.first().locator(".notice-close").click();

@@ -3,6 +3,7 @@
 
 #include "base/console.h"
 #include "views/frame/battery_badge.h"
+#include "views/rule_timer.h"
 
 namespace kt::views {
 
@@ -85,7 +86,7 @@ void HomeViewModel::open() {
 void HomeViewModel::delayedRefresh() {
   if (refreshTimer_) refreshTimer_->cancel();
   refreshTimer_ = std::make_unique<device::CoreTimer>(tasks_.executor(), kRefreshDelay);
-  refreshTimer_->async_wait([this, timer = refreshTimer_.get()](const boost::system::error_code& ec) {
+  waitRuleTimer(*refreshTimer_, [this, timer = refreshTimer_.get()](const boost::system::error_code& ec) {
     // A cancelled timer, or one replaced by a newer refresh, does nothing.
     if (ec || refreshTimer_.get() != timer) return;
     refreshTimer_.reset();

@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "model/device_facts.h"
 #include "views/settings/settings_write.h"
+#include "views/rule_timer.h"
 
 namespace kt::views {
 
@@ -247,7 +248,7 @@ void DpiViewModel::onStageReport(int stage, int rateIndex) {
 
   // On the page's executor: the notice never comes after the page closed.
   auto timer = std::make_shared<device::CoreTimer>(page_.tasks().executor(), kNoticeDelay);
-  timer->async_wait([this, timer, stage, value, rateIndex](boost::system::error_code ec) {
+  waitRuleTimer(*timer, [this, timer, stage, value, rateIndex](boost::system::error_code ec) {
     if (ec) return;
     const auto& tr = page_.translator();
     Notice notice;
