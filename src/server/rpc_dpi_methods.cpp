@@ -12,10 +12,6 @@ using Awaitable = boost::asio::awaitable<nlohmann::json>;
 
 DpiViewModel& dpi(Session& session) { return devicePage(session).view<DpiViewModel>(); }
 
-Awaitable state(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(dpi(session).snapshot());
-}
 
 Awaitable selectStage(Session& session, nlohmann::json params) {
   auto position = static_cast<int>(intParam(params, "position", 0, 5));
@@ -46,7 +42,7 @@ Awaitable restoreDefault(Session& session, nlohmann::json params) {
 }  // namespace
 
 void addDpiMethods(RpcRouter& router) {
-  router.add("dpi.state", state);
+  router.add("dpi.state", viewState<DpiViewModel>);
   router.add("dpi.selectStage", selectStage);
   router.add("dpi.commit", commit);
   router.add("dpi.restoreDefault", restoreDefault);

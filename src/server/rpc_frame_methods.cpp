@@ -23,16 +23,11 @@ boost::asio::awaitable<nlohmann::json> openFrame(Session& session, nlohmann::jso
   co_return nlohmann::json(result);
 }
 
-boost::asio::awaitable<nlohmann::json> frameState(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(devicePage(session).view<views::FrameViewModel>().snapshot());
-}
-
 }  // namespace
 
 void addFrameMethods(RpcRouter& router) {
   router.add("frame.open", openFrame);
-  router.add("frame.state", frameState);
+  router.add("frame.state", viewState<views::FrameViewModel>);
   router.addEvent("frame.changed");
   // The device went away: the page goes back to the home screen.
   router.addEvent("frame.leave");

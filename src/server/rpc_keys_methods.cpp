@@ -27,10 +27,6 @@ int buttonParam(Session& session, const nlohmann::json& params) {
   badParams("there is no button at position " + std::to_string(position));
 }
 
-Awaitable state(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(keys(session).snapshot());
-}
 
 // -1 clears the selection.
 Awaitable setSelKeyIndex(Session& session, nlohmann::json params) {
@@ -80,7 +76,7 @@ Awaitable resetAllMouseKeys(Session& session, nlohmann::json params) {
 }  // namespace
 
 void addKeysMethods(RpcRouter& router) {
-  router.add("keys.state", state);
+  router.add("keys.state", viewState<ButtonAssignmentViewModel>);
   router.add("keys.setSelKeyIndex", setSelKeyIndex);
   router.add("keys.assignRow", assignRow);
   router.add("keys.keyboardRowOf", keyboardRowOf);

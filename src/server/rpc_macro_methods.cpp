@@ -56,10 +56,6 @@ Awaitable guarded(Session& session, nlohmann::json params) {
 
 // ---- the editor
 
-Awaitable editorState(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(editor(session).snapshot());
-}
 
 Awaitable setType(Session& session, nlohmann::json params) {
   editor(session).setType(static_cast<int>(intParam(params, "mode", -1, 255)));
@@ -166,10 +162,6 @@ Awaitable record(Session& session, nlohmann::json params) {
 
 // ---- the library
 
-Awaitable libraryState(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(library(session).snapshot());
-}
 
 Awaitable assign(Session& session, nlohmann::json params) {
   // A named local: g++ 12 cannot build a braced list around a co_await.
@@ -233,7 +225,7 @@ Awaitable dialogAction(Session& session, nlohmann::json params) {
 }  // namespace
 
 void addMacroMethods(RpcRouter& router) {
-  router.add("macroEditor.state", editorState);
+  router.add("macroEditor.state", viewState<views::MacroEditorViewModel>);
   router.add("macroEditor.setType", guarded<setType>);
   router.add("macroEditor.setStandardDelay", guarded<setStandardDelay>);
   router.add("macroEditor.setStandardDelayOn", guarded<setStandardDelayOn>);
@@ -249,7 +241,7 @@ void addMacroMethods(RpcRouter& router) {
   router.add("macroEditor.record", guarded<record>);
   router.addEvent("macroEditor.changed");
 
-  router.add("macroLibrary.state", libraryState);
+  router.add("macroLibrary.state", viewState<views::MacroLibraryViewModel>);
   router.add("macroLibrary.assign", guarded<assign>);
   router.add("macroLibrary.deleteMacro", guarded<deleteMacro>);
   router.add("macroLibrary.openCreate", guarded<openCreate>);

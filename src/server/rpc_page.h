@@ -2,6 +2,7 @@
 // every param before changing anything: a bad request gets an error answer and no change.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -94,6 +95,13 @@ inline std::vector<std::string> stringListParam(const nlohmann::json& params, st
 // Methods that take nothing still refuse params they would silently ignore.
 inline void noParams(const nlohmann::json& params) {
   if (!(params.is_object() || params.is_array()) || !params.empty()) badParams("this method takes no params");
+}
+
+// The "<area>.state" method of a view of the device page: its whole described state.
+template <class View>
+boost::asio::awaitable<nlohmann::json> viewState(Session& session, nlohmann::json params) {
+  noParams(params);
+  co_return nlohmann::json(devicePage(session).view<View>().snapshot());
 }
 
 }  // namespace kt::server

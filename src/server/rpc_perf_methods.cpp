@@ -12,10 +12,6 @@ using Awaitable = boost::asio::awaitable<nlohmann::json>;
 
 PerformanceViewModel& perf(Session& session) { return devicePage(session).view<PerformanceViewModel>(); }
 
-Awaitable state(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(perf(session).snapshot());
-}
 
 Awaitable releaseSleep(Session& session, nlohmann::json params) {
   perf(session).releaseSleep(static_cast<int>(intParam(params, "minutes", 0, 100)));
@@ -45,7 +41,7 @@ Awaitable setReportRate(Session& session, nlohmann::json params) {
 }  // namespace
 
 void addPerfMethods(RpcRouter& router) {
-  router.add("perf.state", state);
+  router.add("perf.state", viewState<PerformanceViewModel>);
   router.add("perf.releaseSleep", releaseSleep);
   router.add("perf.setNeverSleep", setNeverSleep);
   router.add("perf.setScrollDirection", setScrollDirection);

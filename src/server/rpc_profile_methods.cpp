@@ -31,10 +31,6 @@ nlohmann::json nameCheck(const std::optional<std::string>& error) {
   return {{"error", error ? nlohmann::json(*error) : nlohmann::json(nullptr)}};
 }
 
-Awaitable state(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(panel(session).snapshot());
-}
 
 Awaitable switchProfile(Session& session, nlohmann::json params) {
   panel(session).switchProfile(position(session, params));
@@ -86,7 +82,7 @@ Awaitable importProfile(Session& session, nlohmann::json params) {
 }  // namespace
 
 void addProfileMethods(RpcRouter& router) {
-  router.add("profile.state", state);
+  router.add("profile.state", viewState<ProfileViewModel>);
   router.add("profile.switchProfile", switchProfile);
   router.add("profile.checkCreateName", checkCreateName);
   router.add("profile.createProfile", createProfile);

@@ -6,11 +6,6 @@ namespace kt::server {
 
 namespace {
 
-boost::asio::awaitable<nlohmann::json> settingsState(Session& session, nlohmann::json params) {
-  noParams(params);
-  co_return nlohmann::json(devicePage(session).view<views::OtherSettingsViewModel>().snapshot());
-}
-
 // Answers once the whole reset has reached the mouse and the notice is out; a reset that
 // cannot run or fails answers with an error and shows no notice.
 boost::asio::awaitable<nlohmann::json> restoreFactorySettings(Session& session, nlohmann::json params) {
@@ -37,7 +32,7 @@ boost::asio::awaitable<nlohmann::json> setBatteryNotices(Session& session, nlohm
 }  // namespace
 
 void addSettingsMethods(RpcRouter& router) {
-  router.add("settings.state", settingsState);
+  router.add("settings.state", viewState<views::OtherSettingsViewModel>);
   router.add("settings.restoreFactorySettings", restoreFactorySettings);
   router.add("settings.setBatteryNotices", setBatteryNotices);
   router.addEvent("settings.changed");

@@ -4,23 +4,18 @@
 // unknown, and a mouse whose opening is refused makes the home screen say how to allow it.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { chooseLanguage, closeAll, eventually, openDevicePage, openHome, screenshot, startProgramAndBrowser } from "./harness.mjs";
 
 let server;
 let browser;
 let page;
 
 before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
+  ({ server, browser, page } = await startProgramAndBrowser());
   await openHome(page, server);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 // What a badge shows: its text, level, charging mark and picture (a background image).
 async function badgeOf(locator) {

@@ -143,6 +143,19 @@ export async function startBrowser({ width = 1550, height = 810, deviceScaleFact
   };
 }
 
+// The program (`startServer` with `serverOptions`) and a Chromium page for a test file's tests.
+export async function startProgramAndBrowser(serverOptions) {
+  const server = await startServer(serverOptions);
+  const browser = await startBrowser();
+  return { server, browser, page: browser.page };
+}
+
+// Closes what a test file started, in order (browsers before the program they talk to); parts
+// that never started are passed over.
+export async function closeAll(...parts) {
+  for (const part of parts) await (part?.close ? part.close() : part?.stop?.());
+}
+
 export async function screenshot(page, name) {
   await page.screenshot({ path: join(screenshots, `${name}.png`) });
 }

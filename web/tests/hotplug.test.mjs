@@ -3,24 +3,19 @@
 // paired through the server's standard input.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, chooseLanguage, closeAll, eventually, openDevicePage, openHome, screenshot, settled, startProgramAndBrowser } from "./harness.mjs";
 
 let server;
 let browser;
 let page;
 
 before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
+  ({ server, browser, page } = await startProgramAndBrowser());
   await openHome(page, server);
   await chooseLanguage(page, "English");
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 const onHome = (url) => url.pathname === "/" || url.pathname === "/index.html";
 const status = () => page.locator(".home-status");

@@ -4,7 +4,7 @@
 // wire log.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, eventually, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, closeAll, eventually, screenshot, settled, startProgramAndBrowser } from "./harness.mjs";
 
 // A write-bindings frame (report id 240, command 9) carries slot s at bytes 8 + 4s.
 const isBindingsWrite = (line) => line.startsWith("f009");
@@ -24,16 +24,9 @@ let server;
 let browser;
 let page;
 
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
-});
+before(async () => ({ server, browser, page } = await startProgramAndBrowser()));
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 const callout = (position) => page.locator(`.callout[data-position="${position}"] .callout-box`);
 const panel = () => page.locator(".function-panel");

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, chooseLanguage, closeAll, eventually, openDevicePage, openHome, screenshot, startProgramAndBrowser } from "./harness.mjs";
 
 const ACCENT = "rgb(255, 80, 25)";
 
@@ -15,18 +15,13 @@ let browser;
 let page;
 
 before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
+  ({ server, browser, page } = await startProgramAndBrowser());
   await openHome(page, server);
   await chooseLanguage(page, "English");
   await openDevicePage(page);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 const box = async (locator) => {
   const found = await locator.boundingBox();

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, eventually, executable, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, closeAll, eventually, executable, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
 
 const MACRO_BINDING = 0x70;
 const hex = (bytes) => bytes.map((b) => b.toString(16).padStart(2, "0")).join("");
@@ -49,8 +49,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.stop();
+  await closeAll(browser, server);
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 

@@ -3,7 +3,7 @@
 // and their entrances, the factory reset, the badge, the language switch and the way back.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, eventually, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, closeAll, eventually, screenshot, settled, startProgramAndBrowser } from "./harness.mjs";
 
 const CONNECT_COMMANDS = ["f003", "f030", "f008", "f00e"];
 const commandsOf = (lines) => lines.map((line) => line.slice(0, 4));
@@ -13,9 +13,7 @@ let browser;
 let page;
 
 before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
+  ({ server, browser, page } = await startProgramAndBrowser());
   // Every Web Animation started, with the element's tab panel: entrances are told apart
   // from the page's other animations and counted however quickly they end.
   await page.addInitScript(() => {
@@ -28,10 +26,7 @@ before(async () => {
   });
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 const addButton = () => page.locator("button.add-device");
 const status = () => page.locator(".home-status");

@@ -3,7 +3,7 @@
 // the pressed key is assigned through its row; each assignment checked on the wire log.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, eventually, openDevicePage, openHome, screenshot, settled, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, closeAll, eventually, openDevicePage, openHome, screenshot, settled, startProgramAndBrowser } from "./harness.mjs";
 
 // A write-bindings frame (report id 240, command 9) carries slot s at bytes 8 + 4s.
 const isBindingsWrite = (line) => line.startsWith("f009");
@@ -19,16 +19,9 @@ let server;
 let browser;
 let page;
 
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
-});
+before(async () => ({ server, browser, page } = await startProgramAndBrowser()));
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 const field = () => page.locator(".palette-filter-field");
 const rows = () => page.locator(".sub-tab-panel .palette-rows .palette-row");

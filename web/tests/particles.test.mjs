@@ -3,15 +3,13 @@
 // motion is drawn once and stays still. Frames are counted through the page's own hook.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { eventually, startBrowser, startServer } from "./harness.mjs";
+import { closeAll, eventually, startBrowser, startServer } from "./harness.mjs";
 
 let server;
 before(async () => {
   server = await startServer();
 });
-after(async () => {
-  await server?.stop();
-});
+after(() => closeAll(server));
 
 const field = (page) => page.evaluate(() => window.ktParticles());
 // Resolves after `count` display frames of the page: what a running field would have drawn in.

@@ -2,7 +2,7 @@
 // checked on the wire: what the simulated mouse receives after each action of the user.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, chooseLanguage, eventually, openDevicePage, openHome, screenshot, settingsWrites, settled, startBrowser, startServer } from "./harness.mjs";
+import { animationsEnded, chooseLanguage, closeAll, eventually, openDevicePage, openHome, screenshot, settingsWrites, settled, startProgramAndBrowser } from "./harness.mjs";
 
 const MODEL_STAGES = [800, 1200, 1600, 3200, 6400, 12000];
 
@@ -11,9 +11,7 @@ let browser;
 let page;
 
 before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  page = browser.page;
+  ({ server, browser, page } = await startProgramAndBrowser());
   // The file names the page offers for downloads, before the browser sees them.
   await page.addInitScript(() => {
     window.ktDownloads = [];
@@ -27,10 +25,7 @@ before(async () => {
   await openDevicePage(page);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 // The settings records written since wire position `from`, waiting for at least `count`.
 async function writesSince(from, count = 1) {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { eventually, screenshots, startServer } from "./harness.mjs";
+import { closeAll, eventually, screenshots, startServer } from "./harness.mjs";
 import { startWebKit } from "./webdriver.mjs";
 
 let server;
@@ -16,10 +16,7 @@ before(async () => {
   browser = await startWebKit();
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll(browser, server));
 
 const save = async (name) => writeFileSync(join(screenshots, `webkit-${name}.png`), await browser.screenshot());
 const visible = (css) => browser.visible(css);
