@@ -93,7 +93,12 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   Json macroProfiles;
   auto outcome = loadStoredJson(store_, "mouse_macro", macroProfiles);
   if (outcome == LoadOutcome::Stored) setMacroProfiles(std::move(macroProfiles));
-  if (outcome == LoadOutcome::Damaged) damagedStoreKeys.push_back("mouse_macro");
+  if (outcome == LoadOutcome::Damaged) {
+    // Kept aside already: an empty list takes its place, so the next connection neither finds
+    // it again nor keeps another copy.
+    store_.set("mouse_macro", "[]");
+    damagedStoreKeys.push_back("mouse_macro");
+  }
 
   // 2, 3. The stores of this product; changes land in the profile the store marks active. A
   // list without one (or an empty list) is used as it is: changes then go to position 0,

@@ -7,11 +7,13 @@ const MacroList& MacroStore::initMacro(const std::string& productName) {
   Json loaded;
   MacroList list;
   lastOutcome_ = loadStoredJson(store_, storageKey(), loaded, [&](const Json& j) { list = device::macroLibraryFromJson(j); });
-  if (lastOutcome_ != LoadOutcome::Stored) {
+  if (lastOutcome_ == LoadOutcome::Missing) {
     macroList_.clear();
     if (onChange_) onChange_();
     return macroList_;
   }
+  // A damaged library (kept aside already) is replaced by the empty one at once, so that the
+  // next load neither finds it again nor keeps another copy of it.
   replace(std::move(list));
   return macroList_;
 }

@@ -218,6 +218,11 @@ TEST_F(MacroStoreTest, DamagedLibraryIsKeptAsideAndAnEmptyOneUsed) {
   }
   EXPECT_EQ(kv->get("macro_KT508WX.corrupt"), bad[0]);
   EXPECT_EQ(kv->get("macro_KT508WX.corrupt.3"), bad[2]);
+  // The empty library took its place: loading again finds no damage and keeps no other copy.
+  MacroStore again(*kv);
+  again.initMacro("KT508WX");
+  EXPECT_EQ(again.lastLoadOutcome(), LoadOutcome::Stored);
+  EXPECT_FALSE(kv->get("macro_KT508WX.corrupt.4"));
 }
 
 TEST_F(MacroStoreTest, StoredLibraryKeepsMemberOrderAndUnknownMembers) {

@@ -55,6 +55,34 @@ TEST(FrameViewModel, NoMatchingDeviceLeavesThePageEmptyUntilOneArrives) {
   EXPECT_FALSE(f.frame.connecting()) << "the attempt with an empty name does not take the guard";
 }
 
+TEST(FrameViewModel, StoredListsThatCannotBeReadAreToldOnceWithWhereTheyWereKept) {
+  FrameFixture f;
+  f.store.set("kx_mouse_profiles_KT508WX", R"([{"name":"mine","active":true},7])");
+  f.store.set("macro_KT508WX", "[{oops");
+  f.store.set("mouse_macro", "{}");
+  auto mouse = f.plug();
+  f.grantAll();
+  f.frame.open("KT508WX");
+  f.settle();
+  ASSERT_TRUE(f.page->ctx().state().deviceStatus);
+  auto notices = f.sink.of("notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0]["status"], "error");
+  EXPECT_EQ(notices[0]["title"], "已保存的数据无法读取");
+  EXPECT_EQ(notices[0]["description"], "mouse_macro, kx_mouse_profiles_KT508WX, macro_KT508WX：已另存一份副本（名称后加“.corrupt”），并改用新的数据。");
+  EXPECT_EQ(f.store.get("kx_mouse_profiles_KT508WX.corrupt"), R"([{"name":"mine","active":true},7])");
+
+  // The next connection finds the fresh lists: nothing more to tell, and no second copy.
+  f.unplug(mouse);
+  f.settle();
+  mouse = f.plug();
+  f.settle();
+  ASSERT_TRUE(f.page->ctx().state().deviceStatus);
+  EXPECT_EQ(f.sink.of("notice").size(), 1u);
+  for (const char* key : {"mouse_macro", "kx_mouse_profiles_KT508WX", "macro_KT508WX"})
+    EXPECT_FALSE(f.store.get(std::string(key) + ".corrupt.2")) << key;
+}
+
 TEST(FrameViewModel, RemovalLeavesThePageUnlessMatchModeIsOn) {
   for (bool matchMode : {false, true}) {
     FrameFixture f;

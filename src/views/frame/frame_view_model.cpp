@@ -94,6 +94,24 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
     changed("connecting");
   }
   if (!failure.empty()) page_.sink().consoleError("connectMouse failed: " + failure);
+  tellDamagedStores();
+}
+
+// A stored list that could not be read was set aside while connecting: the user learns it
+// once, with the store keys a copy is kept under (for support), and stays until closing it.
+void FrameViewModel::tellDamagedStores() {
+  auto& damaged = page_.ctx().damagedStoreKeys;
+  if (damaged.empty()) return;
+  std::string keys;
+  for (const auto& key : damaged) keys += (keys.empty() ? "" : ", ") + key;
+  damaged.clear();
+  Notice n;
+  n.status = "error";
+  n.title = page_.translator().t("storedDataDamaged");
+  n.description = page_.translator().t("storedDataKeptAside", {{"keys", keys}});
+  n.durationMs = 0;
+  n.closable = true;
+  page_.sink().notice(n);
 }
 
 // Every granted device counts, not only the page's mouse: the page cannot tell which of a

@@ -40,6 +40,7 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
  private:
   // Runs `connectMouse` without waiting; `guarded` sets and clears the connecting guard.
   void connect(std::string productName, bool guarded);
+  void tellDamagedStores();
   boost::asio::awaitable<void> connectAndReport(std::string productName, bool guarded);
   void onRemoved();
   void leave();
