@@ -383,6 +383,7 @@ def desktop(build):
             home_by_process = process.pss_by_process()
             home_private = process.private_by_process()
             shown_cpu, shown_fps = cpu_and_frames(process)
+            shown_draw = (process.probe() or {}).get("draw")
             window = desk.find_window()
             other = OtherWindow()
             time.sleep(1.5)  # the probe's next line shows the paused count
@@ -420,6 +421,11 @@ def desktop(build):
         row("desktop: particle frames delivered, shown and focused", ">= 55 frames/s",
             f"{canvas_fps:.1f} frames/s (full-window canvas)", round(shown_fps, 1), shown_fps / canvas_fps,
             shown_fps >= 55, " frames/s")
+        if shown_draw:
+            # The script's drawing of a frame (fill, halos, 600 sprites), the rest of the CPU
+            # being the engine's painting and sending of the whole window, as the floor's.
+            row("desktop: particle frame's own drawing, mean / p95", "-", "-",
+                f"{shown_draw['mean']:.2f} / {shown_draw['p95']:.0f}", unit=" ms")
         row("desktop: CPU, shown, another window focused", "<= 2 %", "-", round(unfocused_cpu, 2), None,
             unfocused_cpu <= 2, " %")
         row("desktop: particle frames drawn meanwhile", "0", "-", unfocused_frames, None, unfocused_frames == 0)
