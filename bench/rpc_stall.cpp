@@ -8,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "context/kv_store.h"
@@ -51,24 +52,29 @@ struct Bench {
   }
 
   // Runs `text` on the page while the other page asks for its state, one request after the
-  // other; the longest time between two of the other page's answers.
+  // other; the longest time between two of the other page's answers. The other page's loop
+  // ends with the first answer after the request's, so a request that holds the loop for a
+  // whole turn is counted in its own case, and the loop is gone before the next case starts.
   double stall(const std::string& text) {
     bool done = false;
+    bool finished = false;
     int answered = 0;
     Clock::duration longest{};
     asio::co_spawn(
         sim.io,
         [&]() -> asio::awaitable<void> {
           auto last = Clock::now();
-          while (!done) {
+          for (;;) {
             auto answer = co_await router.dispatch(other, R"({"id":1,"method":"registry.devices"})");
             (void)answer;
             ++answered;
             const auto now = Clock::now();
             longest = std::max(longest, now - last);
             last = now;
+            if (done) break;
             co_await asio::post(sim.io, asio::use_awaitable);
           }
+          finished = true;
         },
         asio::detached);
     // The heavy request starts once the other page is being served.
@@ -81,9 +87,11 @@ struct Bench {
           done = true;
         },
         asio::detached);
-    sim.runUntil([&] { return done; }, std::chrono::minutes(5));
-    // The other page's loop sees `done` on its next turn.
-    sim.runUntil([&] { return true; });
+    sim.runUntil([&] { return finished; }, std::chrono::minutes(5));
+    if (!finished) {
+      std::fprintf(stderr, "the request or the other page's loop did not end\n");
+      std::exit(2);
+    }
     return ms(longest);
   }
 };

@@ -182,17 +182,28 @@ class Process:
                 pass
         return total / 1024
 
-    def pss_by_process(self):
-        """MB of PSS per process name (the program, the web and network processes)."""
+    def by_process(self, fields):
+        """MB per process name (the program, the web and network processes) of the sum of the
+        smaps_rollup `fields`."""
         found = {}
         for pid in self.pids():
             try:
                 with open(f"/proc/{pid}/comm") as f:
                     name = f.read().strip()
+                with open(f"/proc/{pid}/smaps_rollup") as f:
+                    kb = sum(int(line.split()[1]) for line in f if line.split()[0] in fields)
             except OSError:
                 continue
-            found[name] = found.get(name, 0) + desk.pss_kb(pid) / 1024
+            found[name] = found.get(name, 0) + kb / 1024
         return found
+
+    def pss_by_process(self):
+        return self.by_process({"Pss:"})
+
+    def private_by_process(self):
+        """Pages no other process maps: unlike PSS, the other web engines on the machine do not
+        change it, so ours and the floor's compare within a run."""
+        return self.by_process({"Private_Clean:", "Private_Dirty:"})
 
     def probe(self):
         """The window's last bench probe (src/shell/desktop_bench_probe.h), or None."""
@@ -352,6 +363,7 @@ def desktop(build):
         trivial_pss = process.pss_mb()
         trivial_rss = process.rss_mb()
         trivial_by_process = process.pss_by_process()
+        trivial_private = process.private_by_process()
         process.stop()
         _, _, process = first_paint([host, "canvas"])
         time.sleep(2)
@@ -369,7 +381,9 @@ def desktop(build):
             home_pss = process.pss_mb()
             home_rss = process.rss_mb()
             home_by_process = process.pss_by_process()
+            home_private = process.private_by_process()
             shown_cpu, shown_fps = cpu_and_frames(process)
+            shown_draw = (process.probe() or {}).get("draw")
             window = desk.find_window()
             other = OtherWindow()
             time.sleep(1.5)  # the probe's next line shows the paused count
@@ -407,6 +421,11 @@ def desktop(build):
         row("desktop: particle frames delivered, shown and focused", ">= 55 frames/s",
             f"{canvas_fps:.1f} frames/s (full-window canvas)", round(shown_fps, 1), shown_fps / canvas_fps,
             shown_fps >= 55, " frames/s")
+        if shown_draw:
+            # The script's drawing of a frame (fill, halos, 600 sprites), the rest of the CPU
+            # being the engine's painting and sending of the whole window, as the floor's.
+            row("desktop: particle frame's own drawing, mean / p95", "-", "-",
+                f"{shown_draw['mean']:.2f} / {shown_draw['p95']:.0f}", unit=" ms")
         row("desktop: CPU, shown, another window focused", "<= 2 %", "-", round(unfocused_cpu, 2), None,
             unfocused_cpu <= 2, " %")
         row("desktop: particle frames drawn meanwhile", "0", "-", unfocused_frames, None, unfocused_frames == 0)
@@ -417,11 +436,13 @@ def desktop(build):
         row("  (total RSS, which other programs do not change)", "-", f"{trivial_rss:.0f} MB", round(home_rss, 1),
             home_rss / trivial_rss, None, " MB")
         # The window's own process carries its name; the floor's is the benchmark's window.
-        floor_own = trivial_by_process.pop("bench_engine_fl", 0)
-        for name in sorted(home_by_process):
-            floor = floor_own if name.startswith("kt508wx") else trivial_by_process.get(name, 0)
-            row(f"  PSS of {name}", "-", f"{floor:.1f} MB", round(home_by_process[name], 1),
-                home_by_process[name] / floor if floor else None, None, " MB")
+        for label, floors, ours in [("PSS", trivial_by_process, home_by_process),
+                                    ("private memory", trivial_private, home_private)]:
+            floor_own = floors.get("bench_engine_fl", 0)
+            for name in sorted(ours):
+                floor = floor_own if name.startswith("kt508wx") else floors.get(name, 0)
+                row(f"  {label} of {name}", "-", f"{floor:.1f} MB", round(ours[name], 1),
+                    ours[name] / floor if floor else None, None, " MB")
         row("device page: total PSS (benchmark's window + --serve)", "<= 200 MB", f"{trivial_pss:.0f} MB",
             round(detail_pss, 1), detail_pss / trivial_pss, detail_pss <= 200, " MB")
         row("  (total RSS)", "-", f"{trivial_rss:.0f} MB", round(detail_rss, 1), detail_rss / trivial_rss, None, " MB")

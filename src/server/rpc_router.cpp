@@ -15,6 +15,13 @@ struct ParsedRequest {
   int errorCode = 0;
 };
 
+// Keeps the members of the top-level object whose values are plain (no object or array).
+bool topLevelOnly(int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+  using Event = nlohmann::json::parse_event_t;
+  if (event == Event::object_start || event == Event::array_start) return depth == 0;
+  return depth <= 1;
+}
+
 // Everything that can be said about a message before running it, outside the coroutine so
 // that no braced list ends up inside a co_await.
 ParsedRequest parseRequest(const std::string& text, const std::map<std::string, RpcMethod, std::less<>>& methods) {
@@ -25,9 +32,12 @@ ParsedRequest parseRequest(const std::string& text, const std::map<std::string, 
     request.error = "the message is not valid JSON";
     return request;
   }
-  // The parser itself keeps no stack of its own per level, so a deep message is read to find
-  // its id; its params never reach a method (the conversions there recurse per level).
-  auto message = nlohmann::json::parse(text, nullptr, false);
+  // A message that nests too deep is read only for its id and method, which are on its top
+  // level: nothing below is built (a megabyte of brackets would cost the loop a tree of half a
+  // million arrays). Its params never reach a method (the conversions there recurse per level).
+  auto message = problem == JsonTextProblem::TooDeep
+                     ? nlohmann::json::parse(text, topLevelOnly, false)
+                     : nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded()) {
     request.errorCode = RpcErrorCode::ParseError;
     request.error = "the message is not valid JSON";

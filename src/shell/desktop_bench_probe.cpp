@@ -9,6 +9,12 @@ namespace {
 
 constexpr const char* kProbeScript = R"js(JSON.stringify({
   frames: window.ktParticles ? window.ktParticles().frames : -1,
+  draw: (() => {
+    const times = (window.ktParticleFrameTimes ? window.ktParticleFrameTimes() : []).sort((a, b) => a - b);
+    // The engine's clock counts whole milliseconds: the mean of many frames is finer.
+    return times.length ? { mean: times.reduce((a, b) => a + b, 0) / times.length,
+                            p95: times[Math.floor(times.length * 0.95)] } : null;
+  })(),
   origin: performance.timeOrigin,
   navigation: performance.getEntriesByType("navigation").map((e) => ({
     responseEnd: e.responseEnd, domContentLoaded: e.domContentLoadedEventEnd, load: e.loadEventEnd }))[0] ?? null,

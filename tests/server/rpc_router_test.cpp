@@ -91,6 +91,14 @@ TEST_F(RpcFixture, DeepParamsAreRefusedBeforeTheMethodRuns) {
       EXPECT_EQ(message.find("at most 64 levels") != std::string::npos, levels + 2 > 64) << method << ": " << message;
     }
   }
+  // A deep message is read only for its top level: its id and method are found wherever they
+  // stand, and an unknown method is still named as such.
+  for (const auto& [method, code] : {std::pair{"api.setMouseKeys", RpcErrorCode::InvalidParams},
+                                     std::pair{"api.noSuchMethod", RpcErrorCode::MethodNotFound}}) {
+    auto answer = call(R"({"params":{"keys":)" + nested(400000) + R"(},"method":")" + method + R"(","id":"after"})");
+    EXPECT_EQ(answer["id"], "after") << method;
+    EXPECT_EQ(answer["error"]["code"], code) << method;
+  }
   EXPECT_TRUE(call(R"({"id":9,"method":"registry.devices"})")["result"].is_array());
 }
 
