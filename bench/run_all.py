@@ -331,6 +331,20 @@ def breakdown(page):
             row(f"first paint breakdown: {label}", "-", "-", round(origin + at), unit=" ms")
 
 
+def field_page_file(folder):
+    """bench/field_page.ts bundled into a page of its own in `folder`; None without esbuild."""
+    esbuild = os.path.join(ROOT, "web/node_modules/.bin/esbuild")
+    if not os.path.exists(esbuild):
+        return None
+    script = run([esbuild, os.path.join(HERE, "field_page.ts"), "--bundle", "--format=iife"])
+    page = os.path.join(folder, "field.html")
+    with open(page, "w", encoding="utf-8") as out:
+        out.write('<!doctype html><html><head><meta charset="utf-8"><title>KT508WX</title></head>'
+                  '<body style="margin:0;background:#000428;overflow:hidden"><script>' + script +
+                  "</script></body></html>")
+    return page
+
+
 def desktop(build):
     program = os.path.join(build, "src/kt508wx")
     host = os.path.join(build, "bench/bench_engine_floor")
@@ -369,6 +383,17 @@ def desktop(build):
         time.sleep(2)
         canvas_cpu, canvas_fps = cpu_and_frames(process)
         process.stop()
+
+        # The particle field alone in the bare window (bench/field_page.ts): what the engine
+        # takes to draw the field itself, against which ours shows what the views add.
+        field_page = field_page_file(data)
+        field_cpu = field_pss = None
+        if field_page:
+            _, _, process = first_paint([host, "file://" + field_page])
+            time.sleep(2)
+            field_pss = process.pss_mb()
+            field_cpu, field_fps = cpu_and_frames(process)
+            process.stop()
 
         # Ours in the desktop program, its page's frames read through the window's probe: the
         # first paint's breakdown, PSS, CPU and frames shown and focused, unfocused, closed to
@@ -418,6 +443,9 @@ def desktop(build):
 
         row("desktop: CPU, home shown and focused", "<= 1.3x floor", f"{canvas_cpu:.1f} % (full-window canvas, "
             f"{canvas_fps:.0f} frames/s)", round(shown_cpu, 1), shown_cpu / canvas_cpu, shown_cpu / canvas_cpu <= 1.3, " %")
+        if field_cpu:
+            row("  (against the particle field alone in the bare window)", "-",
+                f"{field_cpu:.1f} % ({field_fps:.0f} frames/s)", round(shown_cpu, 1), shown_cpu / field_cpu, None, " %")
         row("desktop: particle frames delivered, shown and focused", ">= 55 frames/s",
             f"{canvas_fps:.1f} frames/s (full-window canvas)", round(shown_fps, 1), shown_fps / canvas_fps,
             shown_fps >= 55, " frames/s")
@@ -433,6 +461,9 @@ def desktop(build):
         row("desktop: total PSS, home with the animation", "<= 200 MB", f"{trivial_pss:.0f} MB (bare window, "
             "trivial page)", round(home_pss, 1), home_pss / trivial_pss, home_pss <= 200, " MB")
         row("  (ours minus floor)", "-", "-", round(home_pss - trivial_pss, 1), unit=" MB")
+        if field_pss:
+            row("  (against the particle field alone in the bare window)", "-", f"{field_pss:.0f} MB",
+                round(home_pss, 1), home_pss / field_pss, None, " MB")
         row("  (total RSS, which other programs do not change)", "-", f"{trivial_rss:.0f} MB", round(home_rss, 1),
             home_rss / trivial_rss, None, " MB")
         # The window's own process carries its name; the floor's is the benchmark's window.
