@@ -42,9 +42,7 @@ namespace {
 // A list of records as the store writes it.
 template <class List>
 std::string storedText(const List& list) {
-  Json out = Json::array();
-  for (const auto& item : list) out.push_back(item);
-  return out.dump();
+  return kt::recordJson(list).dump();
 }
 
 // The products the child saves for: each has its own profile and macro keys.

@@ -91,7 +91,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
 
   // 1. The library of stored macro profiles; a damaged value is set aside, not fatal.
   Json macroProfiles;
-  auto outcome = loadStoredJson(store_, "mouse_macro", macroProfiles);
+  auto outcome = loadStoredJson(store_, "mouse_macro", [&](Json j) { macroProfiles = std::move(j); });
   if (outcome == LoadOutcome::Stored) setMacroProfiles(std::move(macroProfiles));
   if (outcome == LoadOutcome::Damaged) {
     // Kept aside already: an empty list takes its place, so the next connection neither finds

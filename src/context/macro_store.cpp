@@ -1,12 +1,13 @@
 #include "context/macro_store.h"
 
+#include "base/records.h"
+
 namespace kt::context {
 
 const MacroList& MacroStore::initMacro(const std::string& productName) {
   productName_ = productName;
-  Json loaded;
   MacroList list;
-  lastOutcome_ = loadStoredJson(store_, storageKey(), loaded, [&](const Json& j) { list = device::macroLibraryFromJson(j); });
+  lastOutcome_ = loadStoredJson(store_, storageKey(), [&](Json j) { list = device::macroLibraryFromJson(j); });
   if (lastOutcome_ == LoadOutcome::Missing) {
     macroList_.clear();
     if (onChange_) onChange_();
@@ -21,9 +22,7 @@ const MacroList& MacroStore::initMacro(const std::string& productName) {
 void MacroStore::replace(MacroList list) {
   // Unlike profiles, an empty library is written too: otherwise deleting the last macro
   // would leave it stored, and it would come back at the next load.
-  auto stored = Json::array();
-  for (const auto& macro : list) stored.push_back(macro);
-  store_.set(storageKey(), stored.dump());
+  store_.set(storageKey(), kt::recordJson(list).dump());
   macroList_ = std::move(list);
   if (onChange_) onChange_();
 }

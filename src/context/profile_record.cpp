@@ -30,11 +30,7 @@ void to_json(OJson& j, const Profile& p) {
   // A stored mark stays as it was while it means the same ("active" may be missing, or hold
   // something else than true, on a profile not in use).
   if (!fromStore || p.active != markedActive(p.source)) j["active"] = p.active;
-  if (p.mouseKeys) {
-    auto keys = OJson::array();
-    for (const auto& key : *p.mouseKeys) keys.push_back(key);
-    j["mouseKeys"] = std::move(keys);
-  }
+  if (p.mouseKeys) j["mouseKeys"] = kt::recordJson(*p.mouseKeys);
   if (p.defaultConfig) j["defaultConfig"] = *p.defaultConfig;
 }
 
@@ -65,12 +61,6 @@ std::vector<Profile> profileListFromJson(const OJson& j) {
     }
   }
   return list;
-}
-
-OJson profileListJson(const std::vector<Profile>& list) {
-  auto out = OJson::array();
-  for (const auto& p : list) out.push_back(p);
-  return out;
 }
 
 }  // namespace kt::context

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/records.h"
 #include "model/mouse_records.h"
 
 namespace kt::context {
@@ -35,7 +36,7 @@ void to_json(nlohmann::ordered_json& j, const Profile& profile);
 void from_json(const nlohmann::ordered_json& j, Profile& profile);
 
 // Throws device::RecordFormatError naming the position when an item is not an object.
+// Its JSON, as every list of records: kt::recordJson(list).
 std::vector<Profile> profileListFromJson(const nlohmann::ordered_json& j);
-nlohmann::ordered_json profileListJson(const std::vector<Profile>& list);
 
 }  // namespace kt::context

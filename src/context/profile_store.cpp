@@ -48,17 +48,16 @@ const std::vector<Profile>& builtinProfileList() {
   return list;
 }
 
-LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out,
-                           const std::function<void(const Json&)>& take) {
+LoadOutcome loadStoredJson(KvStore& store, const std::string& key, const std::function<void(Json)>& take) {
   auto text = store.get(key);
   if (!text) return LoadOutcome::Missing;
   auto parsed = Json::parse(*text, nullptr, false);
   bool noValue = !parsed.is_discarded() && (parsed.is_null() || parsed == false || parsed == 0 || parsed == "");
   if (noValue) return LoadOutcome::Missing;
   std::string problem = parsed.is_discarded() ? "not JSON" : !parsed.is_array() ? "not a list" : "";
-  if (problem.empty() && take) {
+  if (problem.empty()) {
     try {
-      take(parsed);
+      take(std::move(parsed));
     } catch (const device::RecordFormatError& e) {
       problem = e.what();
     }
@@ -73,22 +72,20 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out,
              backup + "\" and a fresh list is used");
     return LoadOutcome::Damaged;
   }
-  out = std::move(parsed);
   return LoadOutcome::Stored;
 }
 
 bool ProfileStore::initProfiles(const std::string& productName) {
   productName_ = productName;
-  Json loaded;
   std::vector<Profile> list;
-  lastOutcome_ = loadStoredJson(store_, storageKey(), loaded, [&](const Json& j) { list = profileListFromJson(j); });
+  lastOutcome_ = loadStoredJson(store_, storageKey(), [&](Json j) { list = profileListFromJson(j); });
   replace(lastOutcome_ == LoadOutcome::Stored ? std::move(list) : builtinProfileList());
   return lastOutcome_ == LoadOutcome::Stored;
 }
 
 void ProfileStore::replace(std::vector<Profile> list) {
   // An empty list is never written: the next start would find no profile to land changes in.
-  if (!list.empty()) store_.set(storageKey(), profileListJson(list).dump());
+  if (!list.empty()) store_.set(storageKey(), kt::recordJson(list).dump());
   profiles_ = std::move(list);
   if (onChange_) onChange_();
 }

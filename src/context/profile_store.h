@@ -73,12 +73,11 @@ class ProfileStore {
   std::function<void()> onChange_;
 };
 
-// Reads a JSON list stored under `key` and hands it to `take` (when given), which makes its
-// records of it and throws device::RecordFormatError for a list it cannot take. Null, false,
+// Reads a JSON list stored under `key` and hands it to `take`, which keeps it (making its
+// records of it) and throws device::RecordFormatError for a list it cannot take. Null, false,
 // 0 and empty text count as no value. A text that is not JSON, not a list, or not one `take`
 // takes, is copied to key + ".corrupt" (or the first free key + ".corrupt.N" when that holds
 // an earlier copy) and reported as Damaged.
-LoadOutcome loadStoredJson(KvStore& store, const std::string& key, Json& out,
-                           const std::function<void(const Json&)>& take = {});
+LoadOutcome loadStoredJson(KvStore& store, const std::string& key, const std::function<void(Json)>& take);
 
 }  // namespace kt::context

@@ -1,5 +1,7 @@
 #include "model/macro_records.h"
 
+#include "base/records.h"
+
 namespace kt::device {
 
 namespace {
@@ -56,9 +58,7 @@ void to_json(nlohmann::ordered_json& j, const Macro& m) {
   j = m.source.is_object() ? m.source : nlohmann::ordered_json::object();
   j["name"] = m.name;
   writeIntField(j, "type", m.type);
-  auto actions = nlohmann::ordered_json::array();
-  for (const auto& a : m.actions) actions.push_back(a);
-  j["actions"] = std::move(actions);
+  j["actions"] = kt::recordJson(m.actions);
 }
 
 void from_json(const nlohmann::ordered_json& j, Macro& m) {

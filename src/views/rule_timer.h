@@ -34,8 +34,7 @@ template <class Handler>
 void waitRuleTimer(device::CoreTimer& timer, Handler handler) {
   timer.async_wait([handler = std::move(handler), mark = std::make_shared<detail::ArmedMark>()](
                        const boost::system::error_code& ec) mutable {
-    auto armed = std::move(mark);
-    armed.reset();
+    mark.reset();
     handler(ec);
   });
 }

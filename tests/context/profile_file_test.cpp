@@ -6,9 +6,15 @@
 namespace kt::context {
 namespace {
 
+Profile named(std::string name) {
+  Profile profile;
+  profile.name = std::move(name);
+  return profile;
+}
+
 std::vector<Profile> profilesNamed(std::initializer_list<const char*> names) {
   std::vector<Profile> list;
-  for (const char* n : names) list.push_back(Profile{.name = n});
+  for (const char* n : names) list.push_back(named(n));
   return list;
 }
 
@@ -21,7 +27,7 @@ TEST(ProfileFile, ExportKeepsTheStoredMemberOrderWithoutWhitespace) {
             R"("keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0}],)"
             R"("defaultConfig":{"report_rate":3,"dpi_index":2,"zeta":1,"alpha":2}}})");
   // Names keep their characters as UTF-8.
-  EXPECT_NE(exportProfileText("KT508WX", Profile{.name = "游戏 \"x\""}).find(R"("游戏 \"x\"")"), std::string::npos);
+  EXPECT_NE(exportProfileText("KT508WX", named("游戏 \"x\"")).find(R"("游戏 \"x\"")"), std::string::npos);
 }
 
 TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {

@@ -19,12 +19,8 @@ struct StoreFixture : ::testing::Test {
 };
 
 // The lists in their stored form.
-Json listOf(const ProfileStore& store) { return profileListJson(store.profiles()); }
-Json listOf(const MacroList& list) {
-  Json out = Json::array();
-  for (const auto& macro : list) out.push_back(macro);
-  return out;
-}
+Json listOf(const ProfileStore& store) { return kt::recordJson(store.profiles()); }
+Json listOf(const MacroList& list) { return kt::recordJson(list); }
 
 Json threeProfiles(int active) {
   Json list = Json::array();
@@ -90,7 +86,7 @@ TEST_F(ProfileStoreTest, TheLastProfileIsNeverDeleted) {
   profiles.initProfiles("KT508WX");
   EXPECT_THROW(profiles.delProfile(0), std::logic_error);
   EXPECT_EQ(profiles.profiles(), builtinProfileList());
-  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), profileListJson(builtinProfileList()));
+  EXPECT_EQ(stored("kx_mouse_profiles_KT508WX"), kt::recordJson(builtinProfileList()));
 }
 
 TEST_F(ProfileStoreTest, ActivationChangeAndOutOfRangeUpdates) {
@@ -244,7 +240,7 @@ namespace kt::context {
 namespace {
 
 TEST(FactoryDefaults, TheBuiltinProfileListIsTheOneProductsStartFrom) {
-  const Json list = profileListJson(builtinProfileList());
+  const Json list = kt::recordJson(builtinProfileList());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["name"], "onboardConfig");
   EXPECT_EQ(list[0]["active"], true);

@@ -2,6 +2,7 @@
 // round trip, and bad shapes are refused with a message.
 #include <gtest/gtest.h>
 
+#include "base/records.h"
 #include "model/macro_records.h"
 #include "model/mouse_records.h"
 
@@ -66,9 +67,7 @@ TEST(MacroRecord, RoundTripKeepsBothWebCodeFormsAndUnknownMembers) {
   EXPECT_EQ(actions[1].delay, 30);
   EXPECT_EQ(actions[1].webCode, MacroWebCode());
   EXPECT_EQ(actions[2].webCode, MacroWebCode(std::int64_t{2}));
-  Json back = Json::array();
-  for (const auto& m : library) back.push_back(m);
-  EXPECT_EQ(back.dump(), text);
+  EXPECT_EQ(kt::recordJson(library).dump(), text);
 }
 
 TEST(MacroRecord, BadShapesAreRefusedWithThePosition) {

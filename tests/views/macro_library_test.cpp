@@ -41,7 +41,7 @@ struct LibraryFixture : DevicePageFixture {
   explicit LibraryFixture(const MouseFactory& make = {}) : DevicePageFixture(make) { connect(); }
 
   Json dialog() { return library().snapshot()["dialog"]; }
-  Json macros() { Json out = Json::array(); for (const auto& m : ctx().macro().macroList()) out.push_back(m); return out; }
+  Json macros() { return kt::recordJson(ctx().macro().macroList()); }
   void bind(int position, int type, int code1, int code3, const std::string& name) {
     auto keys = withBinding(bindings(), position, name, type, code1, 0, code3);
     // Held by the context and the profile, as after earlier assignments; nothing is sent.

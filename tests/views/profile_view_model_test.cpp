@@ -20,7 +20,7 @@ struct ProfileFixture : SettingsFixture {
     settle();
   }
   // The list in its stored form.
-  Json profiles() { return context::profileListJson(ctx().profile().profiles()); }
+  Json profiles() { return kt::recordJson(ctx().profile().profiles()); }
   void setProfiles(const Json& list) { ctx().profile().setProfiles(context::profileListFromJson(list)); }
   std::vector<std::string> names() {
     std::vector<std::string> out;

@@ -89,7 +89,7 @@ void MacroLibraryViewModel::openCreate() {
   if (dialog_) throw std::logic_error("a macro dialog is already open");
   if (page_.ctx().macro().macroList().size() >= kMaxMacros)
     throw std::logic_error("the library holds 32 macros, as many as the mouse takes");
-  dialog_ = Dialog{DialogKind::Create};
+  dialog_ = Dialog{};  // a create dialog
   page_.holdLeave(true);
   device::Macro fresh;
   fresh.type = kNoMode;
@@ -101,7 +101,9 @@ void MacroLibraryViewModel::openEdit(std::size_t position) {
   if (dialog_) throw std::logic_error("a macro dialog is already open");
   const auto& list = page_.ctx().macro().macroList();
   if (position >= list.size()) throw std::invalid_argument("there is no macro at position " + std::to_string(position));
-  dialog_ = Dialog{DialogKind::Edit, position};
+  dialog_ = Dialog{};
+  dialog_->kind = DialogKind::Edit;
+  dialog_->position = position;
   page_.holdLeave(true);
   editor().open(list[position]);
   dialog_->lastSaved = editor().macro();
