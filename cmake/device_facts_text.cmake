@@ -1,5 +1,5 @@
 # Script mode (cmake -P): writes resources/device_facts.json into a C++ source as the text that
-# src/model/device_facts.cpp parses, a constant the program has before any static is set up
+# src/records/device_facts.cpp parses, a constant the program has before any static is set up
 # (the simulated mouse's ids are read while statics are). A file that is not JSON, or whose
 # vendor list this build cannot read, fails the build here.
 #   cmake -DINPUT=<device_facts.json> -DOUTPUT=<generated .cpp> -P device_facts_text.cmake

@@ -35,7 +35,7 @@
 #include "link/command_channel.h"
 #include "hid/hid_service.h"
 #include "protocol/macro_image.h"
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 #include "protocol/mouse_protocol.h"
 #include "i18n/translator.h"
 #include "sim/sim_backend.h"

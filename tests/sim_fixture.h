@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "link/command_channel.h"
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 #include "hid/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"

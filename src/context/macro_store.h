@@ -9,7 +9,7 @@
 #include <string>
 
 #include "context/profile_store.h"
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 
 namespace kt::context {
 

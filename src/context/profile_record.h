@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/records.h"
-#include "model/mouse_records.h"
+#include "records/mouse_records.h"
 
 namespace kt::context {
 

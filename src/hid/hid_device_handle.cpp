@@ -3,7 +3,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 
 #include "base/console.h"
 

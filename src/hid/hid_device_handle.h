@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hid/hid_registry.h"
-#include "link/pending_operation.h"
+#include "async/pending_operation.h"
 
 namespace kt::device {
 

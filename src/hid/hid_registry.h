@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/device_facts.h"  // DeviceType; the vendor ids
+#include "records/device_facts.h"  // DeviceType; the vendor ids
 #include "hid/hid_service.h"
 
 namespace kt::device {

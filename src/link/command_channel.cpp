@@ -4,7 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 
 #include "base/console.h"
 

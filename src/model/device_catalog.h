@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model_parts.h"
-#include "model/mouse_records.h"
+#include "records/model_parts.h"
+#include "records/mouse_records.h"
 
 namespace kt::device {
 

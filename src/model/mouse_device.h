@@ -16,8 +16,8 @@
 #include "model/device_catalog.h"
 #include "protocol/device_notifications.h"
 #include "protocol/macro_image.h"
-#include "model/macro_records.h"
-#include "model/mouse_records.h"
+#include "records/macro_records.h"
+#include "records/mouse_records.h"
 
 namespace kt::device {
 

@@ -5,7 +5,7 @@
 
 #include "base/console.h"
 #include "model/mouse_device.h"
-#include "link/pending_operation.h"
+#include "async/pending_operation.h"
 
 namespace kt::device {
 

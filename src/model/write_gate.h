@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/model_parts.h"
-#include "model/mouse_records.h"
+#include "records/model_parts.h"
+#include "records/mouse_records.h"
 #include <nlohmann/json.hpp>
 
 namespace kt::device {

@@ -5,7 +5,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 #include "protocol/mouse_protocol.h"
 
 namespace kt::device {

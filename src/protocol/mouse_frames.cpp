@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 
 namespace kt::device {
 

@@ -13,7 +13,7 @@
 
 #include "base/bytes.h"
 #include "protocol/mouse_protocol.h"
-#include "model/mouse_records.h"
+#include "records/mouse_records.h"
 
 namespace kt::device {
 

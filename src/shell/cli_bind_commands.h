@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "model/mouse_records.h"
+#include "records/mouse_records.h"
 #include "i18n/translator.h"
 #include "shell/cli_commands.h"
 

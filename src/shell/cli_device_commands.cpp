@@ -16,7 +16,7 @@
 #include "model/mouse_device.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_connect.h"
-#include "model/record_fields.h"
+#include "records/record_fields.h"
 #include "views/keys/macro_edit_rules.h"
 
 namespace kt::shell {

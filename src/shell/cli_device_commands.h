@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 #include "shell/cli_commands.h"
 
 namespace kt::shell {

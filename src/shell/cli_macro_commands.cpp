@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_input.h"
-#include "link/pending_operation.h"
+#include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
 #include "views/keys/macro_editor_view_model.h"

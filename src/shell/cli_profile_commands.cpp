@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/paths.h"
-#include "link/pending_operation.h"
+#include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
 #include "context/profile_file.h"

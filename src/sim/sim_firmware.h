@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "model/mouse_records.h"
+#include "records/mouse_records.h"
 
 namespace kt::sim {
 

@@ -6,7 +6,7 @@
 
 #include "base/console.h"
 #include "base/paths.h"
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 
 namespace kt::sim {
 

@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "link/pending_operation.h"
+#include "async/pending_operation.h"
 
 namespace kt::views {
 

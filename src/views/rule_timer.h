@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 
 namespace kt::views {
 

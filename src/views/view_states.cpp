@@ -27,9 +27,7 @@ std::string viewStatesTypeScript() {
   ProfileViewModel::description().writeTypeScript(types);
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
-         "import type { PaletteId } from \"./rpc-types-keys\";\n"
-         "import type { MouseConfig, MouseKey, StoredProfile } from \"./rpc-types-ctx\";\n"
-         "import type { Macro } from \"./rpc-types-api\";\n\n" +
+         "import type { Macro, MouseConfig, MouseKey, StoredProfile, PaletteId } from \"./record-types\";\n\n" +
          types.text();
 }
 

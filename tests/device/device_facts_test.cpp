@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 #include "hid/hid_registry.h"
 #include "protocol/mouse_frames.h"
 #include "mouse_fixture.h"

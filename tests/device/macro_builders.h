@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 
 namespace kt::testing {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/records.h"
-#include "model/macro_records.h"
-#include "model/mouse_records.h"
+#include "records/macro_records.h"
+#include "records/mouse_records.h"
 
 namespace kt::device {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 #include "hid/hid_registry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/model_parts.h"
+#include "records/model_parts.h"
 #include "views/device_page.h"
 #include "views/state_description.h"
 #include "views/view_states.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 #include <chrono>
 #include <memory>
 #include <vector>

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/macro_records.h"
-#include "model/mouse_records.h"
+#include "records/macro_records.h"
+#include "records/mouse_records.h"
 
 namespace kt::views {
 

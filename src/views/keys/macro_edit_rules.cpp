@@ -6,7 +6,7 @@
 #include <random>
 
 #include "protocol/macro_image.h"
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 
 namespace kt::views {
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 #include "protocol/macro_image.h"
 #include "view_limits.h"
 

@@ -1,12 +1,12 @@
 #include "views/settings/dpi_view_model.h"
 
 #include <algorithm>
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 #include <cmath>
 #include <stdexcept>
 
 #include "base/console.h"
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 #include "views/settings/settings_write.h"
 #include "views/rule_timer.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "link/core_clock.h"
-#include "model/model_parts.h"
+#include "async/core_clock.h"
+#include "records/model_parts.h"
 #include "views/device_page.h"
 #include "views/state_description.h"
 

@@ -1,20 +1,7 @@
 // The connected device object's operations, as `window.API` offers them to code outside the
 // views. Each works on the device page's current device object.
-import type { MouseConfig, MouseKey } from "./rpc-types-ctx";
-
-export interface MacroAction {
-  id?: string;
-  type: number;
-  webCode?: string | number;
-  action?: string;
-  delay?: number;
-}
-
-export interface Macro {
-  name: string;
-  type: number;
-  actions: MacroAction[];
-}
+import type { Macro, MouseConfig, MouseKey } from "./record-types";
+export type { Macro, MacroAction } from "./record-types";
 
 export interface ModelDefaults {
   keysLayout: unknown[];

@@ -3,27 +3,7 @@
 import type { DeviceContextState } from "./view-states";
 export type { DeviceContextState, DpiConfig } from "./view-states";
 
-export interface MouseKey {
-  index: number;
-  keyValue: string;
-  keyName: string;
-  lang: string;
-  type: number;
-  code1: number;
-  code2: number;
-  code3: number;
-}
-
-export type MouseConfig = Record<string, number>;
-
-// A stored profile: members this version does not know travel too.
-export interface StoredProfile {
-  name?: unknown;
-  active?: unknown;
-  mouseKeys?: unknown;
-  defaultConfig?: unknown;
-  [member: string]: unknown;
-}
+export type { MouseConfig, MouseKey, StoredProfile } from "./record-types";
 
 export type DeviceTab = "mousekey" | "mousedpi" | "mouseconfig" | "mousesetting";
 

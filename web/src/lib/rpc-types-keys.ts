@@ -2,7 +2,8 @@
 import type { KeysState } from "./view-states";
 export type { PaletteRow, PaletteGroup, Palette, CalloutLayout, Callout, KeysState } from "./view-states";
 
-export type PaletteId = "systemKey" | "keyboardKey" | "order";
+import type { PaletteId } from "./record-types";
+export type { PaletteId } from "./record-types";
 
 // What a drag from a palette row or a macro row carries, as JSON text under "keyCode".
 export interface KeyDragPayload {

@@ -1,8 +1,6 @@
 // Written from the state descriptions of the view models (src/views/) by
 // scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.
-import type { PaletteId } from "./rpc-types-keys";
-import type { MouseConfig, MouseKey, StoredProfile } from "./rpc-types-ctx";
-import type { Macro } from "./rpc-types-api";
+import type { Macro, MouseConfig, MouseKey, StoredProfile, PaletteId } from "./record-types";
 
 export interface CalloutLayout {
   keyTop: number;

@@ -1,4 +1,4 @@
-#include "link/core_clock.h"
+#include "async/core_clock.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "model/record_fields.h"
+#include "records/record_fields.h"
 
 #include <cmath>
 #include <limits>

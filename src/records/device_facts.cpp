@@ -1,4 +1,4 @@
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "model/macro_records.h"
+#include "records/macro_records.h"
 
 #include "base/records.h"
 

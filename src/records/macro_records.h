@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/record_fields.h"
+#include "records/record_fields.h"
 
 namespace kt::device {
 

@@ -1,6 +1,6 @@
-#include "model/mouse_records.h"
+#include "records/mouse_records.h"
 
-#include "model/device_facts.h"
+#include "records/device_facts.h"
 
 namespace kt::device {
 
