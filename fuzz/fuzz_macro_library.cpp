@@ -7,11 +7,11 @@
 #include <variant>
 
 #include "protocol/macro_image.h"
-#include "shell/cli_device_commands.h"
+#include "context/macro_library_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto result = kt::shell::macroLibraryFromText(text, "library.json");
+  auto result = kt::context::macroLibraryFromText(text, "library.json");
   if (auto* library = std::get_if<std::vector<kt::device::Macro>>(&result)) {
     if (library->size() > kt::device::kMacroTableEntries) std::abort();
     // What the upload builds next; the checks have already made sure it fits.

@@ -120,6 +120,11 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   asio::awaitable<void> initAllMouseData(std::shared_ptr<device::MouseDevice> device);
   // The current settings, with the blank mouse's record for fields not known yet.
   MouseConfig currentSettings() const;
+  // The connected model's settings over the blank mouse's record.
+  MouseConfig modelSettings() const;
+  // The settings the last writeSettings found held with a value the mouse cannot take and
+  // not being changed: the model's default went out for each (the caller tells the user).
+  const std::vector<std::string>& lastRepairs() const { return lastRepairs_; }
 
   // The one road of a change to the mouse, whoever makes it (views, a profile switch, the
   // command line). Each write passes the write gate first (device::WriteRefused, naming what
@@ -178,6 +183,7 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   const i18n::Translator& translator_;
   DeviceState state_;
   std::shared_ptr<device::MouseDevice> connectedMouse_;
+  std::vector<std::string> lastRepairs_;
   ProfileStore profile_;
   MacroStore macro_;
   std::set<std::string> pendingChanges_;

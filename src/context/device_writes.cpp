@@ -36,6 +36,13 @@ void logReplaced(const std::string& what, const std::vector<std::string>& replac
 
 }  // namespace
 
+MouseConfig DeviceContext::modelSettings() const {
+  const auto blank = device::builtinMouseConfig();
+  if (!connectedMouse_) return blank;
+  const auto& model = connectedMouse_->model();
+  return model ? device::overlaid(blank, model->config) : blank;
+}
+
 MouseConfig DeviceContext::currentSettings() const {
   const auto blank = device::builtinMouseConfig();
   return state_.mouseConfigInfo ? device::overlaid(blank, *state_.mouseConfigInfo) : blank;
@@ -57,7 +64,7 @@ DeviceContext::Written DeviceContext::send(std::vector<std::pair<std::string, De
     // The function goes to co_spawn whole: the device it holds lives as long as the write
     // does, even when the context lets go of the device meanwhile. Spawned in order, the
     // frames are queued in order.
-    auto run = [device, write = std::move(write), operation]() -> asio::awaitable<void> {
+    auto run = [device, write = std::move(write), operation = operation]() -> asio::awaitable<void> {
       auto result = co_await write(*device);
       if (!result) throw device::LinkFailed(operation, result.error());
     };
@@ -105,11 +112,11 @@ DeviceContext::Written DeviceContext::writeBindings(std::vector<MouseKey> keys) 
 }
 
 DeviceContext::Written DeviceContext::writeSettings(MouseConfig config) {
-  config = device::gateSettings(config, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
-                                device::OutOfRange::Refuse)
-               .value;
-  commitSettings(config);
-  return send({{"setMouseConfigData", settingsWrite(std::move(config))}});
+  auto gated = device::gateSettings(config, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+                                    device::OutOfRange::Refuse);
+  lastRepairs_ = std::move(gated.repaired);
+  commitSettings(gated.value);
+  return send({{"setMouseConfigData", settingsWrite(std::move(gated.value))}});
 }
 
 const device::ModelDefaults& DeviceContext::connectedModel() {
@@ -152,7 +159,7 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
   MouseConfig config;
   for (auto name : MouseConfig::fieldNames()) *config.field(name) = *defaults.config.field(name);
   config.dpi_flag = defaults.config.dpi_count;
-  config = device::gateSettings(config, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+  config = device::gateSettings(config, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
                                 device::OutOfRange::Refuse)
                .value;
   setDpiSyncData(true);
@@ -165,7 +172,8 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
 std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Profile& profile) const {
   try {
     if (auto config = readConfig(profile))
-      device::gateSettings(*config, MouseConfig{}, device::dpiRangeOf(state_.mouseDPIInfo), device::OutOfRange::Refuse);
+      device::gateSettings(*config, MouseConfig{}, MouseConfig{}, device::dpiRangeOf(state_.mouseDPIInfo),
+                           device::OutOfRange::Refuse);
     if (auto keys = readKeys(profile)) device::gateBindings(*keys, {}, device::OutOfRange::Refuse);
   } catch (const device::WriteRefused& refused) {
     return refused;
@@ -184,7 +192,7 @@ DeviceContext::Written DeviceContext::loadCustomProfile(const Profile& profile) 
   }
   std::optional<MouseConfig> config;
   if (auto read = readConfig(profile)) {
-    auto gated = device::gateSettings(*read, currentSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
+    auto gated = device::gateSettings(*read, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
                                       device::OutOfRange::KeepFallback);
     logReplaced("settings", gated.replaced);
     config = std::move(gated.value);

@@ -91,9 +91,12 @@ const std::optional<ModelDefaults>& MouseDevice::model() {
   return *model_;
 }
 
+MouseConfig MouseDevice::modelSettings() {
+  return model() ? overlaid(builtinMouseConfig(), model()->config) : builtinMouseConfig();
+}
+
 MouseConfig MouseDevice::settingsFallback() {
-  MouseConfig fallback = model() ? model()->config : builtinMouseConfig();
-  return lastSettings_ ? overlaid(std::move(fallback), *lastSettings_) : fallback;
+  return lastSettings_ ? overlaid(modelSettings(), *lastSettings_) : modelSettings();
 }
 
 asio::awaitable<CommandResult> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
@@ -122,7 +125,7 @@ asio::awaitable<std::optional<MouseConfig>> MouseDevice::getMouseConfigInfo() {
 
 asio::awaitable<CommandResult> MouseDevice::setMouseConfigData(MouseConfig config) {
   const auto range = model() ? dpiRangeOf(model()->dpiConfig) : DpiRange{};
-  config = gateSettings(config, settingsFallback(), range, OutOfRange::Refuse).value;
+  config = gateSettings(config, settingsFallback(), modelSettings(), range, OutOfRange::Refuse).value;
   lastSettings_ = config;
   nlohmann::ordered_json record = config;
   logInfo("setMouseConfigData " + record.dump());

@@ -125,6 +125,9 @@ class MouseDevice {
   // What the write gate falls back on: the last settings and bindings read or written, over
   // the model's defaults.
   MouseConfig settingsFallback();
+  // The model's settings over the blank mouse's: what goes out where the mouse holds a value
+  // it cannot take.
+  MouseConfig modelSettings();
 
   std::shared_ptr<DeviceNotifications> notifications_;
   int turn_ = 0;

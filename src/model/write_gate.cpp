@@ -13,30 +13,43 @@ namespace {
 std::string rangeText(std::int64_t low, std::int64_t high) { return std::to_string(low) + "-" + std::to_string(high); }
 
 // One field's rule: missing takes the fallback; out of [low, high] is refused or takes the
-// fallback (or, when that is out of range too, the nearest end).
+// fallback (or, when that is out of range too, the default, then the nearest end). A field
+// that is not being changed (it equals the fallback, what the mouse holds) is no request:
+// with `repaired`, a held value the mouse cannot take is put right (the default goes out and
+// the field is listed there); without it (bindings), it goes back as it is.
 class FieldGate {
  public:
-  FieldGate(OutOfRange mode, std::vector<std::string>& replaced) : mode_(mode), replaced_(replaced) {}
+  FieldGate(OutOfRange mode, std::vector<std::string>& replaced, std::vector<std::string>* repaired = nullptr)
+      : mode_(mode), replaced_(replaced), repaired_(repaired) {}
 
-  void apply(IntField& field, const IntField& fallback, std::int64_t low, std::int64_t high, const std::string& name) {
+  void apply(IntField& field, const IntField& fallback, std::int64_t low, std::int64_t high, const std::string& name,
+             const IntField& preset = std::nullopt) {
     auto inRange = [&](const IntField& v) { return v && *v >= low && *v <= high; };
+    const std::int64_t backstop = inRange(preset) ? *preset : low;
     if (!field) {
-      field = inRange(fallback) ? fallback : IntField(low);
+      // Missing: the held value, or the default where the held one cannot go out.
+      field = inRange(fallback) ? *fallback : backstop;
+      if (fallback && !inRange(fallback) && repaired_) repaired_->push_back(name);
       return;
     }
-    // The value the mouse already holds is no change: it goes back as it is, so that a mouse
-    // holding a value outside the model's range can still have its other settings changed.
-    if (inRange(field) || field == fallback) return;
+    if (inRange(field)) return;
+    if (field == fallback) {
+      if (!repaired_) return;
+      repaired_->push_back(name);
+      field = backstop;
+      return;
+    }
     if (mode_ == OutOfRange::Refuse)
       throw WriteRefused(name + ": " + std::to_string(*field) + " is outside what the mouse takes (" + rangeText(low, high) + ")",
                          name, std::to_string(*field), rangeText(low, high));
     replaced_.push_back(name);
-    field = inRange(fallback) ? *fallback : std::clamp(*field, low, high);
+    field = inRange(fallback) ? *fallback : inRange(preset) ? *preset : std::clamp(*field, low, high);
   }
 
  private:
   OutOfRange mode_;
   std::vector<std::string>& replaced_;
+  std::vector<std::string>* repaired_;
 };
 
 bool sameBinding(const MouseKey& a, const MouseKey& b) {
@@ -78,37 +91,41 @@ MouseConfig overlaid(MouseConfig base, const MouseConfig& over) {
 
 MouseKey leftClickBinding() { return MouseKey::make(0, static_cast<int>(BindingType::MouseButton), 1, 0, 0); }
 
-Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const DpiRange& range,
-                                OutOfRange mode) {
-  Gated<MouseConfig> out{wanted, {}};
+Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const MouseConfig& defaults,
+                                const DpiRange& range, OutOfRange mode) {
+  Gated<MouseConfig> out{wanted, {}, {}};
   auto& c = out.value;
-  FieldGate gate(mode, out.replaced);
-  gate.apply(c.report_rate, fallback.report_rate, 0, 3, "report_rate");
-  gate.apply(c.dpi_count, fallback.dpi_count, 1, kDpiStages, "dpi_count");
-  gate.apply(c.dpi_flag, fallback.dpi_flag, 1, kDpiStages, "dpi_flag");
+  FieldGate gate(mode, out.replaced, &out.repaired);
+  auto field = [&](IntField MouseConfig::*member, std::int64_t low, std::int64_t high, const char* name) {
+    gate.apply(c.*member, fallback.*member, low, high, name, defaults.*member);
+  };
+  field(&MouseConfig::report_rate, 0, 3, "report_rate");
+  field(&MouseConfig::dpi_count, 1, kDpiStages, "dpi_count");
+  field(&MouseConfig::dpi_flag, 1, kDpiStages, "dpi_flag");
   // The selected stage is one of the six; the DPI view may select a stage beyond the count
   // (its sorting takes in all six values), so the count does not bound it.
-  gate.apply(c.dpi_index, fallback.dpi_index, 0, kDpiStages - 1, "dpi_index");
+  field(&MouseConfig::dpi_index, 0, kDpiStages - 1, "dpi_index");
   for (int stage = 0; stage < kDpiStages; ++stage) {
     const auto name = "dpi" + std::to_string(stage + 1) + "_value";
+    const auto& preset = defaults.dpiValue(stage);
     if (stage < *c.dpi_count) {
-      gate.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name);
+      gate.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name, preset);
     } else {
       // A stage beyond the count is not used by the mouse: it is only kept within the range.
       std::vector<std::string> ignored;
-      FieldGate quiet(OutOfRange::KeepFallback, ignored);
-      quiet.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name);
+      FieldGate quiet(OutOfRange::KeepFallback, ignored, &ignored);
+      quiet.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name, preset);
     }
   }
-  gate.apply(c.scroll_flag, fallback.scroll_flag, 0, 1, "scroll_flag");
-  gate.apply(c.wakeup_flag, fallback.wakeup_flag, 0, 15, "wakeup_flag");
-  gate.apply(c.move_light_flag, fallback.move_light_flag, 0, 15, "move_light_flag");
-  gate.apply(c.light_mode, fallback.light_mode, 0, 255, "light_mode");
-  gate.apply(c.lod_value, fallback.lod_value, 0, 255, "lod_value");
-  gate.apply(c.sensor_flag, fallback.sensor_flag, 0, 255, "sensor_flag");
-  gate.apply(c.key_respond, fallback.key_respond, 0, 255, "key_respond");
-  gate.apply(c.sleep_light, fallback.sleep_light, 0, 255, "sleep_light");
-  gate.apply(c.highspeed_mode, fallback.highspeed_mode, 0, 255, "highspeed_mode");
+  field(&MouseConfig::scroll_flag, 0, 1, "scroll_flag");
+  field(&MouseConfig::wakeup_flag, 0, 15, "wakeup_flag");
+  field(&MouseConfig::move_light_flag, 0, 15, "move_light_flag");
+  field(&MouseConfig::light_mode, 0, 255, "light_mode");
+  field(&MouseConfig::lod_value, 0, 255, "lod_value");
+  field(&MouseConfig::sensor_flag, 0, 255, "sensor_flag");
+  field(&MouseConfig::key_respond, 0, 255, "key_respond");
+  field(&MouseConfig::sleep_light, 0, 255, "sleep_light");
+  field(&MouseConfig::highspeed_mode, 0, 255, "highspeed_mode");
   return out;
 }
 
@@ -116,7 +133,7 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
                                           OutOfRange mode) {
   if (wanted.size() < static_cast<std::size_t>(kButtonCount))
     throw WriteRefused("the mouse needs five bindings, but only " + std::to_string(wanted.size()) + " were given");
-  Gated<std::vector<MouseKey>> out{wanted, {}};
+  Gated<std::vector<MouseKey>> out{wanted, {}, {}};
   FieldGate gate(mode, out.replaced);
   for (int slot = 0; slot < kButtonCount; ++slot) {
     auto& key = out.value[static_cast<std::size_t>(slot)];

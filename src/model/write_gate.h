@@ -50,16 +50,20 @@ template <class Record>
 struct Gated {
   Record value;
   std::vector<std::string> replaced;  // KeepFallback: the fields that took the fallback's value
+  // Fields not being changed whose held value the mouse cannot take (a raw write put a stage
+  // count of 0 there): the model's default went out instead, and the user is to be told.
+  std::vector<std::string> repaired;
 };
 
 // Settings as the mouse takes them. `fallback` gives the fields `wanted` lacks (and, with
 // KeepFallback, those out of range); it should be complete (the current settings over the
-// model's defaults). A value equal to the fallback's passes as it is (the mouse holds it).
-// Report rate 0-3, stage count 1-6, selected stage 0-5, DPI of the stages in use within
-// `range` (an unused stage outside it takes the fallback's value), on/off and 4-bit fields
-// within theirs, every other field a byte.
-Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const DpiRange& range,
-                                OutOfRange mode);
+// model's defaults). A value equal to the fallback's is no change: it goes out as it is when
+// the mouse can take it, as `defaults`' value (listed in `repaired`) when it cannot, in
+// either mode. Report rate 0-3, stage count 1-6, selected stage 0-5, DPI of the stages in
+// use within `range` (an unused stage outside it takes the fallback's value), on/off and
+// 4-bit fields within theirs, every other field a byte.
+Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const MouseConfig& defaults,
+                                const DpiRange& range, OutOfRange mode);
 
 // Five bindings as the mouse takes them: the left button always left click, every other one
 // of a written type with byte-sized codes. A binding equal to the fallback's (what the mouse

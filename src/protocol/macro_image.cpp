@@ -11,7 +11,6 @@ namespace kt::device {
 namespace {
 
 constexpr int kFirstModifierCode = 224;
-constexpr std::int64_t kDefaultDelay = 10;
 // An event without a pause still gets a short one on the wire.
 constexpr std::int64_t kMinimalPause = 2;
 
@@ -67,9 +66,8 @@ std::vector<MacroEvent> macroEvents(const Macro& macro) {
         break;
       }
       case static_cast<int>(MacroActionType::Delay): {
-        if (events.empty()) break;
-        const auto delay = action.delay.value_or(0);
-        events.back().pause += delay == 0 ? kDefaultDelay : delay;
+        // The image is built only from delays the rule takes (checkMacroDelays).
+        if (!events.empty()) events.back().pause += macroDelayMs(action).value_or(0);
         break;
       }
       default:
@@ -95,7 +93,20 @@ std::array<std::uint8_t, 4> encodeMacroEvent(const MacroEvent& e, bool last) {
   return {static_cast<std::uint8_t>(pause & 0xFF), static_cast<std::uint8_t>(pause >> 8), flags, value};
 }
 
+bool isMacroEvent(const MacroAction& action) {
+  const auto type = action.type.value_or(0);
+  return type == static_cast<int>(MacroActionType::Key) || type == static_cast<int>(MacroActionType::MouseButton);
+}
+
+std::size_t macroImageSize(const std::vector<Macro>& macros) {
+  std::size_t size = kMacroFirstEventOffset;
+  for (const auto& macro : macros)
+    size += kMacroEventSize * static_cast<std::size_t>(std::count_if(macro.actions.begin(), macro.actions.end(), isMacroEvent));
+  return size;
+}
+
 Bytes buildMacroImage(const std::vector<Macro>& macros) {
+  checkMacroDelays(macros);
   Bytes image(kMacroFirstEventOffset, 0);
   image[kMacroTableSize + 2] = MacroEventFlag::Last;  // the empty event 0, 0, 128, 0
   std::size_t offset = kMacroFirstEventOffset;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "records/macro_delays.h"
 #include "records/macro_records.h"
 #include "protocol/mouse_protocol.h"
 
@@ -52,14 +53,20 @@ struct MacroEvent {
 std::uint8_t mouseButtonBit(const MacroWebCode& webCode);
 
 // A macro's actions as the mouse plays them; delays become the pause of the event before them
-// (0 or missing counting as 10), a delay before the first event is dropped.
+// (the delay rule's milliseconds: 0 or missing counting as 10), a delay before the first
+// event is dropped.
 std::vector<MacroEvent> macroEvents(const Macro& macro);
+// Key and mouse-button events: the actions that take 4 bytes of the image.
+bool isMacroEvent(const MacroAction& action);
 
 // The 4 bytes of an event.
 std::array<std::uint8_t, 4> encodeMacroEvent(const MacroEvent& event, bool last);
 
-// The library's whole image (68 bytes for an empty library).
+// The library's whole image (68 bytes for an empty library). Throws MacroDelayRefused, before
+// anything is built, for a delay the rule does not take.
 Bytes buildMacroImage(const std::vector<Macro>& macros);
+// The image's size, whatever its delays hold.
+std::size_t macroImageSize(const std::vector<Macro>& macros);
 
 // An image that does not fit the memory from its slot on.
 struct MacroImageTooLarge : std::runtime_error {

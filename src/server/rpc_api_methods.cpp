@@ -131,6 +131,8 @@ Method setMacro(Session& session, nlohmann::json params) {
     co_await mouse->setMacro(std::move(macros), slot);
   } catch (const device::MacroImageTooLarge& e) {
     badParams(e.what());
+  } catch (const device::MacroDelayRefused& e) {
+    badParams(e.what());  // before any frame: a pause is never sent wrapped
   }
   co_return nlohmann::json();
 }

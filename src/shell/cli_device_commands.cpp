@@ -8,7 +8,7 @@
 #include <sstream>
 #include <variant>
 
-#include "base/json_input.h"
+#include "context/macro_library_file.h"
 #include "base/paths.h"
 #include "context/device_context.h"
 #include "protocol/macro_image.h"
@@ -16,8 +16,6 @@
 #include "model/mouse_device.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_connect.h"
-#include "records/record_fields.h"
-#include "views/keys/macro_edit_rules.h"
 
 namespace kt::shell {
 
@@ -26,7 +24,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::size_t kMaxMacros = device::kMacroTableEntries;
 constexpr std::size_t kDumpLineBytes = 64;
 // Library files are small; anything this large is not one.
 constexpr std::uintmax_t kMaxLibraryFileSize = 16 * 1024 * 1024;
@@ -88,55 +85,13 @@ void printInfoText(const Json& info) {
 std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::string& file) {
   auto text = readUserFile(file, kMaxLibraryFileSize, "a macro library");
   if (!text.problem.empty()) return text.problem;
-  return macroLibraryFromText(text.text, file);
+  return context::macroLibraryFromText(text.text, file);
 }
 
 std::string addressList(const std::vector<device::MacroPiece>& pieces) {
   std::string out;
   for (const auto& piece : pieces) out += (out.empty() ? "" : " ") + std::to_string(piece.address);
   return out;
-}
-
-// Where the parser is in a library: the macro and the event it last began, so that a number
-// the parser cannot hold is named by its place.
-struct LibraryPlace {
-  int macro = -1;
-  int event = -1;
-  std::string name;
-  bool nameNext = false;
-
-  std::string text() const {
-    if (macro < 0) return "";
-    std::string out = "macro " + std::to_string(macro + 1) + (name.empty() ? "" : " (\"" + name + "\")");
-    if (event >= 0) out += ", event " + std::to_string(event + 1);
-    return out;
-  }
-};
-
-// The delays of a delay event must fit the 16 bits of milliseconds the macro memory holds; the
-// editor keeps them within 1 to 65535, and a file's delay outside that is refused, not clamped:
-// the mouse would play something else than the file says.
-std::optional<std::string> delayProblem(const Json& library) {
-  for (std::size_t m = 0; m < library.size(); ++m) {
-    const auto& macro = library[m];
-    const auto& actions = macro.value("actions", Json::array());
-    for (std::size_t e = 0; e < actions.size(); ++e) {
-      const auto& action = actions[e];
-      if (!action.is_object() || device::readIntField(action, "type") != static_cast<int>(device::MacroActionType::Delay) ||
-          !action.contains("delay"))
-        continue;
-      const auto& delay = action["delay"];
-      const auto ms = device::readIntField(action, "delay");
-      if (delay.is_number() && ms && *ms >= views::kMinDelayMs && *ms <= views::kMaxDelayMs &&
-          static_cast<double>(*ms) == delay.get<double>())
-        continue;
-      LibraryPlace place{static_cast<int>(m), static_cast<int>(e), macro.value("name", std::string{}), false};
-      return place.text() + ": the delay " + delay.dump() + " is not a whole number of milliseconds from " +
-             std::to_string(views::kMinDelayMs) + " to " + std::to_string(views::kMaxDelayMs) +
-             " (what the macro memory holds)";
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -152,57 +107,6 @@ UserFile readUserFile(const std::string& file, std::uintmax_t maxSize, const std
   std::stringstream text;
   text << in.rdbuf();
   return {text.str(), ""};
-}
-
-// Also what the library fuzz target reads: everything after the file's bytes are in.
-std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
-                                                                           const std::string& file) {
-  switch (jsonTextProblem(content)) {
-    case JsonTextProblem::Nul:
-      return "\"" + file + "\" is not JSON: it holds a NUL byte";
-    case JsonTextProblem::TooDeep:
-      return "\"" + file + "\" is not a macro library: it nests deeper than " + std::to_string(kMaxJsonNesting) +
-             " levels";
-    case JsonTextProblem::None:
-      break;
-  }
-  Json json;
-  LibraryPlace place;
-  // Depth 1: a macro; 2: its members; 3: an event of its actions.
-  auto follow = [&place](int depth, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (event == E::object_start && depth == 1) place = LibraryPlace{place.macro + 1, -1, "", false};
-    else if (event == E::object_start && depth == 3) ++place.event;
-    else if (event == E::key && depth == 2) place.nameNext = parsed == "name";
-    else if (event == E::value && depth == 2 && place.nameNext && parsed.is_string()) place.name = parsed.get<std::string>();
-    return true;
-  };
-  try {
-    json = Json::parse(content, follow);
-  } catch (const Json::out_of_range& e) {
-    // A number too large for a double (1e400).
-    const auto where = place.text();
-    return "\"" + file + "\" is not a macro library: " + (where.empty() ? "" : where + ": ") +
-           "a number is too large (" + e.what() + ")";
-  } catch (const Json::exception& e) {
-    return "\"" + file + "\" is not JSON: " + e.what();
-  }
-  std::vector<device::Macro> library;
-  try {
-    library = device::macroLibraryFromJson(json);
-    if (auto problem = delayProblem(json)) return "\"" + file + "\": " + *problem;
-  } catch (const device::RecordFormatError& e) {
-    return "\"" + file + "\" is not a macro library (a JSON array of macros): " + e.what();
-  }
-  if (library.size() > kMaxMacros)
-    return "the macro library holds at most " + std::to_string(kMaxMacros) + " macros; \"" + file + "\" has " +
-           std::to_string(library.size());
-  try {
-    device::checkMacroImageFits(device::buildMacroImage(library).size(), 0);
-  } catch (const device::MacroImageTooLarge& e) {
-    return e.what();
-  }
-  return library;
 }
 
 int runInfoCommand(AppCore& core, const CliCommandOptions& options) {

@@ -29,11 +29,6 @@ struct UserFile {
 };
 UserFile readUserFile(const std::string& file, std::uintmax_t maxSize, const std::string& what);
 
-// The library in `content`, the text of `file` (named in the messages), or the message the
-// upload command prints for it: the checks of `macro upload` once the file has been read.
-std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
-                                                                           const std::string& file);
-
 // Prints the whole macro memory as lower-case hex, 64 bytes a line. A read with pieces that
 // got no answer prints nothing and gives exit code 1.
 int runMacroDumpCommand(AppCore& core, const CliCommandOptions& options = {});

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_input.h"
+#include "context/macro_library_file.h"
 #include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
@@ -75,7 +76,7 @@ std::variant<device::Macro, std::string> readMacro(const std::string& file) {
   if (library.is_array() && (library.size() != 1 || !library[0].is_object()))
     return "\"" + file + "\" is not one macro (a JSON object with name, type and actions)";
   // The library's checks (JSON, records, delays, memory) on a library of this one macro.
-  auto checked = macroLibraryFromText(wrapped, file);
+  auto checked = context::macroLibraryFromText(wrapped, file);
   if (auto* message = std::get_if<std::string>(&checked)) return *message;
   return std::get<std::vector<device::Macro>>(std::move(checked)).front();
 }

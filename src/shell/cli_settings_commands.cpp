@@ -73,7 +73,8 @@ MouseConfig modelSettings(const device::ModelDefaults& model) {
 }
 
 void gateAgainstModel(const MouseConfig& wanted, const device::ModelDefaults& model) {
-  device::gateSettings(wanted, modelSettings(model), device::dpiRangeOf(model.dpiConfig), device::OutOfRange::Refuse);
+  const auto settings = modelSettings(model);
+  device::gateSettings(wanted, settings, settings, device::dpiRangeOf(model.dpiConfig), device::OutOfRange::Refuse);
 }
 
 template <std::size_t N>

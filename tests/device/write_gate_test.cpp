@@ -102,22 +102,41 @@ TEST(WriteGate, AMissingFieldKeepsWhatTheMouseHoldsNeverZero) {
   EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 1000);
 }
 
-TEST(WriteGate, AValueTheMouseAlreadyHoldsGoesBackAsItIs) {
+// What a raw write left in the mouse: a field not being changed goes back as it is while the
+// mouse can take it, and as the model's default (named) where it cannot.
+TEST(WriteGate, AHeldValueGoesBackOnlyWhereTheMouseCanTakeIt) {
   testing::MouseFixture f;
-  // A mouse holding a stage below the model's range can still have its report rate changed.
   auto firmware = f.mouse->firmware().settings();
-  firmware.dpi1_value = 100;
+  firmware.dpi_count = 0;
+  firmware.report_rate = 9;
+  firmware.dpi2_value = 150;  // below the model's range
+  firmware.sleep_light = 7;
   f.mouse->firmware().setSettings(firmware);
   auto held = f.run(f.device->getMouseConfigInfo());
   ASSERT_TRUE(held);
-  ASSERT_EQ(held->dpi1_value, 100);
-  held->report_rate = 0;
+  ASSERT_EQ(held->report_rate, 9);
+  held->sleep_light = 5;
+  f.mouse->clearWireLog();
   f.run(f.device->setMouseConfigData(*held));
-  EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 100);
-  EXPECT_EQ(wireValue(f.wire().back(), "report_rate"), 0);
-  // A new value below the range is still refused.
-  held->dpi1_value = 150;
-  EXPECT_THROW(f.run(f.device->setMouseConfigData(*held)), WriteRefused);
+  ASSERT_EQ(f.wire().size(), 1u);
+  EXPECT_EQ(wireValue(f.wire()[0], "report_rate"), 3);  // the model's default
+  EXPECT_EQ(wireValue(f.wire()[0], "dpi2_value"), *modelDefaults().dpi2_value);
+  EXPECT_EQ(f.mouse->firmware().settings().dpi_count, 6);
+  EXPECT_EQ(f.mouse->firmware().settings().sleep_light, 5);
+
+  // The gate names them; a held value the mouse can take is no repair, and a new value out
+  // of range is still refused.
+  const auto current = with(modelDefaults(), {{"dpi_count", 0}, {"report_rate", 9}, {"sleep_light", 7}});
+  const auto gated = gateSettings(with(current, {{"sleep_light", 5}}), current, modelDefaults(), DpiRange{200, 12000},
+                                  OutOfRange::Refuse);
+  EXPECT_EQ(gated.repaired, (std::vector<std::string>{"report_rate", "dpi_count"}));
+  EXPECT_EQ(gated.value.dpi_count, modelDefaults().dpi_count);
+  EXPECT_TRUE(gated.replaced.empty());
+  EXPECT_THROW(gateSettings(with(current, {{"dpi1_value", 150}}), current, modelDefaults(), DpiRange{200, 12000},
+                            OutOfRange::Refuse),
+               WriteRefused);
+  EXPECT_TRUE(gateSettings(modelDefaults(), modelDefaults(), modelDefaults(), DpiRange{200, 12000}, OutOfRange::Refuse)
+                  .repaired.empty());
 }
 
 struct BindingCase {
@@ -171,7 +190,7 @@ TEST(WriteGate, AFileKeepsTheCurrentValueWhereItsOwnCannotBeTaken) {
   const auto current = with(modelDefaults(), {{"report_rate", 2}, {"dpi1_value", 900}});
   const auto gated = gateSettings(with(MouseConfig{}, {{"report_rate", 9}, {"dpi1_value", 50000}, {"dpi2_value", 50},
                                                        {"dpi3_value", 0}, {"dpi4_value", 4000}}),
-                                  current, DpiRange{200, 12000}, OutOfRange::KeepFallback);
+                                  current, modelDefaults(), DpiRange{200, 12000}, OutOfRange::KeepFallback);
   EXPECT_EQ(gated.value.report_rate, 2);
   EXPECT_EQ(gated.value.dpi1_value, 900);
   EXPECT_EQ(gated.value.dpi2_value, current.dpi2_value);

@@ -66,7 +66,7 @@ const std::vector<std::string> kInventory = {
     "loopOtherKeysPressed", "loopOtherKeysPressedTip", "loopSameKeysPressed",
     "loopSameKeysPressedTip", "cyclicRepetition", "onceMacro", "save", "reset", "saveExit",
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
-    "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroUploading",
+    "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroDelayRefused", "macroPauseRefused", "macroNeedsMending", "macroUploading",
     "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "macroNameTaken", "resetMarco",
     "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
     "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
@@ -93,7 +93,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 374u);
+  ASSERT_EQ(kInventory.size(), 377u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -41,7 +41,7 @@ TEST_F(MacroMethods, CreatingRecordingAndSavingOverRpc) {
   // The upload's end is waited for: a slow machine (or Wine) takes longer than a fixed pause.
   sim.runUntil([&] { return call("macroLibrary.state")["result"]["upload"].is_null(); });
   EXPECT_TRUE(call("macroLibrary.state")["result"]["upload"].is_null());
-  EXPECT_EQ(call("macroLibrary.state")["result"]["macros"], (json::parse(R"([{"name":"Fire","type":2}])")));
+  EXPECT_EQ(call("macroLibrary.state")["result"]["macros"], (json::parse(R"([{"name":"Fire","type":2,"mend":null}])")));
   // The library's changes reached the page as its own event.
   bool announced = false;
   for (const auto& change : events("macroLibrary.changed")) announced = announced || change.contains("macros");

@@ -84,7 +84,12 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
            R"({"type":1,"webCode":"KeyA","action":"keydown"},{"type":2,"action":"","delay":)" +
            delay + "}]}]";
   };
-  for (const char* delay : {"1e400", "-5", "70000", "0", "30.5", "1e300"}) writeFile(std::string("delay") + delay + ".json", withDelay(delay));
+  for (const char* delay : {"1e400", "-5", "65536", "70000", "1e12", "30.5", "1e300", "true"})
+    writeFile(std::string("delay") + delay + ".json", withDelay(delay));
+  writeFile("delayabc.json", withDelay("\"abc\""));
+  writeFile("pause.json", withDelay("65535},{\"type\":2,\"delay\":1"));
+  // A fuzzing finding: a name that is not text beside a delay out of range.
+  writeFile("named2.json", R"([{"name":2,"type":0,"actions":[{"type":2,"delay":70000}]}])");
   struct Case {
     const char* file;
     const char* message;
@@ -96,15 +101,35 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
                  // Delays are named by their macro and event, refused rather than wrapped or clamped.
                  Case{"delay1e400.json", "macro 2 (\"slow\"), event 2: a number is too large"},
                  Case{"delay-5.json", "macro 2 (\"slow\"), event 2: the delay -5 is not a whole number of milliseconds from 1 to 65535"},
+                 Case{"delay65536.json", "macro 2 (\"slow\"), event 2: the delay 65536 is not"},
                  Case{"delay70000.json", "macro 2 (\"slow\"), event 2: the delay 70000 is not"},
-                 Case{"delay0.json", "event 2: the delay 0 is not"},
+                 Case{"delay1e12.json", "event 2: the delay 1000000000000.0 is not"},
                  Case{"delay30.5.json", "event 2: the delay 30.5 is not"},
-                 Case{"delay1e300.json", "event 2: the delay 1e+300 is not"}}) {
+                 Case{"delay1e300.json", "event 2: the delay 1e+300 is not"},
+                 Case{"delayabc.json", "event 2: the delay \"abc\" is not"},
+                 Case{"delaytrue.json", "event 2: the delay true is not"},
+                 // Consecutive delays are one pause of 16 bits.
+                 Case{"pause.json", "macro 2 (\"slow\"), events 2 to 3: the delays add up to 65536 ms"},
+                 Case{"named2.json", "macro 1, event 1: the delay 70000 is not"}}) {
     auto result = run("macro upload " + (dir / c.file).string());
     EXPECT_EQ(result.exitCode, 2) << c.file;
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
     EXPECT_TRUE(wire().empty()) << c.file;
   }
+}
+
+// The stored format's delay of 0 (or none) is 10 ms, and the delays between two events are
+// one pause: what the mouse's memory holds after the upload.
+TEST_F(CliDevice, ADelayOfZeroOrNoneIsTenMillisecondsAndDelaysAddUp) {
+  writeFile("zero.json", R"([{"name":"z","type":0,"actions":[{"type":1,"webCode":"KeyA","action":"keydown"},)"
+                         R"({"type":2,"action":"","delay":0},{"type":2,"action":"time"},)"
+                         R"({"type":1,"webCode":"KeyA","action":"keyup"},{"type":2,"delay":65535}]}])");
+  auto upload = run("macro upload " + (dir / "zero.json").string());
+  ASSERT_EQ(upload.exitCode, 0) << upload.out;
+  auto dump = run("macro dump");
+  ASSERT_EQ(dump.exitCode, 0) << dump.out;
+  // Row 1 is bytes 64-127: the empty event, then pause 20 (0x14) and pause 65535.
+  EXPECT_EQ(dump.out.substr(129, 24), "00008000" "14004204" "ffff8204") << dump.out;
 }
 
 }  // namespace

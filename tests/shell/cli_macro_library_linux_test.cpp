@@ -31,7 +31,7 @@ TEST_F(CliMacroLibrary, AddedMacroIsInTheLibraryAndTheMemoryAndCanBeBoundAndDele
   EXPECT_EQ(sent[3].substr(0, 4), "f009");
   EXPECT_EQ(sent[5].substr(0, 6), "060c14");
 
-  EXPECT_EQ(readBack("macro list"), Json::parse(R"({"macros": [{"name": "greet", "type": 3}],
+  EXPECT_EQ(readBack("macro list"), Json::parse(R"({"macros": [{"name": "greet", "type": 3, "mend": null}],
                                                    "memory": {"used": 76, "total": 4096}})"));
   const auto shown = readBack("macro show greet");
   EXPECT_EQ(shown["actions"].size(), 3u);

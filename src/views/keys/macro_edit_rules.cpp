@@ -107,11 +107,7 @@ bool isOfferedMode(int mode, bool hasMacroType4) {
 }
 
 std::optional<std::size_t> macroMemoryNeeded(const std::vector<device::Macro>& library) {
-  try {
-    return device::buildMacroImage(library).size();
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return device::macroImageSize(library);
 }
 
 }  // namespace kt::views

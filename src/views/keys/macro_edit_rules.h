@@ -19,9 +19,9 @@ namespace kt::views {
 
 using Json = nlohmann::ordered_json;
 
-// The mouse holds every pause as 16 bits of milliseconds; a delay of 0 would play as 10 ms.
-inline constexpr std::int64_t kMinDelayMs = 1;
-inline constexpr std::int64_t kMaxDelayMs = 65535;
+// What a delay field takes: the delay rule's range (records/macro_delays.h).
+inline constexpr std::int64_t kMinDelayMs = device::kMacroMinDelayMs;
+inline constexpr std::int64_t kMaxDelayMs = device::kMacroMaxDelayMs;
 // The delay a committed empty (or zero) delay field becomes, and the standard delay at first.
 inline constexpr std::int64_t kFallbackDelayMs = 50;
 inline constexpr std::int64_t kStandardDelayMs = 50;

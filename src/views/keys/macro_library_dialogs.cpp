@@ -172,14 +172,14 @@ bool MacroLibraryViewModel::store() {
   auto list = librarySaved();
   const auto needed = macroMemoryNeeded(list);
   if (!needed || *needed > device::kMacroMemorySize) {
-    Notice n;
-    n.status = "error";
-    n.title = page_.translator().t(
-        "macroMemoryFull", {{"needed", needed ? memoryText(*needed) : "?"}, {"total", memoryText(device::kMacroMemorySize)}});
-    n.durationMs = 6000;
-    n.position = "top";
-    n.closable = true;
-    page_.sink().notice(n);
+    errorNotice(page_.translator().t(
+        "macroMemoryFull", {{"needed", needed ? memoryText(*needed) : "?"}, {"total", memoryText(device::kMacroMemorySize)}}));
+    return false;
+  }
+  // Only the working macro: another one needing mending is shown in its row, and mended there.
+  const auto at = appends ? list.size() - 1 : *d.position;
+  if (const auto problem = device::macroDelayProblem(list[at], at)) {
+    errorNotice(delayProblemText(*problem));
     return false;
   }
 
@@ -192,6 +192,16 @@ bool MacroLibraryViewModel::store() {
   if (page_.ctx().connectedMouse()) requestUpload(true);
   else notOnMouse_ = true;
   return true;
+}
+
+void MacroLibraryViewModel::errorNotice(const std::string& title) {
+  Notice n;
+  n.status = "error";
+  n.title = title;
+  n.durationMs = 6000;
+  n.position = "top";
+  n.closable = true;
+  page_.sink().notice(n);
 }
 
 bool MacroLibraryViewModel::save() {

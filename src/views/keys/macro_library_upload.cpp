@@ -37,6 +37,17 @@ Notice MacroLibraryViewModel::uploadFailureNotice(const std::optional<device::Ch
   return n;
 }
 
+std::string MacroLibraryViewModel::delayProblemText(const device::MacroDelayProblem& problem) const {
+  const auto& t = page_.translator();
+  if (problem.sum)
+    return t.t("macroPauseRefused", {{"name", problem.name},
+                                     {"first", std::to_string(problem.firstEvent + 1)},
+                                     {"event", std::to_string(problem.event + 1)},
+                                     {"value", problem.value}});
+  return t.t("macroDelayRefused",
+             {{"name", problem.name}, {"event", std::to_string(problem.event + 1)}, {"value", problem.value}});
+}
+
 void MacroLibraryViewModel::requestUpload(bool rewriteModes) {
   rewriteModes_ = rewriteModes_ || rewriteModes;
   if (uploadRunning_) {
@@ -58,7 +69,14 @@ boost::asio::awaitable<void> MacroLibraryViewModel::runUploads() {
     }
     notOnMouse_ = false;
     std::vector<device::Macro> macros = page_.ctx().macro().macroList();
-    uploadBytes_ = device::buildMacroImage(macros).size();
+    // A stored library may hold a delay the mouse cannot play: none of it goes out (the row
+    // of the macro says what to mend), rather than a wrapped pause or half a library.
+    if (const auto problem = device::macroDelayProblem(macros)) {
+      notOnMouse_ = true;
+      page_.sink().notice(uploadFailureNotice(std::nullopt, delayProblemText(*problem)));
+      break;
+    }
+    uploadBytes_ = device::macroImageSize(macros);
     uploadPhase_ = "writing";
     changed("upload");
     // The upload runs on the loop to its end even if the page closes meanwhile; its steps

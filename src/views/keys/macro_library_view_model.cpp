@@ -31,8 +31,13 @@ const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_
 
 std::vector<MacroRow> MacroLibraryViewModel::rows() const {
   std::vector<MacroRow> out;
-  for (const auto& m : page_.ctx().macro().macroList())
-    out.push_back({m.name, static_cast<int>(m.type.value_or(0))});
+  const auto& list = page_.ctx().macro().macroList();
+  for (std::size_t p = 0; p < list.size(); ++p) {
+    const auto& m = list[p];
+    const auto problem = device::macroDelayProblem(m, p);
+    out.push_back({m.name, static_cast<int>(m.type.value_or(0)),
+                   problem ? std::optional<std::string>(delayProblemText(*problem)) : std::nullopt});
+  }
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/macro_upload.h"
+#include "records/macro_delays.h"
 #include "views/device_page.h"
 #include "views/keys/macro_editor_view_model.h"
 #include "views/state_description.h"
@@ -20,10 +21,14 @@ namespace kt::views {
 struct MacroRow {
   std::string name;
   int type = 0;
+  std::optional<std::string> mend;
 
   static constexpr const char* tsName = "MacroRow";
   static constexpr auto members() {
-    return std::tuple{kt::member("name", &MacroRow::name), kt::member("type", &MacroRow::type)};
+    return std::tuple{kt::member("name", &MacroRow::name), kt::member("type", &MacroRow::type),
+                      kt::member("mend", &MacroRow::mend,
+                                 "What to mend before the library can go to the mouse (a delay it cannot play), in the "
+                                 "page's language; null when nothing.")};
   }
 };
 
@@ -149,8 +154,12 @@ class MacroLibraryViewModel : public DescribedViewModel<MacroLibraryViewModel> {
   bool nameTakenElsewhere(const std::string& name) const;
   // The library as the save would make it.
   context::MacroList librarySaved() const;
-  // Stores the working macro; false (with the notice) when the library would not fit.
+  // Stores the working macro; false (with the notice) when the library would not fit or
+  // holds a delay the mouse cannot play.
   bool store();
+  // The delay rule's refusal in the page's language, naming the macro and its event.
+  std::string delayProblemText(const device::MacroDelayProblem& problem) const;
+  void errorNotice(const std::string& title);
   void closeDialog();
   void dialogNotice(const std::string& key, const std::string& status = "success");
   void requestUpload(bool rewriteModes);

@@ -22,15 +22,20 @@ function MacroRowView({ macro, position }: { macro: MacroRow; position: number }
     if (event.dataTransfer) event.dataTransfer.effectAllowed = "copy";
   };
   return (
-    <li class="macro-row" draggable onDragStart={onDragStart} data-position={position}>
+    <li class={macro.mend ? "macro-row macro-row-needs-mending" : "macro-row"} draggable onDragStart={onDragStart} data-position={position}>
       <button
         type="button"
         class="macro-row-name"
-        title={macro.name}
+        title={macro.mend ? `${macro.name}\n${macro.mend}` : macro.name}
         onClick={() => rpc().call("macroLibrary.assign", { position }).catch(report("assigning"))}
       >
         {macro.name}
       </button>
+      {macro.mend && (
+        <span class="macro-row-mend" role="note" title={macro.mend}>
+          {t("macroNeedsMending")}
+        </span>
+      )}
       <button
         type="button"
         class="macro-row-icon macro-row-edit"

@@ -186,6 +186,8 @@ export interface MacroEditorStateChanges {
 export interface MacroRow {
   name: string;
   type: number;
+  // What to mend before the library can go to the mouse (a delay it cannot play), in the page's language; null when nothing.
+  mend: string | null;
 }
 
 export interface MacroMemory {
