@@ -88,9 +88,11 @@ Json perfJson(const context::DeviceContext& ctx) {
   const auto config = ctx.currentSettings();
   const int sleep = fieldValue(config.sleep_light);
   const int rate = fieldValue(config.report_rate);
+  // A value outside the choices (a raw write's) is no setting the mouse has: null, printed
+  // as what it is, never as a rate or a name.
   auto nameOf = [](int index, const auto& names) -> Json {
     if (index >= 0 && static_cast<std::size_t>(index) < names.size()) return names[static_cast<std::size_t>(index)];
-    return index;
+    return nullptr;
   };
   return {{"sleep", sleep == 0 ? Json("never") : Json(sleep)},
           {"scroll", nameOf(fieldValue(config.scroll_flag), kScrollNames)},
@@ -100,12 +102,14 @@ Json perfJson(const context::DeviceContext& ctx) {
 }
 
 void printPerf(const Json& perf) {
-  auto text = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+  auto text = [](const Json& v) {
+    return v.is_null() ? std::string("not a value the mouse can use") : v.is_string() ? v.get<std::string>() : v.dump();
+  };
   std::cout << "Sleep:       " << text(perf["sleep"]) << (perf["sleep"].is_number() ? " minutes" : "") << "\n"
             << "Scroll:      " << text(perf["scroll"]) << "\n"
             << "Wake-up:     " << text(perf["wake"]) << "\n"
-            << "Report rate: " << text(perf["rate"]) << " Hz" << (perf["wired"].get<bool>() ? " (on its cable)" : "")
-            << "\n";
+            << "Report rate: " << text(perf["rate"]) << (perf["rate"].is_number() ? " Hz" : "")
+            << (perf["wired"].get<bool>() ? " (on its cable)" : "") << "\n";
 }
 
 // A perf set request, parsed: the record's fields it changes.
@@ -123,8 +127,10 @@ std::variant<PerfChange, std::string> parsePerf(const std::vector<std::string>& 
     std::optional<int> parsed;
     if (key == "sleep") {
       slot = &change.sleep;
+      // 0 is how the record says "never", but the command takes the word: sleep=0 is refused
+      // like any other number outside 1-100.
       const auto minutes = value == "never" ? std::optional<int>(0) : wholeNumber(value);
-      if (!minutes || *minutes < 0 || *minutes > kMaxSleepMinutes)
+      if (!minutes || (value != "never" && *minutes < 1) || *minutes > kMaxSleepMinutes)
         return bad("minutes 1-" + std::to_string(kMaxSleepMinutes) + " or never");
       parsed = minutes;
     } else if (key == "scroll") {
@@ -154,6 +160,15 @@ MouseConfig withPerf(MouseConfig config, const PerfChange& change) {
   if (change.wake) config.wakeup_flag = *change.wake;
   if (change.rate) config.report_rate = *change.rate;
   return config;
+}
+
+// After a write: held values the mouse cannot take went out as the model's defaults.
+void tellRepairs(const context::DeviceContext& ctx) {
+  const auto& repaired = ctx.lastRepairs();
+  if (repaired.empty()) return;
+  std::cout << "The mouse held values it cannot use (";
+  for (std::size_t i = 0; i < repaired.size(); ++i) std::cout << (i ? ", " : "") << repaired[i];
+  std::cout << "); the model's defaults were sent for them.\n";
 }
 
 // The commands below change or print the settings record; a mouse whose answer was not one
@@ -215,6 +230,7 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
         if (!settingsRead(ctx, "dpi set")) co_return kExitFailure;
         if (!co_await awaitWritten(ctx.writeSettings(withStages(*ctx.state().mouseConfigInfo, values, select)), "dpi set"))
           co_return kExitFailure;
+        tellRepairs(ctx);
         std::cout << "DPI set:\n";
         printDpi(dpiJson(ctx));
         co_return kExitOk;
@@ -240,6 +256,7 @@ int runDpiSelectCommand(AppCore& core, int stage, const std::string& lang) {
     }
     next.dpi_index = stage - 1;
     if (!co_await awaitWritten(ctx.writeSettings(next), "dpi select")) co_return kExitFailure;
+    tellRepairs(ctx);
     std::cout << "DPI stage " << stage << " selected (" << fieldValue(next.dpiValue(stage - 1)) << ").\n";
     co_return kExitOk;
   });
@@ -265,6 +282,7 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
         if (ctx.wired()) change.rate.reset();
         const auto next = withPerf(record, change);
         if (next != record && !co_await awaitWritten(ctx.writeSettings(next), "perf set")) co_return kExitFailure;
+        if (next != record) tellRepairs(ctx);
         std::cout << "Performance settings set:\n";
         printPerf(perfJson(ctx));
         co_return kExitOk;

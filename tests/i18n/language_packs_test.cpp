@@ -30,7 +30,7 @@ const std::vector<std::string> kInventory = {
     "notApplicable", "parsingFailure", "isHave", "lengthLimit", "haveSameName",
     "lengthNotAllowEmpty", "sureDelPre", "sureDelAfter", "leftBtnNoChange", "rename", "export",
     "delete", "deleteSuccess", "succeededRename", "delConfigFile", "keySetting", "dpiSetting",
-    "dpiLevel", "dpi_updated", "dpi_value_restored_to_default", "dpi_and_reportrate",
+    "dpiLevel", "dpi_updated", "dpi_value_restored_to_default", "settingsRepaired", "dpi_and_reportrate",
     "performanceSetting", "otherSetting", "charging", "wiredConnect", "2.4GConnect",
     "sufficientCharge", "restAllDefault", "tips", "restAllDefaultComfirm", "comingSoon",
     "systemKey", "keyboardKey", "order", "recordMacro", "insertMouseButton", "insertKeyboardKeys",
@@ -93,7 +93,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 377u);
+  ASSERT_EQ(kInventory.size(), 378u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -211,6 +211,12 @@ TEST_F(SessionFixture, ApiWritesTheMouseCannotTakeAreRefusedAndNamed) {
       {"api.setMouseConfigData", "config", configWith("dpi1_value", 65535), "dpi1_value"},
       {"api.setMouseKeys", "keys", keysWith(0, "code1", 2), "button 0"},
       {"api.setMouseKeys", "keys", keysWith(1, "type", 255), "button 1"},
+      // A pause is never sent modulo 65536.
+      {"api.setMacro", "macros",
+       json::parse(R"([{"name":"slow","type":0,"actions":[{"type":1,"webCode":"KeyA","action":"keydown"},)"
+                   R"({"type":2,"delay":70000}]}])"),
+       "macro 1 (\"slow\"), event 2: the delay 70000"},
+      {"api.setMacro", "macros", json::parse(R"([{"name":"m","actions":[{"type":2,"delay":-5}]}])"), "the delay -5"},
   };
   for (const auto& c : cases) {
     mouse->clearWireLog();

@@ -108,14 +108,15 @@ TEST_F(CliSettings, PerfSetChangesWhatItNamesAndRefusesTheRestBeforeSendingAnyth
        R"({"sleep": "never", "scroll": "reverse", "wake": "click", "rate": 1000, "wired": true})", 1},
       {"perf set sleep=100", 0, "Sleep:       100 minutes",
        R"({"sleep": 100, "scroll": "forward", "wake": "move", "rate": 1000, "wired": true})", 1},
-      {"perf set sleep=0", 0, "Sleep:       never",
-       R"({"sleep": "never", "scroll": "forward", "wake": "move", "rate": 1000, "wired": true})", 1},
       // On its cable the mouse reports at 1000 Hz: as in the view, nothing is written.
       {"perf set rate=1000", 0, "Report rate: 1000 Hz", unchanged, 0},
       {"perf set rate=500", 2, "on its cable the mouse reports at 1000 Hz only", nullptr, 0},
       {"perf set rate=300", 2, "rate takes 125, 250, 500 or 1000", nullptr, 0},
       {"perf set sleep=101", 2, "sleep takes minutes 1-100 or never", nullptr, 0},
       {"perf set sleep=-1", 2, "sleep takes", nullptr, 0},
+      // "never" is the word for it, as the help says; numbers are minutes 1-100 only.
+      {"perf set sleep=0", 2, "sleep takes minutes 1-100 or never", nullptr, 0},
+      {"perf set sleep=9223372036854775808", 2, "sleep takes minutes 1-100 or never", nullptr, 0},
       {"perf set sleep=", 2, "sleep takes", nullptr, 0},
       {"perf set scroll=up", 2, "scroll takes forward or reverse", nullptr, 0},
       {"perf set wake=shake", 2, "wake takes click or move", nullptr, 0},
@@ -137,4 +138,33 @@ TEST_F(CliSettings, PerfSetChangesWhatItNamesAndRefusesTheRestBeforeSendingAnyth
   }
 }
 
+// A raw write left settings the mouse cannot use (stage count 0, report byte 9): a change of
+// another field sends the model's defaults for them, and says so; `perf` never shows such a
+// value as a rate.
+TEST_F(CliSettings, HeldValuesTheMouseCannotUseGoOutAsTheModelsDefaults) {
+  ASSERT_EQ(run("perf set sleep=7").exitCode, 0);
+  const auto written = wire().back();
+  ASSERT_EQ(written.substr(0, 4), "f00f");
+  const auto broken = written.substr(0, 20) + "0900" + written.substr(24);
+  ASSERT_EQ(run("send " + broken).exitCode, 0);
+  const auto shown = run("perf");
+  EXPECT_TRUE(contains(shown.out, "Report rate: not a value the mouse can use")) << shown.out;
+  EXPECT_EQ(readBack("perf")["rate"], Json());
+
+  clearWire();
+  const auto set = run("perf set sleep=5");
+  EXPECT_EQ(set.exitCode, 0) << set.out;
+  EXPECT_TRUE(contains(set.out, "The mouse held values it cannot use (report_rate, dpi_count, dpi_flag); the model's "
+                                "defaults were sent for them."))
+      << set.out;
+  const auto writes = writesAfterConnect();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].substr(20, 4), "0406");  // report byte and stage count: the model's
+  const auto after = readBack("perf");
+  EXPECT_EQ(after["rate"], 1000);
+  EXPECT_EQ(after["sleep"], 5);
+  EXPECT_EQ(readBack("dpi")["stages"].size(), 6u);
+}
+
 }  // namespace
+

@@ -465,5 +465,55 @@ TEST(MacroLibrary, WithoutAMouseOnlyTheLibraryAndTheBindingsChange) {
   EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
 }
 
+// A stored library holding a delay the mouse cannot play: its row says what to mend, and no
+// upload goes out (not wrapped, not half-sent) until the macro is mended in the editor, whose
+// save keeps to the same rule, the sum of a pause included.
+TEST(MacroLibrary, AStoredDelayTheMouseCannotPlayIsShownAndNeverUploaded) {
+  LibraryFixture f;
+  Json slow = Json::array({keyAction("KeyA", "keydown"), {{"id", newActionId()}, {"type", 2}, {"action", ""}, {"delay", 70000}},
+                           keyAction("KeyA", "keyup")});
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0), macroOf("slow", 0, slow)})));
+  f.settle();
+  const auto rows = f.library().snapshot()["macros"];
+  EXPECT_TRUE(rows[0]["mend"].is_null());
+  EXPECT_EQ(rows[1]["mend"],
+            "The macro \"slow\" cannot go to the mouse: event 2 is a delay of 70000, and a delay takes 1 to 65535 ms (0 "
+            "means 10 ms). Change it, then save the macro again.");
+
+  f.mouse->clearWireLog();
+  f.run(f.library().deleteMacro(0));
+  f.settle();
+  EXPECT_EQ(f.count(kWritePiece), 0u);
+  EXPECT_EQ(f.count(kCommit), 0u);
+  ASSERT_FALSE(f.sink.notices.empty());
+  EXPECT_EQ(f.sink.notices.back().status, "error");
+  EXPECT_NE(f.sink.notices.back().title.find("\"slow\" cannot go to the mouse: event 2"), std::string::npos)
+      << f.sink.notices.back().title;
+
+  // Mended in the editor: two delays of 65535 are one pause too long, and refused.
+  f.library().openEdit(0);
+  const auto delayId = f.editor().macro().actions.at(1).id.value();
+  f.editor().setDelay(delayId, "65535");
+  const auto second = f.editor().insert(delayId, "after", "delay");
+  f.editor().setDelay(second, "65535");
+  f.sink.notices.clear();
+  EXPECT_FALSE(f.library().save());
+  ASSERT_EQ(f.sink.notices.size(), 1u);
+  EXPECT_NE(f.sink.notices[0].title.find("events 2 to 3 add up to 131070 ms"), std::string::npos) << f.sink.notices[0].title;
+  EXPECT_EQ(f.count(kWritePiece), 0u);
+
+  f.editor().setDelay(second, "0");  // a field's 0 is the editor's 50
+  EXPECT_FALSE(f.library().save());
+  f.editor().setDelay(delayId, "400");
+  ASSERT_TRUE(f.library().save());
+  f.finishUploads();
+  EXPECT_TRUE(f.library().snapshot()["macros"][0]["mend"].is_null());
+  EXPECT_GT(f.count(kWritePiece), 0u);
+  const auto& memory = f.mouse->firmware().state.macroMemory;
+  // The first event's pause: 400 + 50.
+  EXPECT_EQ(memory[68] | memory[69] << 8, 450);
+}
+
 }  // namespace
 }  // namespace kt::views
+

@@ -129,5 +129,35 @@ TEST(PerformanceView, WithoutARecordTheControlsMoveAndNothingIsSent) {
   EXPECT_TRUE(f.mouse->wireLog().empty());
 }
 
+// A mouse holding settings it cannot use (a raw write's stage count 0 and report byte 9): the
+// next change sends the model's defaults for them, and the page says so.
+TEST(PerformanceView, HeldValuesTheMouseCannotUseGoOutAsDefaultsWithANotice) {
+  SettingsFixture f;
+  auto firmware = f.mouse->firmware().settings();
+  firmware.dpi_count = 0;
+  firmware.report_rate = 8;
+  f.mouse->firmware().setSettings(firmware);
+  f.connect();
+  f.clearNotices();
+  f.view<PerformanceViewModel>().releaseSleep(5);
+  f.settle();
+  const auto sent = f.lastSettingsWrite();
+  EXPECT_EQ(sent.at(testing::kRatePos), 4);  // the model's 1000 Hz, plus one on the wire
+  EXPECT_EQ(sent.at(testing::kCountPos), 6);
+  EXPECT_EQ(sent.at(kSleepPos), 5);
+  const auto notices = f.notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].status, "warning");
+  EXPECT_EQ(notices[0].title,
+            "The mouse held values it cannot use (report_rate, dpi_count, dpi_flag); the model's defaults were sent for them.");
+
+  // Once put right, a change says nothing more.
+  f.clearNotices();
+  f.view<PerformanceViewModel>().releaseSleep(6);
+  f.settle();
+  EXPECT_TRUE(f.notices().empty());
+}
+
 }  // namespace
 }  // namespace kt::views
+
