@@ -1,13 +1,31 @@
 #include "context/macro_store.h"
 
 #include "base/records.h"
+#include "protocol/macro_image.h"
 
 namespace kt::context {
 
 const MacroList& MacroStore::initMacro(const std::string& productName) {
   productName_ = productName;
   MacroList list;
-  lastOutcome_ = loadStoredJson(store_, storageKey(), [&](Json j) { list = device::macroLibraryFromJson(j); });
+  Json beyond;
+  lastOutcome_ = loadStoredJson(store_, storageKey(), [&](Json j) {
+    // Only what the mouse's table takes becomes records: a library of any length costs 32
+    // macros of work from here on, and the rest is kept aside as it was written.
+    if (j.size() > device::kMacroTableEntries) {
+      const auto end = j.begin() + static_cast<std::ptrdiff_t>(device::kMacroTableEntries);
+      beyond = Json(end, j.end());
+      j.erase(end, j.end());
+    }
+    list = device::macroLibraryFromJson(j);
+  });
+  setAside_ = {};
+  if (lastOutcome_ == LoadOutcome::Stored && beyond.is_array()) {
+    std::string key = storageKey() + ".beyond32";
+    for (int n = 2; store_.get(key); ++n) key = storageKey() + ".beyond32." + std::to_string(n);
+    store_.set(key, beyond.dump());
+    setAside_ = {key, beyond.size()};
+  }
   if (lastOutcome_ == LoadOutcome::Missing) {
     macroList_.clear();
     if (onChange_) onChange_();

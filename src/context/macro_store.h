@@ -31,6 +31,14 @@ class MacroStore {
   // an empty library; the previous product's macros are never carried over.
   const MacroList& initMacro(const std::string& productName);
   LoadOutcome lastLoadOutcome() const { return lastOutcome_; }
+  // A stored library longer than the mouse's 32 macros: the last load kept the first 32 and
+  // set the others aside, as written, under `key` (macro_<product>.beyond32); the caller tells
+  // the user. `count` 0: nothing was set aside.
+  struct SetAside {
+    std::string key;
+    std::size_t count = 0;
+  };
+  const SetAside& lastSetAside() const { return setAside_; }
 
   void setMacroList(MacroList list);
   // A new macro named `name`: mode 0, no events.
@@ -52,6 +60,7 @@ class MacroStore {
   std::string productName_;
   MacroList macroList_;
   LoadOutcome lastOutcome_ = LoadOutcome::Missing;
+  SetAside setAside_;
   std::function<void()> onChange_;
 };
 

@@ -51,6 +51,9 @@ asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceCont
     std::cerr << prefix << "no supported mouse is connected\n";
     co_return ConnectResult{};
   }
+  if (const auto& aside = ctx.macro().lastSetAside(); aside.count > 0)
+    std::cerr << prefix << "the stored macro library held " << aside.count
+              << " macros more than the 32 the mouse takes; they were kept under \"" << aside.key << "\"\n";
   for (const auto& key : ctx.damagedStoreKeys)
     std::cerr << prefix << "the stored value under \"" << key << "\" was damaged; it was kept under \"" << key
               << ".corrupt\" and a fresh one is used\n";

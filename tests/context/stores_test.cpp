@@ -221,6 +221,31 @@ TEST_F(MacroStoreTest, DamagedLibraryIsKeptAsideAndAnEmptyOneUsed) {
   EXPECT_FALSE(kv->get("macro_KT508WX.corrupt.4"));
 }
 
+// However long a stored library is, the mouse's 32 macros are what is read: the rest is kept
+// aside as written (even what is no macro), said once, and not found again.
+TEST_F(MacroStoreTest, ALibraryBeyondThirtyTwoMacrosKeepsTheRestAside) {
+  std::string text = "[";
+  for (int i = 0; i < 200000; ++i) text += (i ? "," : "") + std::string(R"({"name":"m)") + std::to_string(i) + R"(","type":0,"actions":[]})";
+  text += R"(,"not a macro"])";
+  kv->set("macro_KT508WX", text);
+  MacroStore macros(*kv);
+  const auto& list = macros.initMacro("KT508WX");
+  EXPECT_EQ(macros.lastLoadOutcome(), LoadOutcome::Stored);
+  ASSERT_EQ(list.size(), 32u);
+  EXPECT_EQ(list.back().name, "m31");
+  EXPECT_EQ(stored("macro_KT508WX").size(), 32u);
+  EXPECT_EQ(macros.lastSetAside().key, "macro_KT508WX.beyond32");
+  EXPECT_EQ(macros.lastSetAside().count, 200000u - 32u + 1u);
+  const auto aside = stored("macro_KT508WX.beyond32");
+  EXPECT_EQ(aside.front()["name"], "m32");
+  EXPECT_EQ(aside.back(), "not a macro");
+
+  MacroStore again(*kv);
+  EXPECT_EQ(again.initMacro("KT508WX").size(), 32u);
+  EXPECT_EQ(again.lastSetAside().count, 0u);
+  EXPECT_FALSE(kv->get("macro_KT508WX.beyond32.2"));
+}
+
 TEST_F(MacroStoreTest, StoredLibraryKeepsMemberOrderAndUnknownMembers) {
   const std::string text =
       R"([{"zeta":[1],"type":2,"name":"m","actions":[{"delay":5,"id":"d","type":2,"action":"","x":null}],"colour":"red"}])";

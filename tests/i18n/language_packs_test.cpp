@@ -26,7 +26,7 @@ const std::vector<std::string> kInventory = {
     "confirm", "myEquipment", "instructionsBtn", "instructions", "createSuccess", "createConfig",
     "createConfigName", "createConfigTip", "enterConfigName", "import", "importFail",
     "importSuccess", "failTypeError", "importValueOutOfRange", "importValueRefused", "exportSaved",
-    "exportFailed", "exportNotWritten", "deviceLeft", "storedDataDamaged", "storedDataKeptAside", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
+    "exportFailed", "exportNotWritten", "deviceLeft", "storedDataDamaged", "storedDataKeptAside", "macrosSetAside", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
     "notApplicable", "parsingFailure", "isHave", "lengthLimit", "haveSameName",
     "lengthNotAllowEmpty", "sureDelPre", "sureDelAfter", "leftBtnNoChange", "rename", "export",
     "delete", "deleteSuccess", "succeededRename", "delConfigFile", "keySetting", "dpiSetting",
@@ -93,7 +93,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 378u);
+  ASSERT_EQ(kInventory.size(), 379u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -100,6 +100,15 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
 // A stored list that could not be read was set aside while connecting: the user learns it
 // once, with the store keys a copy is kept under (for support), and stays until closing it.
 void FrameViewModel::tellDamagedStores() {
+  // Said once: the next load finds the 32 macros alone.
+  if (const auto& aside = page_.ctx().macro().lastSetAside(); aside.count > 0) {
+    Notice n;
+    n.status = "warning";
+    n.title = page_.translator().t("macrosSetAside", {{"count", std::to_string(aside.count)}, {"key", aside.key}});
+    n.durationMs = 0;
+    n.closable = true;
+    page_.sink().notice(n);
+  }
   auto& damaged = page_.ctx().damagedStoreKeys;
   if (damaged.empty()) return;
   std::string keys;
