@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 #include "base/json_input.h"
@@ -64,10 +65,6 @@ bool isForbiddenInName(char32_t c) {
          c == '?' || c == '*';
 }
 
-bool hasUnsafeCharacter(std::string_view name) {
-  auto points = codePoints(name);
-  return std::any_of(points.begin(), points.end(), [](const CodePoint& cp) { return isUnsafeInName(cp.value); });
-}
 
 bool hasName(const std::vector<Profile>& profiles, std::string_view name,
              std::optional<std::size_t> except = std::nullopt) {
@@ -157,7 +154,7 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
   // The name follows the rule every profile name follows.
   const auto& name = data["name"].get_ref<const std::string&>();
   const auto length = utf16Length(name);
-  if (length < 1 || length > kMaxProfileNameLength || hasUnsafeCharacter(name)) {
+  if (length < 1 || length > kMaxProfileNameLength || hasUnsafeNameCharacter(name)) {
     out.problem = ImportProblem::NameRefused;
     out.nameProblem = length < 1                          ? NameProblem::Empty
                       : length > kMaxProfileNameLength ? NameProblem::Length
@@ -187,6 +184,31 @@ std::size_t utf16Length(std::string_view text) {
   return units;
 }
 
+bool hasUnsafeNameCharacter(std::string_view name) {
+  auto points = codePoints(name);
+  return std::any_of(points.begin(), points.end(), [](const CodePoint& cp) { return isUnsafeInName(cp.value); });
+}
+
+std::string escapedName(std::string_view name) {
+  std::string out;
+  for (const auto& cp : codePoints(name)) {
+    const bool invalidByte = cp.length == 1 && cp.value >= 0x80;
+    if (!invalidByte && !isUnsafeInName(cp.value) && cp.value != '\\') {
+      out.append(name.substr(cp.offset, cp.length));
+      continue;
+    }
+    if (cp.value == '\\') {
+      out += "\\\\";
+      continue;
+    }
+    char code[16];
+    if (invalidByte) std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(cp.value));
+    else std::snprintf(code, sizeof code, "\\u{%X}", static_cast<unsigned>(cp.value));
+    out += code;
+  }
+  return out;
+}
+
 NameProblem createNameProblem(std::string_view name, const std::vector<Profile>& profiles) {
   auto points = codePoints(name);
   bool allBlank = std::all_of(points.begin(), points.end(), [](const CodePoint& cp) { return isBlank(cp.value); });
@@ -203,7 +225,7 @@ NameProblem renameNameProblem(std::string_view name, std::size_t position, const
   if (hasName(profiles, name, position)) return NameProblem::SameName;
   auto length = utf16Length(name);
   if (length < 1 || length > kMaxProfileNameLength) return NameProblem::Length;
-  if (hasUnsafeCharacter(name)) return NameProblem::SpecialChars;
+  if (hasUnsafeNameCharacter(name)) return NameProblem::SpecialChars;
   return NameProblem::None;
 }
 

@@ -68,6 +68,14 @@ std::string freeProfileName(const std::string& base, const std::vector<Profile>&
 std::size_t utf16Length(std::string_view text);
 
 
+// Control characters, and the characters that turn the direction of the text around them:
+// no name holds them (profiles, macros), however it was made, since a name could then show
+// as another or move a terminal's cursor.
+bool hasUnsafeNameCharacter(std::string_view name);
+// `name` as a terminal may print it: each such character as \u{XXXX}, a byte that is no
+// UTF-8 as \xXX, a backslash doubled; everything else as it is.
+std::string escapedName(std::string_view name);
+
 // The fixed text of a name with a character no profile name may hold.
 inline constexpr const char* kSpecialCharsText = "配置名称不能包含特殊字符";
 

@@ -5,6 +5,7 @@
 
 #include "base/json_input.h"
 #include "context/macro_library_file.h"
+#include "context/profile_file.h"
 #include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
@@ -53,7 +54,7 @@ std::shared_ptr<device::PendingOperation> watchUpload(views::MacroLibraryViewMod
 const CommandSink& sinkOf(views::DevicePage& page) { return static_cast<const CommandSink&>(page.sink()); }
 
 void printEvents(const device::Macro& macro) {
-  std::cout << "Macro:  " << macro.name << "\nMode:   " << macro.type.value_or(0) << "\n";
+  std::cout << "Macro:  " << context::escapedName(macro.name) << "\nMode:   " << macro.type.value_or(0) << "\n";
   for (std::size_t i = 0; i < macro.actions.size(); ++i) {
     const Json a = macro.actions[i];
     std::cout << "  " << i + 1 << "  ";
@@ -90,7 +91,10 @@ int runMacroListCommand(AppCore& core, const CliCommandOptions& options) {
       std::cout << state.dump(2) << "\n";
       co_return kExitOk;
     }
-    for (const auto& m : state["macros"]) std::cout << m["name"].get<std::string>() << "  (mode " << m["type"] << ")\n";
+    // A stored name may hold what a terminal would act on (escapes, new lines): shown escaped.
+    for (const auto& m : state["macros"])
+      std::cout << context::escapedName(m["name"].get<std::string>()) << "  (mode " << m["type"] << ")"
+                << (m["mend"].is_string() ? "  needs mending: " + context::escapedName(m["mend"].get<std::string>()) : "") << "\n";
     std::cout << "Memory: " << state["memory"]["used"].dump() << " of " << state["memory"]["total"] << " bytes\n";
     co_return kExitOk;
   });

@@ -1,6 +1,7 @@
 // `macro list|show|add|delete`, run as a user would against the simulated mouse: what the
 // library and the mouse's memory hold afterwards, what was sent, and the exit code.
 #include "cli_program.h"
+#include "context/kv_store.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ TEST_F(CliMacroLibrary, RefusesWhatTheCreateDialogRefusesWithNothingWritten) {
       {"again.json", macroText("taken", 0), "the library has a macro named \"taken\" already", true},
       {"long.json", macroText("abcdefghijklmnopqrstu", 0), "a macro name has at most 20 characters", true},
       {"unnamed.json", macroText("", 0), "a macro needs a name", true},
+      // The profile names' rule: no control characters, none that turn the text's direction.
+      {"escape.json", macroText("a\\u001b[2J", 0), "a macro name holds no control characters", true},
+      {"newline.json", macroText("a\\nfake", 0), "a macro name holds no control characters", true},
+      {"bidi.json", macroText("a\\u202egnp.exe", 0), "a macro name holds no control characters", true},
       {"mode.json", macroText("m", 1), "play mode 1 is not offered", true},
       {"big.json", big.dump(), "but only 4096 bytes fit", false},
       // Fits the memory alone, but not beside the macro the library has: the save refuses it.
@@ -104,4 +109,20 @@ TEST_F(CliMacroLibrary, RefusesWhatTheCreateDialogRefusesWithNothingWritten) {
   }
 }
 
+// A name stored by an older version (or by hand) may hold what a terminal acts on: listed
+// escaped, never raw.
+TEST_F(CliMacroLibrary, StoredNamesWithControlCharactersAreListedEscaped) {
+  {
+    kt::context::KvStore store(dir / "store.sqlite3");
+    store.set("macro_KT508WX", R"([{"name":"a\u001b[2Jb\nfake\\ \u202e\u0007","type":0,"actions":[]}])");
+  }
+  const auto list = run("macro list");
+  ASSERT_EQ(list.exitCode, 0) << list.out;
+  EXPECT_TRUE(contains(list.out, "a\\u{1B}[2Jb\\u{A}fake\\\\ \\u{202E}\\u{7}  (mode 0)\n")) << list.out;
+  EXPECT_FALSE(contains(list.out, "\x1b")) << list.out;
+  const auto show = run("macro show " + std::string("'a\x1b[2Jb\nfake\\ \u202e\x07'"));
+  EXPECT_TRUE(contains(show.out, "Macro:  a\\u{1B}[2Jb")) << show.out;
+}
+
 }  // namespace
+

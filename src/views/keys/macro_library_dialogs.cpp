@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "context/profile_file.h"
 #include "protocol/macro_image.h"
 #include "views/keys/binding_rules.h"
 #include "views/keys/macro_edit_rules.h"
@@ -110,11 +111,22 @@ void MacroLibraryViewModel::openEdit(std::size_t position) {
   changed("dialog");
 }
 
+namespace {
+
+// The profile names' rule: no control or direction characters, however the name comes.
+void requireSafeName(const std::string& text) {
+  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  if (context::hasUnsafeNameCharacter(text))
+    throw std::invalid_argument("a macro name holds no control characters and none that turn the text's direction");
+}
+
+}  // namespace
+
 void MacroLibraryViewModel::nameMacro(const std::string& text) {
   auto& d = requireDialog();
   if (d.kind != DialogKind::Create || step() != "naming") throw std::logic_error("the macro is already named");
   if (text.empty()) return;
-  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  requireSafeName(text);
   d.nameTaken = nameTakenElsewhere(text);
   editor().setName(text);
   changed("dialog");
@@ -144,7 +156,7 @@ bool MacroLibraryViewModel::checkName(const std::string& text) {
 void MacroLibraryViewModel::rename(const std::string& text) {
   requireNotRecording();
   if (step() != "editing") throw std::logic_error("the macro is not named yet");
-  if (textLength(text) > kMaxMacroNameLength) throw std::invalid_argument("a macro name has at most 20 characters");
+  requireSafeName(text);
   const std::string name = text.empty() ? kUnnamedMacro : text;
   dialog_->nameTaken = nameTakenElsewhere(name);
   editor().setName(name);
