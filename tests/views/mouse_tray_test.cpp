@@ -31,6 +31,11 @@ TEST(LowBatteryRule, WarnsAt15AndAt5OncePerDischargeNeverWhileCharging) {
       {"an unknown level warns of nothing", {{0, false, Warning::None}, {0, false, Warning::None}, {9, false, Warning::Low}}},
       {"rising again without charging is the same discharge",
        {{15, false, Warning::Low}, {20, false, Warning::None}, {15, false, Warning::None}}},
+      // Charging that flaps without charging above a threshold starts no new discharge.
+      {"a flapping charging flag warns once per threshold",
+       {{12, false, Warning::Low}, {12, true, Warning::None}, {12, false, Warning::None}, {13, true, Warning::None},
+        {11, false, Warning::None}, {5, false, Warning::Critical}, {5, true, Warning::None}, {4, false, Warning::None},
+        {6, true, Warning::None}, {5, false, Warning::Critical}, {16, true, Warning::None}, {15, false, Warning::Low}}},
   };
   for (const auto& [what, steps] : runs) {
     LowBatteryRule rule;

@@ -17,21 +17,27 @@ std::string shownName(const MouseWatch::Mouse& mouse) {
 }
 }  // namespace
 
+void LowBatteryRule::Threshold::seen(int level, bool charging) {
+  if (charging) chargedSince = true;
+  if (warned && chargedSince && level > at) warned = chargedSince = false;
+}
+
+bool LowBatteryRule::Threshold::reached(int level) {
+  if (warned || level > at) return false;
+  warned = true;
+  chargedSince = false;
+  return true;
+}
+
 LowBatteryRule::Warning LowBatteryRule::next(int level, bool charging) {
-  if (charging) {
-    warnedLow_ = warnedCritical_ = false;
-    return Warning::None;
-  }
-  if (level <= 0) return Warning::None;
-  if (level <= kCriticalLevel && !warnedCritical_) {
-    warnedLow_ = warnedCritical_ = true;
+  low_.seen(level, charging);
+  critical_.seen(level, charging);
+  if (charging || level <= 0) return Warning::None;
+  if (critical_.reached(level)) {
+    low_.reached(level);  // a fall straight past 5 % gives only the critical one
     return Warning::Critical;
   }
-  if (level <= kLowLevel && !warnedLow_) {
-    warnedLow_ = true;
-    return Warning::Low;
-  }
-  return Warning::None;
+  return low_.reached(level) ? Warning::Low : Warning::None;
 }
 
 MouseTray::MouseTray(MouseWatch& watch, context::KvStore& store, std::string_view lang)

@@ -16,7 +16,8 @@
 
 namespace kt::views {
 
-// The two warnings of one discharge.
+// The two warnings of one discharge. A threshold warns again only once the battery has been
+// charged above it: a charging flag that comes and goes at 12 % is the same discharge.
 class LowBatteryRule {
  public:
   static constexpr int kLowLevel = 15;
@@ -27,8 +28,16 @@ class LowBatteryRule {
   Warning next(int level, bool charging);
 
  private:
-  bool warnedLow_ = false;
-  bool warnedCritical_ = false;
+  struct Threshold {
+    int at;
+    bool warned = false;
+    bool chargedSince = false;  // charging was reported since the warning
+    void seen(int level, bool charging);
+    // True once per discharge, when `level` is at or below the threshold.
+    bool reached(int level);
+  };
+  Threshold low_{kLowLevel};
+  Threshold critical_{kCriticalLevel};
 };
 
 struct TrayState {
