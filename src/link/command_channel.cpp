@@ -44,6 +44,7 @@ std::shared_ptr<DeviceNotifications> CommandChannel::notifications() {
   auto& hub = link_.notifications[address];
   if (!hub) {
     hub = std::make_shared<DeviceNotifications>();
+    hub->setExecutor(link_.io().get_executor());
     if (auto hid = getHID()) {
       // Weak: the handler stays in the device's slot as long as the device object lives.
       std::weak_ptr<DeviceNotifications> weak = hub;

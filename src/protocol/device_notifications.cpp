@@ -1,7 +1,10 @@
 #include "protocol/device_notifications.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <utility>
 
 #include "protocol/mouse_protocol.h"
 
@@ -45,16 +48,41 @@ std::optional<std::pair<std::string, NotificationPayload>> decodeNotification(co
 void DeviceNotifications::handleReport(const Bytes& report) {
   auto decoded = decodeNotification(report);
   if (!decoded) return;
+  auto& [name, payload] = *decoded;
+  if (const auto* battery = std::get_if<BatteryReport>(&payload)) lastBattery_ = *battery;
+  // A state report (battery, stage and rate, status) only matters as its latest: those that
+  // arrive before the loop comes round again are one delivery. A flood then costs a decode
+  // and a store each, and the listeners run once per pass of the loop, never once per report.
+  if (!executor_ || std::holds_alternative<MatchReport>(payload)) {
+    deliver(name, payload);
+    return;
+  }
+  auto waiting = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == name; });
+  if (waiting != pending_.end()) waiting->second = std::move(payload);
+  else pending_.emplace_back(std::move(name), std::move(payload));
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  boost::asio::post(*executor_, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->flush();
+  });
+}
+
+void DeviceNotifications::flush() {
+  flushPosted_ = false;
+  auto pending = std::exchange(pending_, {});
+  for (const auto& [name, payload] : pending) deliver(name, payload);
+}
+
+void DeviceNotifications::deliver(const std::string& name, const NotificationPayload& payload) {
   // A listener may drop the last reference to this object (a page closing); keep it alive.
   auto self = shared_from_this();
-  if (const auto* battery = std::get_if<BatteryReport>(&decoded->second)) lastBattery_ = *battery;
-  dispatch(decoded->first, decoded->second);
-  if (const auto* statu = std::get_if<StatuReport>(&decoded->second)) {
+  dispatch(name, payload);
+  if (const auto* statu = std::get_if<StatuReport>(&payload)) {
     if (auto slot = onChangeDpiAndReportRate) slot(statu->dpi, statu->reportRate);
   }
   // Copied: an observer may stop observing while it runs.
   auto observers = observers_;
-  for (auto& [id, observer] : observers) observer(decoded->first, decoded->second);
+  for (auto& [id, observer] : observers) observer(name, payload);
 }
 
 int DeviceNotifications::takeOver() {

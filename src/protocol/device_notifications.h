@@ -86,8 +86,12 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   // Called with (stage position, report-rate index) after every "statu" dispatch.
   std::function<void(int, int)> onChangeDpiAndReportRate;
 
-  // The handler for every input report of the device.
+  // The handler for every input report of the device. With an executor, the state reports
+  // that arrive before the loop comes round again are delivered once, as the latest of each
+  // name (the mouse may send thousands a second); "match" and, without an executor, every
+  // report are delivered at once.
   void handleReport(const Bytes& report);
+  void setExecutor(boost::asio::any_io_executor executor) { executor_ = std::move(executor); }
   // Calls the first listener of that name with the payload; nothing without one.
   void dispatch(const std::string& name, const NotificationPayload& payload);
   // Removes every listener of that name.
@@ -115,6 +119,13 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   std::shared_ptr<OneShotWait> waitOnce(boost::asio::any_io_executor executor, const std::string& name);
 
  private:
+  void flush();
+  // Listeners, the stage/rate slot and observers, in that order.
+  void deliver(const std::string& name, const NotificationPayload& payload);
+
+  std::optional<boost::asio::any_io_executor> executor_;
+  std::vector<std::pair<std::string, NotificationPayload>> pending_;
+  bool flushPosted_ = false;
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserverId_ = 1;
   std::optional<BatteryReport> lastBattery_;

@@ -68,6 +68,33 @@ TEST(DeviceNotifications, OnlyTheFirstListenerOfANameIsCalledThenTheSlot) {
   EXPECT_EQ(calls, (std::vector<std::string>{"battery1", "statu2", "slot23"}));
 }
 
+// A flood of state reports costs one delivery per pass of the loop, with the latest of each
+// name; a pairing report is never held back.
+TEST(DeviceNotifications, StateReportsBeforeTheLoopComesRoundAreDeliveredOnceAsTheLatest) {
+  asio::io_context io;
+  auto n = std::make_shared<DeviceNotifications>();
+  n->setExecutor(io.get_executor());
+  std::vector<std::string> calls;
+  n->onListeners.push_back({"battery", [&](const NotificationPayload& p) {
+                              calls.push_back("battery" + std::to_string(std::get<BatteryReport>(p).battery));
+                            }});
+  n->onListeners.push_back({"match", [&](const NotificationPayload&) { calls.push_back("match"); }});
+  int observed = 0;
+  n->observe([&](const std::string&, const NotificationPayload&) { ++observed; });
+  for (int i = 0; i < 8700; ++i) n->handleReport(reportWith(48, {{7, static_cast<std::uint8_t>(1 + i % 100)}}));
+  n->handleReport(reportWith(250, {{8, 3}, {9, 4}}));
+  n->handleReport(reportWith(19, {{1, 226}}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"match"}));
+  EXPECT_EQ(n->lastBattery()->battery, 100);  // the newest at once
+  io.poll();
+  EXPECT_EQ(calls, (std::vector<std::string>{"match", "battery100"}));
+  EXPECT_EQ(observed, 3);  // match, battery, statu
+  n->handleReport(reportWith(48, {{7, 7}}));
+  io.restart();
+  io.poll();
+  EXPECT_EQ(calls.back(), "battery7");
+}
+
 TEST(DeviceNotifications, SlotIsCalledWithoutAStatuListener) {
   auto n = std::make_shared<DeviceNotifications>();
   std::optional<std::pair<int, int>> seen;
