@@ -79,7 +79,14 @@ def main():
             ("battery 5", "KT508WX · 有线连接 · 5%", [LOW, CRITICAL]),
             ("battery 3", "KT508WX · 有线连接 · 3%", [LOW, CRITICAL]),
             ("battery 4 charging", "KT508WX · 有线连接 · 4% · 充电中", [LOW, CRITICAL]),
+            # Charging that never took the battery above 15 % starts no new discharge, however
+            # often the charging flag comes and goes.
             ("battery 14 charging", "KT508WX · 有线连接 · 14% · 充电中", [LOW, CRITICAL]),
+            ("battery 9", "KT508WX · 有线连接 · 9%", [LOW, CRITICAL]),
+            ("battery 9 charging", "KT508WX · 有线连接 · 9% · 充电中", [LOW, CRITICAL]),
+            ("battery 8", "KT508WX · 有线连接 · 8%", [LOW, CRITICAL]),
+            # Charged above it, the next fall warns again.
+            ("battery 30 charging", "KT508WX · 有线连接 · 30% · 充电中", [LOW, CRITICAL]),
             ("battery 9", "KT508WX · 有线连接 · 9%", [LOW, CRITICAL, LOW_AGAIN]),
         ]:
             control(control_line)
