@@ -50,10 +50,11 @@ void DeviceNotifications::handleReport(const Bytes& report) {
   if (!decoded) return;
   auto& [name, payload] = *decoded;
   if (const auto* battery = std::get_if<BatteryReport>(&payload)) lastBattery_ = *battery;
-  // A state report (battery, stage and rate, status) only matters as its latest: those that
-  // arrive before the loop comes round again are one delivery. A flood then costs a decode
-  // and a store each, and the listeners run once per pass of the loop, never once per report.
-  if (!executor_ || std::holds_alternative<MatchReport>(payload)) {
+  // A battery or status report only matters as its latest: those that arrive before the loop
+  // comes round again are one delivery. A flood then costs a decode and a store each, and the
+  // listeners run once per pass of the loop, never once per report. A stage change (each
+  // press of the DPI button is told) and pairing go out at once.
+  if (!executor_ || !(std::holds_alternative<BatteryReport>(payload) || std::holds_alternative<MouseStatusReport>(payload))) {
     deliver(name, payload);
     return;
   }

@@ -86,10 +86,10 @@ class DeviceNotifications : public std::enable_shared_from_this<DeviceNotificati
   // Called with (stage position, report-rate index) after every "statu" dispatch.
   std::function<void(int, int)> onChangeDpiAndReportRate;
 
-  // The handler for every input report of the device. With an executor, the state reports
-  // that arrive before the loop comes round again are delivered once, as the latest of each
-  // name (the mouse may send thousands a second); "match" and, without an executor, every
-  // report are delivered at once.
+  // The handler for every input report of the device. With an executor, the battery and
+  // status reports that arrive before the loop comes round again are delivered once, as the
+  // latest of each name (the mouse may send thousands a second); "statu", "match" and,
+  // without an executor, every report are delivered at once.
   void handleReport(const Bytes& report);
   void setExecutor(boost::asio::any_io_executor executor) { executor_ = std::move(executor); }
   // Calls the first listener of that name with the payload; nothing without one.

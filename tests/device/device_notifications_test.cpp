@@ -68,8 +68,8 @@ TEST(DeviceNotifications, OnlyTheFirstListenerOfANameIsCalledThenTheSlot) {
   EXPECT_EQ(calls, (std::vector<std::string>{"battery1", "statu2", "slot23"}));
 }
 
-// A flood of state reports costs one delivery per pass of the loop, with the latest of each
-// name; a pairing report is never held back.
+// A flood of battery reports costs one delivery per pass of the loop, with the latest; a stage
+// change or a pairing report is never held back.
 TEST(DeviceNotifications, StateReportsBeforeTheLoopComesRoundAreDeliveredOnceAsTheLatest) {
   asio::io_context io;
   auto n = std::make_shared<DeviceNotifications>();
@@ -85,10 +85,11 @@ TEST(DeviceNotifications, StateReportsBeforeTheLoopComesRoundAreDeliveredOnceAsT
   n->handleReport(reportWith(250, {{8, 3}, {9, 4}}));
   n->handleReport(reportWith(19, {{1, 226}}));
   EXPECT_EQ(calls, (std::vector<std::string>{"match"}));
+  EXPECT_EQ(observed, 2);  // the stage change and the pairing
   EXPECT_EQ(n->lastBattery()->battery, 100);  // the newest at once
   io.poll();
   EXPECT_EQ(calls, (std::vector<std::string>{"match", "battery100"}));
-  EXPECT_EQ(observed, 3);  // match, battery, statu
+  EXPECT_EQ(observed, 3);
   n->handleReport(reportWith(48, {{7, 7}}));
   io.restart();
   io.poll();
