@@ -110,8 +110,15 @@ views::MouseWatch& AppCore::startWatch() {
   return *watch;
 }
 
+views::FocusFollower& AppCore::startFollower() {
+  if (!follower) follower = std::make_unique<views::FocusFollower>(io, *link, *store, startWatch());
+  return *follower;
+}
+
 AppCore::~AppCore() {
-  // The watch observes the link; the link and the service refer to the loop and the store.
+  // The follower uses the watch; the watch observes the link; the link and the service refer
+  // to the loop and the store.
+  follower.reset();
   watch.reset();
   link.reset();
   hid.reset();

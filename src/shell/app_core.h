@@ -15,6 +15,7 @@
 #include "hid/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
+#include "views/focus_follower.h"
 #include "views/mouse_watch.h"
 
 namespace kt::shell {
@@ -60,6 +61,9 @@ class AppCore {
   // the first call makes and starts it.
   views::MouseWatch& startWatch();
   std::unique_ptr<views::MouseWatch> watch;
+  // The follower of the window in front (on the watch): the desktop tells it the focus.
+  views::FocusFollower& startFollower();
+  std::unique_ptr<views::FocusFollower> follower;
 
  private:
   void grantSimMouse();
