@@ -17,8 +17,11 @@
 #include "sim/sim_mouse.h"
 #include "views/focus_follower.h"
 #include "views/mouse_watch.h"
+#include "views/service_events.h"
 
 namespace kt::shell {
+
+class ServiceSocket;
 
 struct CoreOptions {
   bool simulate = false;
@@ -64,6 +67,11 @@ class AppCore {
   // The follower of the window in front (on the watch): the desktop tells it the focus.
   views::FocusFollower& startFollower();
   std::unique_ptr<views::FocusFollower> follower;
+  // The service for scripts and status bars (shell/service_socket.h), on the watch and the
+  // follower: the faces that keep running start it.
+  void startService();
+  std::unique_ptr<views::ServiceEvents> events;
+  std::unique_ptr<ServiceSocket> service;
 
  private:
   void grantSimMouse();

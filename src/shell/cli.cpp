@@ -12,6 +12,7 @@
 #include "shell/cli_macro_commands.h"
 #include "shell/cli_profile_commands.h"
 #include "shell/cli_run_command.h"
+#include "shell/cli_watch_commands.h"
 #include "shell/cli_settings_commands.h"
 #include "shell/faces.h"
 
@@ -160,6 +161,16 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   run->add_option("--profile", runCommand.profile, "The profile to use while COMMAND runs")->required()->option_text("NAME");
   run->add_option("command", runCommand.command, "The command and its arguments, after --")->required()->option_text("-- COMMAND [ARGS]");
 
+  auto* watchCommand = app.add_subcommand(
+      "watch", "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
+               "profile switched): from the running program, else from the mouse; runs until stopped");
+  watchCommand->add_flag("--json", json,
+                         "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
+                         "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
+  auto* batteryCommand = app.add_subcommand("battery", "Print each mouse's battery level and whether it charges");
+  batteryCommand->add_flag("--json", json,
+                           "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");
+
   auto* reset = app.add_subcommand("reset", "Reset the mouse as the \"others\" view's factory reset does (asks first)");
   bool factory = false, resetYes = false;
   reset->add_flag("--factory", factory, "The factory settings and bindings of the mouse's model")->required();
@@ -183,6 +194,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
 
   if (serve) return runServe(core, port);
   if (app.get_subcommands().empty()) return desktop(core, port, argc, argv);
+  // These ask the running program first, and make a core of their own only when none answers.
+  if (watchCommand->parsed()) return runWatchCommand(core, json);
+  if (batteryCommand->parsed()) return runBatteryCommand(core, json);
 
   try {
     AppCore appCore(core);

@@ -40,6 +40,7 @@ void CoreThread::run(std::promise<Started>& started) {
     server::ServerOptions serverOptions{port_};
     serverOptions.watch = &core->startWatch();
     serverOptions.follower = &core->startFollower();
+    core->startService();
     server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     if (tray_.onState || tray_.onNotice) {
       tray = std::make_unique<views::MouseTray>(*core->watch, *core->store, context::loadLanguageOrDefault(*core->store));

@@ -6,6 +6,7 @@ root's _NET_ACTIVE_WINDOW), switch the simulated mouse to the profile that names
 usage: desktop_focus.py KT508WX_EXECUTABLE WORK_DIR
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -57,6 +58,10 @@ def main():
     wm = None
     try:
         wait_until("the window", lambda: x_windows.viewable(TITLE))
+        # A script listening to the running program tells each switch and why.
+        watch = subprocess.Popen([exe, "watch", "--json"], env=env, stdout=subprocess.PIPE, text=True)
+        if json.loads(watch.stdout.readline())["event"] != "connected":
+            fail("watch did not start with the mouse")
         wm = x_windows.FakeWindowManager()
         game = wm.open_window("kt-focus-game", "KtFocusGame")
         editor = wm.open_window("kt-focus-editor", "KtFocusEditor", pid=os.getpid())
@@ -71,6 +76,16 @@ def main():
         print(f"editor in front: settings frames with first stages {stages()}")
         if stages() != [400, 800]:
             fail(f"settings frames {stages()}, expected one switch each way")
+        switches = []
+        while len(switches) < 2:
+            event = json.loads(watch.stdout.readline())
+            if event["event"] == "profile":
+                switches.append((event["profile"], event["reason"], event.get("app")))
+        watch.terminate()
+        watch.wait()
+        if switches != [("Game", "application", "kt-focus-game"), ("onboardConfig", "returned", None)]:
+            fail(f"watch told the switches {switches}")
+        print(f"watch told: {switches}")
         with open(os.path.join(work, "program.log")) as text:
             said = text.read()
         if "following the window in front through X11" not in said:
