@@ -1,5 +1,6 @@
 #include "shell/cli_watch_commands.h"
 
+#include <algorithm>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <iostream>

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -114,6 +115,13 @@ void startFocusWatch(DesktopShell* shell) {
       });
   if (!shell->focus->start()) {
     shell->focus.reset();
+    // GNOME on Wayland offers no other program the window in front: the window says so
+    // rather than leaving the user guessing.
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (std::getenv("WAYLAND_DISPLAY") && desktop && std::string(desktop).find("GNOME") != std::string::npos)
+      core->post([](AppCore& c) {
+        if (c.follower) c.follower->setWay("gnome-wayland");
+      });
     return;
   }
   core->post([](AppCore& c) {

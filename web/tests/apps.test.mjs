@@ -114,7 +114,7 @@ describe("the applications a profile follows", () => {
     await animationsEnded(page);
     const card = page.locator(".follow-card");
     assert.equal(await card.getAttribute("data-way"), "none");
-    assert.match(await card.textContent(), /Not available on this desktop: use the launcher, kt508wx run --profile NAME -- COMMAND\./);
+    assert.match(await card.textContent(), /Not available on this desktop: start the application through the launcher, kt508wx run --profile NAME -- COMMAND\./);
     await screenshot(page, "apps-en-others");
 
     await page.goto(server.origin + "/");
