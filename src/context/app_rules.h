@@ -25,6 +25,7 @@ enum class AppProblem { None, Empty, TooLong, ControlChars, AlreadyNamed, TooMan
 
 // Why `identity` cannot be named, regardless of any list (empty, too long, control characters).
 AppProblem appIdentityProblem(std::string_view identity);
+inline bool isAppIdentity(std::string_view identity) { return appIdentityProblem(identity) == AppProblem::None; }
 // Identities name the same application when they are equal but for ASCII case (WM_CLASS
 // gives "steam" and "Steam" for one window).
 bool sameApp(std::string_view a, std::string_view b);

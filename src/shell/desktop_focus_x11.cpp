@@ -1,5 +1,8 @@
 #include "shell/desktop_focus_x11.h"
 
+// Before X11's headers, whose macros (None) would rewrite its names.
+#include "context/app_rules.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,8 +51,10 @@ std::vector<unsigned long> longs(Display* display, Window window, Atom property,
   return out;
 }
 
+// Any client names its windows as it likes: a name no rule could hold is not passed on.
 void addOnce(X11FocusWatcher::Identities& ids, std::string id) {
-  if (id.empty() || std::find(ids.begin(), ids.end(), id) != ids.end()) return;
+  if (!context::isAppIdentity(id) || std::find(ids.begin(), ids.end(), id) != ids.end())
+    return;
   ids.push_back(std::move(id));
 }
 
