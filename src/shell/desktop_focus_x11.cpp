@@ -145,9 +145,11 @@ bool X11FocusWatcher::start() {
   s.activeWindow = XInternAtom(s.display, "_NET_ACTIVE_WINDOW", False);
   s.clientList = XInternAtom(s.display, "_NET_CLIENT_LIST", False);
   s.wmPid = XInternAtom(s.display, "_NET_WM_PID", False);
-  // GDK keeps the root window's event mask: add property changes to what it selects.
-  gdk_window_set_events(s.rootWindow,
-                        static_cast<GdkEventMask>(gdk_window_get_events(s.rootWindow) | GDK_PROPERTY_CHANGE_MASK));
+  // Property changes added to what this connection selects on the root already (GDK's own
+  // bits, which it set outside its event mask, stay).
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(s.display, s.root, &attributes);
+  XSelectInput(s.display, s.root, attributes.your_event_mask | PropertyChangeMask);
   gdk_window_add_filter(s.rootWindow, onRootEvent, &s);
   readFocus(s);
   readClients(s);
