@@ -100,6 +100,18 @@ def connect_and_store(build):
         f["store_p99_ms"], f["store_p99_ms"] / f["fsync_p99_ms"], None, " ms")
 
 
+def focus_follow(build):
+    out = run([os.path.join(build, "bench/bench_focus_follow_bench")])
+    f = json.loads(out.strip().splitlines()[-1])
+    row(f"focus change to the profile's last frame answered, after the debounce ({f['frames']} frames, worst)",
+        "<= 300 ms", f"{f['floor_ms']} ms (as many timer waits)", f["after_debounce_worst_ms"],
+        f["after_debounce_worst_ms"] / f["floor_ms"], f["after_debounce_worst_ms"] <= 300, " ms")
+    out = run([os.path.join(build, "bench/bench_focus_watch_idle")])
+    f = json.loads(out.strip().splitlines()[-1])
+    row("X11 window watcher's CPU in 3 s with nothing happening", "0 (no polling)", "-", f["idle_cpu_ms"], None,
+        f["idle_cpu_ms"] < 1 and f["changes_seen"] == 20, " ms")
+
+
 def card_click(build):
     out = run(["node", os.path.join(HERE, "card_click.mjs"), "--json"],
               env={**os.environ, "KT508WX": os.path.join(build, "src/kt508wx")})
@@ -509,6 +521,7 @@ def main():
     output = args[1] if len(args) > 1 else os.path.join(build, "bench.json")
     parts = [("core", "core timings", lambda: core_timings(build)),
              ("connect", "connect and store", lambda: connect_and_store(build)),
+             ("focus", "following the window in front", lambda: focus_follow(build)),
              ("card", "card click", lambda: card_click(build)), ("cli", "command line", lambda: command_line(build)),
              ("sizes", "sizes", lambda: sizes(build)), ("recording", "recording", lambda: recording_input(build)),
              ("desktop", "desktop", lambda: desktop(build))]

@@ -29,6 +29,7 @@
 #include "server/rpc_router.h"
 #include "server/server_context.h"
 #include "server/session.h"
+#include "views/focus_follower.h"
 
 namespace kt::server {
 
@@ -76,7 +77,21 @@ struct State {
         options(options),
         ledger(std::make_shared<BacklogLedger>(options.totalBacklogLimit)) {
     context.watch = options.watch;
+    context.follower = options.follower;
+    // The follower switches through the device pages open now, so that they show it.
+    if (options.follower)
+      options.follower->setOpenPages([this] {
+        std::vector<views::DevicePage*> pages;
+        for (auto* session : context.sessions())
+          if (auto* page = session->devicePage()) pages.push_back(page);
+        return pages;
+      });
   }
+  ~State() {
+    if (context.follower) context.follower->setOpenPages(nullptr);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
   ServerContext context;
   RpcRouter router;
   tcp::acceptor acceptor;

@@ -17,6 +17,7 @@
 
 namespace kt::views {
 class MouseWatch;
+class FocusFollower;
 }
 
 namespace kt::server {
@@ -38,6 +39,9 @@ struct ServerOptions {
   // The granted mice under watch (their cards' battery, refused openings); none: cards
   // show neither.
   views::MouseWatch* watch = nullptr;
+  // The follower of the window in front, when the program keeps one: it switches profiles
+  // through the open device pages.
+  views::FocusFollower* follower = nullptr;
 };
 
 // Commands of the native shell that the views may call (RPC method "shell.<name>"), for

@@ -19,6 +19,7 @@ void addApiMethods(RpcRouter& router);
 void addDpiMethods(RpcRouter& router);
 void addPerfMethods(RpcRouter& router);
 void addProfileMethods(RpcRouter& router);
+void addAppsMethods(RpcRouter& router);
 void addKeysMethods(RpcRouter& router);
 void addMacroMethods(RpcRouter& router);
 
@@ -39,6 +40,7 @@ inline void addAllMethods(RpcRouter& router) {
   addDpiMethods(router);
   addPerfMethods(router);
   addProfileMethods(router);
+  addAppsMethods(router);
   addKeysMethods(router);
   addMacroMethods(router);
 }

@@ -76,6 +76,7 @@ views::DevicePage& Session::openDevicePage() {
   page_.reset();
   page_ = std::make_unique<views::DevicePage>(server_.io, server_.link, server_.store, translator_, *this);
   auto* page = page_.get();
+  page->setFollower(server_.follower);
   page->watchCtx([this, page](const std::set<std::string>& names) { sendEvent("ctx.changed", page->ctx().toJson(names)); });
   page->setOnViewMade([this](views::ViewModel& model) { hook(model); });
   return *page;

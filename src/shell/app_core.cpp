@@ -12,6 +12,7 @@
 #else
 #include "hid/hidapi_backend.h"
 #endif
+#include "shell/service_socket.h"
 #include "sim/sim_controls.h"
 #include "views/rule_timer.h"
 
@@ -110,8 +111,24 @@ views::MouseWatch& AppCore::startWatch() {
   return *watch;
 }
 
+views::FocusFollower& AppCore::startFollower() {
+  if (!follower) follower = std::make_unique<views::FocusFollower>(io, *link, *store, startWatch());
+  return *follower;
+}
+
+void AppCore::startService() {
+  if (service) return;
+  events = std::make_unique<views::ServiceEvents>(*link, startWatch(), &startFollower());
+  service = std::make_unique<ServiceSocket>(*this, *events);
+  service->start();
+}
+
 AppCore::~AppCore() {
-  // The watch observes the link; the link and the service refer to the loop and the store.
+  service.reset();
+  events.reset();
+  // The follower uses the watch; the watch observes the link; the link and the service refer
+  // to the loop and the store.
+  follower.reset();
   watch.reset();
   link.reset();
   hid.reset();

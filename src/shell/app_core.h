@@ -15,9 +15,13 @@
 #include "hid/hid_service.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
+#include "views/focus_follower.h"
 #include "views/mouse_watch.h"
+#include "views/service_events.h"
 
 namespace kt::shell {
+
+class ServiceSocket;
 
 struct CoreOptions {
   bool simulate = false;
@@ -60,6 +64,14 @@ class AppCore {
   // the first call makes and starts it.
   views::MouseWatch& startWatch();
   std::unique_ptr<views::MouseWatch> watch;
+  // The follower of the window in front (on the watch): the desktop tells it the focus.
+  views::FocusFollower& startFollower();
+  std::unique_ptr<views::FocusFollower> follower;
+  // The service for scripts and status bars (shell/service_socket.h), on the watch and the
+  // follower: the faces that keep running start it.
+  void startService();
+  std::unique_ptr<views::ServiceEvents> events;
+  std::unique_ptr<ServiceSocket> service;
 
  private:
   void grantSimMouse();

@@ -11,6 +11,8 @@
 #include "shell/cli_device_commands.h"
 #include "shell/cli_macro_commands.h"
 #include "shell/cli_profile_commands.h"
+#include "shell/cli_run_command.h"
+#include "shell/cli_watch_commands.h"
 #include "shell/cli_settings_commands.h"
 #include "shell/faces.h"
 
@@ -133,7 +135,8 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   profile->require_subcommand(1);
   ProfileCommand profileCommand;
   auto* profileList = profile->add_subcommand("list", "Print the profiles; the one in use is marked *");
-  profileList->add_flag("--json", json, "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL}, ...]");
+  profileList->add_flag("--json", json,
+                        "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL, \"apps\": [APP, ...]}, ...]");
   auto* profileSwitch = profile->add_subcommand("switch", "Make a profile the one in use and load it into the mouse");
   auto* profileCreate = profile->add_subcommand("create", "Create a profile (1 to 20 characters, at most 6 profiles)");
   auto* profileRename = profile->add_subcommand("rename", "Rename a profile");
@@ -146,6 +149,27 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   profileExport->add_option("file", profileCommand.other, "The file to write")->option_text("FILE");
   profileImport->add_option("file", profileCommand.other, "The profile file")->required()->option_text("FILE");
   profileDelete->add_flag("--yes", profileCommand.yes, "Delete without asking");
+  auto* profileApps = profile->add_subcommand(
+      "apps", "Print, add or remove the applications a profile follows (while one of their windows is in front)");
+  profileApps->add_option("name", profileCommand.name, "The profile's name")->required()->option_text("NAME");
+  profileApps->add_option("--add", profileCommand.addApps, "Name an application (WM_CLASS, app id or program name)")
+      ->option_text("APP");
+  profileApps->add_option("--remove", profileCommand.removeApps, "Stop following an application")->option_text("APP");
+
+  RunCommand runCommand;
+  auto* run = app.add_subcommand("run", "Run COMMAND with a profile in use on the mouse, and switch back when it ends");
+  run->add_option("--profile", runCommand.profile, "The profile to use while COMMAND runs")->required()->option_text("NAME");
+  run->add_option("command", runCommand.command, "The command and its arguments, after --")->required()->option_text("-- COMMAND [ARGS]");
+
+  auto* watchCommand = app.add_subcommand(
+      "watch", "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
+               "profile switched): from the running program, else from the mouse; runs until stopped");
+  watchCommand->add_flag("--json", json,
+                         "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
+                         "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
+  auto* batteryCommand = app.add_subcommand("battery", "Print each mouse's battery level and whether it charges");
+  batteryCommand->add_flag("--json", json,
+                           "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");
 
   auto* reset = app.add_subcommand("reset", "Reset the mouse as the \"others\" view's factory reset does (asks first)");
   bool factory = false, resetYes = false;
@@ -170,6 +194,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
 
   if (serve) return runServe(core, port);
   if (app.get_subcommands().empty()) return desktop(core, port, argc, argv);
+  // These ask the running program first, and make a core of their own only when none answers.
+  if (watchCommand->parsed()) return runWatchCommand(core, json);
+  if (batteryCommand->parsed()) return runBatteryCommand(core, json);
 
   try {
     AppCore appCore(core);
@@ -190,6 +217,7 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
       for (auto* c : profile->get_subcommands()) profileCommand.action = c->get_name();
       return runProfileCommand(appCore, {json, lang}, profileCommand);
     }
+    if (run->parsed()) return runRunCommand(appCore, lang, runCommand);
     if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);
     if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
     if (bind->parsed()) {

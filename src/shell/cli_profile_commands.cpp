@@ -9,6 +9,7 @@
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
 #include "context/profile_file.h"
+#include "views/settings/app_rules_view_model.h"
 #include "views/settings/profile_view_model.h"
 
 namespace kt::shell {
@@ -83,11 +84,16 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       return kExitUsage;
     };
     const auto& action = command.action;
+    auto& apps = page.view<views::AppRulesViewModel>();
     if (action == "list") {
-      if (options.json)
-        std::cout << rows().dump(2) << "\n";
-      else
+      if (options.json) {
+        auto listed = rows();
+        const auto rules = apps.rules();
+        for (std::size_t i = 0; i < listed.size(); ++i) listed[i]["apps"] = i < rules.size() ? rules[i] : std::vector<std::string>{};
+        std::cout << listed.dump(2) << "\n";
+      } else {
         printProfiles(rows());
+      }
       co_return kExitOk;
     }
     if (action == "create") {
@@ -105,6 +111,14 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
     }
     const auto at = positionOf(rows(), command.name);
     if (!at) co_return refuse("there is no profile named \"" + command.name + "\"");
+    if (action == "apps") {
+      for (const auto& app : command.removeApps) apps.remove(*at, app);
+      for (const auto& app : command.addApps)
+        if (auto problem = apps.add(*at, app)) co_return refuse("\"" + app + "\": " + *problem);
+      const auto rules = apps.rules();
+      for (const auto& app : rules.at(*at)) std::cout << app << "\n";
+      co_return kExitOk;
+    }
     if (action == "rename") {
       if (auto problem = profiles.renameProfile(*at, command.other)) co_return refuse(*problem);
       printProfiles(rows());
@@ -139,6 +153,28 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       co_return kExitFailure;
     }
     printProfiles(rows());
+    co_return kExitOk;
+  });
+}
+
+int switchProfileQuietly(AppCore& core, const std::string& lang, const std::string& name, std::string* previous) {
+  return runOnContext(core, "run", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& profiles = page.view<views::ProfileViewModel>();
+    const auto rows = profiles.toJson({"profiles"})["profiles"];
+    const auto at = positionOf(rows, name);
+    if (!at) {
+      std::cerr << "kt508wx run: there is no profile named \"" << name << "\"\n";
+      co_return kExitUsage;
+    }
+    if (previous)
+      for (const auto& r : rows)
+        if (r["active"].get<bool>()) *previous = r["name"].get<std::string>();
+    profiles.switchProfile(*at);
+    co_await switchEnded(profiles);
+    if (const auto failed = unansweredReads(page.ctx()); !failed.empty()) {
+      std::cerr << "kt508wx run: the mouse did not answer " << failed << "\n";
+      co_return kExitFailure;
+    }
     co_return kExitOk;
   });
 }

@@ -1,4 +1,4 @@
-// The profile commands: `profile list|switch|create|rename|delete|export|import`. They work
+// The profile commands: `profile list|switch|create|rename|delete|export|import|apps`. They work
 // through the profile panel's own model: the same name rules and limits (20 characters, six
 // profiles, the 1 MiB file), the same file format, and a switch that loads the profile into
 // the mouse on the one road of writes.
@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/cli_commands.h"
 
@@ -16,8 +17,14 @@ struct ProfileCommand {
   std::string name;    // the profile (switch, rename, delete, export) or the new name (create)
   std::string other;   // rename: the new name; export, import: the file (export: empty for stdout)
   bool yes = false;    // delete: without asking
+  std::vector<std::string> addApps{};     // apps: the applications to name
+  std::vector<std::string> removeApps{};  // apps: the applications to leave
 };
 
 int runProfileCommand(AppCore& core, const CliCommandOptions& options, const ProfileCommand& command);
+
+// Makes the profile `name` (stored or shown name) the one in use as `profile switch` does,
+// printing nothing on success; `previous` receives the stored name of the one in use before.
+int switchProfileQuietly(AppCore& core, const std::string& lang, const std::string& name, std::string* previous);
 
 }  // namespace kt::shell

@@ -39,6 +39,8 @@ void CoreThread::run(std::promise<Started>& started) {
     core = std::make_unique<AppCore>(options_);
     server::ServerOptions serverOptions{port_};
     serverOptions.watch = &core->startWatch();
+    serverOptions.follower = &core->startFollower();
+    core->startService();
     server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     if (tray_.onState || tray_.onNotice) {
       tray = std::make_unique<views::MouseTray>(*core->watch, *core->store, context::loadLanguageOrDefault(*core->store));
@@ -63,6 +65,7 @@ void CoreThread::run(std::promise<Started>& started) {
 
   auto work = boost::asio::make_work_guard(core->io);
   io_ = &core->io;
+  core_ = core.get();
   stopOnCore_ = [&server, &work, &core] {
     server->stop();
     work.reset();
@@ -80,9 +83,17 @@ void CoreThread::run(std::promise<Started>& started) {
     }
   }
   if (controls) controls->stop();
+  core_ = nullptr;
   server.reset();
   tray.reset();
   core.reset();
+}
+
+void CoreThread::post(std::function<void(AppCore&)> work) {
+  if (!io_) return;
+  boost::asio::post(*io_, [this, work = std::move(work)] {
+    if (core_) work(*core_);
+  });
 }
 
 void CoreThread::stop() {

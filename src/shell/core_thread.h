@@ -46,6 +46,8 @@ class CoreThread {
   Started start();
   // Stops the server, ends the core loop and joins the thread. Safe to call twice.
   void stop();
+  // Runs `work` on the core thread with the core (after start(); dropped once it stops).
+  void post(std::function<void(AppCore&)> work);
 
  private:
   void run(std::promise<Started>& started);
@@ -57,6 +59,7 @@ class CoreThread {
   std::thread thread_;
   // Set on the core thread once the loop runs; read by stop() after start() returned.
   boost::asio::io_context* io_ = nullptr;
+  AppCore* core_ = nullptr;  // core thread only
   std::function<void()> stopOnCore_;
 };
 

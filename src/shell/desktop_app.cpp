@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "base/console.h"
 #include "shell/core_thread.h"
 #include "shell/desktop_icon.h"
+#include "shell/desktop_focus_x11.h"
 #include "shell/desktop_tray.h"
 #include "shell/desktop_window.h"
 #include "shell/faces.h"
@@ -30,6 +32,7 @@ struct DesktopShell {
   CoreThread::Started started;
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
+  std::unique_ptr<X11FocusWatcher> focus;
   views::TrayState trayState;
   int exitCode = 0;
 };
@@ -96,6 +99,36 @@ gboolean onTerminateSignal(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The window in front, for the profiles that follow applications: where the desktop tells.
+void startFocusWatch(DesktopShell* shell) {
+  auto* core = shell->core.get();
+  shell->focus = std::make_unique<X11FocusWatcher>(
+      [core](X11FocusWatcher::Identities ids) {
+        core->post([ids = std::move(ids)](AppCore& c) mutable {
+          if (c.follower) c.follower->focusChanged(std::move(ids));
+        });
+      },
+      [core](std::vector<std::string> apps) {
+        core->post([apps = std::move(apps)](AppCore& c) mutable {
+          if (c.follower) c.follower->setOpenApps(std::move(apps));
+        });
+      });
+  if (!shell->focus->start()) {
+    shell->focus.reset();
+    // GNOME on Wayland offers no other program the window in front: the window says so
+    // rather than leaving the user guessing.
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (std::getenv("WAYLAND_DISPLAY") && desktop && std::string(desktop).find("GNOME") != std::string::npos)
+      core->post([](AppCore& c) {
+        if (c.follower) c.follower->setWay("gnome-wayland");
+      });
+    return;
+  }
+  core->post([](AppCore& c) {
+    if (c.follower) c.follower->setWay("x11");
+  });
+}
+
 // Only the primary copy gets here: a second copy hands over to it and never starts a core.
 void onStartup(GApplication* app, gpointer data) {
   auto* shell = static_cast<DesktopShell*>(data);
@@ -116,6 +149,7 @@ void onStartup(GApplication* app, gpointer data) {
         CoreTrayHooks{[shell](const views::TrayState& state) { onTrayState(shell, state); },
                       [shell](const views::DesktopNotice& notice) { onDesktopNotice(shell, notice); }});
     shell->started = shell->core->start();
+    startFocusWatch(shell);
   } catch (const std::exception& e) {
     std::cerr << "kt508wx: " << e.what() << "\n";
     shell->core.reset();
@@ -177,6 +211,7 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   char* programOnly[] = {argv[0], nullptr};
   const int status = g_application_run(G_APPLICATION(shell.app), 1, programOnly);
 
+  shell.focus.reset();
   if (shell.core) shell.core->stop();
   shell.tray.reset();
   g_object_unref(shell.app);

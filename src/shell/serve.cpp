@@ -23,6 +23,8 @@ int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
 
   server::ServerOptions serverOptions{port};
   serverOptions.watch = &core->startWatch();
+  serverOptions.follower = &core->startFollower();
+  core->startService();
   server::LoopbackServer server(core->io, *core->link, *core->store, serverOptions);
   try {
     server.start();

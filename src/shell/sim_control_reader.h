@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shell/app_core.h"
+#include "shell/sim_desktop_controls.h"
 
 namespace kt::shell {
 
@@ -43,6 +44,7 @@ class SimControlReader {
           if (auto mark = syncMark(line)) {
             // Answered on standard output, the only other line there after the address.
             shared->core->whenIdle([mark = *mark] { std::cout << "synced " << mark << std::endl; });
+          } else if (simulatedDesktopControl(*shared->core, line)) {
           } else if (auto problem = shared->core->simControl(line); !problem.empty()) {
             std::cerr << "kt508wx: " << problem << "\n";
           }

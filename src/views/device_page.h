@@ -22,6 +22,8 @@
 
 namespace kt::views {
 
+class FocusFollower;
+
 class DevicePage {
  public:
   // Everything referenced must outlive the page; the translator is the session's, so a
@@ -81,6 +83,16 @@ class DevicePage {
     if (!held && onLeaveReleased_) onLeaveReleased_();
   }
   bool leaveHeld() const { return leaveHeld_; }
+
+  // A dialog of the page is open (the page says so): a profile switch that follows the
+  // window in front waits until it closes, rather than changing what the dialog is about.
+  void setDialogOpen(bool open) { dialogOpen_ = open; }
+  bool dialogOpen() const { return dialogOpen_; }
+
+  // The program's follower of the window in front, when it keeps one (set by whoever opens
+  // the page; the command line's pages have none).
+  void setFollower(FocusFollower* follower) { follower_ = follower; }
+  FocusFollower* follower() const { return follower_; }
   void setOnLeaveReleased(std::function<void()> released) { onLeaveReleased_ = std::move(released); }
 
   // Tells every view model made so far that the translator's language changed.
@@ -102,6 +114,8 @@ class DevicePage {
   std::map<std::type_index, std::unique_ptr<ViewModel>> views_;
   std::function<void(ViewModel&)> onViewMade_;
   bool leaveHeld_ = false;
+  bool dialogOpen_ = false;
+  FocusFollower* follower_ = nullptr;
   std::function<void()> onLeaveReleased_;
 };
 

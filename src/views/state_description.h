@@ -81,12 +81,12 @@ class StateDescription {
 
   void writeTypeScript(TsTypes& types) const {
     std::string body;
-    for (const auto& f : fields_) body += detail::comment(f.note, "  ") + "  " + f.name + ": " + f.tsType(types) + ";\n";
+    for (const auto& f : fields_) body += kt::detail::comment(f.note, "  ") + "  " + f.name + ": " + f.tsType(types) + ";\n";
     types.add(tsName_, "export interface " + tsName_ + " {\n" + body + "}\n");
     if (announcements_.empty()) return;
     std::string changes;
     for (const auto& a : announcements_)
-      changes += detail::comment(a.note, "  ") + "  " + a.name + "?: " + a.tsType(types) + ";\n";
+      changes += kt::detail::comment(a.note, "  ") + "  " + a.name + "?: " + a.tsType(types) + ";\n";
     types.add(tsName_ + "Changes", "export interface " + tsName_ + "Changes {\n" + changes + "}\n");
   }
 

@@ -6,6 +6,7 @@
 #include "views/keys/button_assignment_view_model.h"
 #include "views/keys/macro_editor_view_model.h"
 #include "views/keys/macro_library_view_model.h"
+#include "views/settings/app_rules_view_model.h"
 #include "views/settings/dpi_view_model.h"
 #include "views/settings/other_settings_view_model.h"
 #include "views/settings/performance_view_model.h"
@@ -25,6 +26,7 @@ std::string viewStatesTypeScript() {
   PerformanceViewModel::description().writeTypeScript(types);
   OtherSettingsViewModel::description().writeTypeScript(types);
   ProfileViewModel::description().writeTypeScript(types);
+  AppRulesViewModel::description().writeTypeScript(types);
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
          "import type { Macro, MouseConfig, MouseKey, StoredProfile, PaletteId } from \"./record-types\";\n\n" +

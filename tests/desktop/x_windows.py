@@ -81,3 +81,67 @@ def icon_sizes(window):
     """The sizes of the pictures in the window's _NET_WM_ICON, e.g. [(128, 128)]."""
     out = subprocess.run(["xprop", "-id", hex(window), "_NET_WM_ICON"], capture_output=True, text=True).stdout
     return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out)]
+
+
+class FakeWindowManager:
+    """What a window manager tells about the window in front, for a program that follows it
+    under Xvfb (which runs none): windows of our own with a WM_CLASS and a _NET_WM_PID, listed
+    in the root's _NET_CLIENT_LIST, one of them named in its _NET_ACTIVE_WINDOW."""
+
+    def __init__(self):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [
+            ctypes.c_ulong] * 2
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the X display")
+        self.root = x11.XDefaultRootWindow(self.display)
+        self.windows = []
+
+    def _atom(self, name):
+        return self.x11.XInternAtom(self.display, name.encode(), False)
+
+    def _set_longs(self, window, name, kind, values):
+        data = (ctypes.c_long * max(1, len(values)))(*values)
+        self.x11.XChangeProperty(self.display, window, self._atom(name), self._atom(kind), 32, 0,  # PropModeReplace
+                                 ctypes.cast(data, ctypes.c_void_p), len(values))
+
+    def open_window(self, instance, klass, pid=0):
+        window = self.x11.XCreateSimpleWindow(self.display, self.root, 0, 0, 200, 100, 0, 0, 0)
+        # WM_CLASS: the instance and the class, each ending in a NUL.
+        text = instance.encode() + b"\0" + klass.encode() + b"\0"
+        buffer = ctypes.create_string_buffer(text, len(text))
+        self.x11.XChangeProperty(self.display, window, self._atom("WM_CLASS"), self._atom("STRING"), 8, 0,
+                                 ctypes.cast(buffer, ctypes.c_void_p), len(text))
+        if pid:
+            self._set_longs(window, "_NET_WM_PID", "CARDINAL", [pid])
+        self.x11.XMapWindow(self.display, window)
+        self.windows.append(window)
+        self._set_longs(self.root, "_NET_CLIENT_LIST", "WINDOW", self.windows)
+        self.x11.XFlush(self.display)
+        return window
+
+    def activate(self, window):
+        self._set_longs(self.root, "_NET_ACTIVE_WINDOW", "WINDOW", [window])
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        for window in self.windows:
+            self.x11.XDestroyWindow(self.display, window)
+        self._set_longs(self.root, "_NET_CLIENT_LIST", "WINDOW", [])
+        self._set_longs(self.root, "_NET_ACTIVE_WINDOW", "WINDOW", [0])
+        self.x11.XCloseDisplay(self.display)

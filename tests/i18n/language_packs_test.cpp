@@ -29,6 +29,9 @@ const std::vector<std::string> kInventory = {
     "exportFailed", "exportNotWritten", "deviceLeft", "storedDataDamaged", "storedDataKeptAside", "macrosSetAside", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
     "notApplicable", "parsingFailure", "isHave", "lengthLimit", "haveSameName",
     "lengthNotAllowEmpty", "sureDelPre", "sureDelAfter", "leftBtnNoChange", "rename", "export",
+    "appsMenu", "appsTitle", "appsTip", "appsNone", "appsOpenWindows", "appsNoOpenWindows", "appsTypeLabel",
+    "appsTypePlaceholder", "appsAdd", "appsRemove", "appsDone", "appsMarked", "appsNameEmpty", "appsNameTooLong",
+    "appsNameRefused", "appsAlreadyNamed", "appsTooMany", "followTitle", "followX11", "followNone", "followGnomeWayland",
     "delete", "deleteSuccess", "succeededRename", "delConfigFile", "keySetting", "dpiSetting",
     "dpiLevel", "dpi_updated", "dpi_value_restored_to_default", "settingsRepaired", "dpi_and_reportrate",
     "performanceSetting", "otherSetting", "charging", "wiredConnect", "2.4GConnect",
@@ -93,7 +96,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 379u);
+  ASSERT_EQ(kInventory.size(), 400u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

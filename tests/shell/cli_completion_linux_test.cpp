@@ -18,7 +18,7 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
   };
   const Case cases[] = {
       {"kt508wx pro", "profile"},
-      {"kt508wx profile ", "list switch create rename delete export import --help --version --simulate "
+      {"kt508wx profile ", "list switch create rename delete export import apps --help --version --simulate "
                            "--sim-ungranted --sim-log --data-dir --verbose --lang --serve --port"},
       {"kt508wx profile de", "delete"},
       {"kt508wx profile delete --y", "--yes"},

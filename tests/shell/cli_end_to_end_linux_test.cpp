@@ -113,7 +113,13 @@ TEST_F(CliEndToEnd, ScriptSendsWhatTheViewsSendForTheSameSteps) {
   std::ifstream file(dir / "game.json");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, exported.text);
-  EXPECT_EQ(readBack("profile --lang en_US list"), Json::parse(profiles.toJson({"profiles"})["profiles"].dump()));
+  // The panel's rows, and the applications each follows (none here).
+  auto listed = readBack("profile --lang en_US list");
+  for (auto& row : listed) {
+    EXPECT_EQ(row["apps"], Json::array());
+    row.erase("apps");
+  }
+  EXPECT_EQ(listed, Json::parse(profiles.toJson({"profiles"})["profiles"].dump()));
 }
 
 }  // namespace

@@ -448,11 +448,11 @@ describe("profiles", () => {
     await rows().nth(1).locator(".profile-more-button").focus();
     const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim());
     const reached = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 4; i++) {
       await page.keyboard.press("Tab");
       reached.push(await focused());
     }
-    assert.deepEqual(reached, ["Rename", "Export", "Delete"]);
+    assert.deepEqual(reached, ["Rename", "Export", "Applications…", "Delete"]);
     assert.ok(await rows().nth(1).getByRole("menuitem", { name: "Delete" }).isVisible());
     await page.keyboard.press("Tab");  // out of the menu: it closes
     assert.equal(await rows().nth(1).locator(".profile-menu").isVisible(), false);
@@ -462,11 +462,11 @@ describe("profiles", () => {
     const more = rows().nth(1).locator(".profile-more-button");
     await more.focus();
     const moved = [];
-    for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp", "End", "Home"]) {
+    for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp", "End", "Home"]) {
       await page.keyboard.press(key);
       moved.push(await focused());
     }
-    assert.deepEqual(moved, ["Rename", "Export", "Delete", "Rename", "Delete", "Delete", "Rename"]);
+    assert.deepEqual(moved, ["Rename", "Export", "Applications…", "Delete", "Rename", "Delete", "Delete", "Rename"]);
     await page.keyboard.press("Escape");
     assert.equal(await rows().nth(1).locator(".profile-menu").isVisible(), false);
     assert.ok(await more.evaluate((button) => button === document.activeElement), "the focus is back on \"...\"");

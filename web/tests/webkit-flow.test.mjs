@@ -134,11 +134,11 @@ describe("dialogs and the profile menu in WebKitGTK", () => {
       assert.ok(await browser.run("const b = document.querySelector(arguments[0]); b.focus(); return document.activeElement === b;", more), "\"...\" has the focus");
     await focusMore();
     const reached = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 4; i++) {
       await browser.press(KEYS.tab);
       reached.push(await focusedText());
     }
-    assert.deepEqual(reached, ["重命名", "导出", "删除"]);
+    assert.deepEqual(reached, ["重命名", "导出", "应用程序…", "删除"]);
 
     await focusMore();
     const moved = [];
@@ -161,6 +161,16 @@ describe("dialogs and the profile menu in WebKitGTK", () => {
     await save("dialog-zh_CN-profile-rename");
     await browser.press(KEYS.escape);
     await closed("dialog[open]:has(#rename-title)", "Escape to close it");
+    // The applications the profile follows: one typed into the dialog's field.
+    await focusMore();
+    await browser.press(KEYS.end, KEYS.up, KEYS.enter);
+    await shown("dialog.apps-dialog[open]", "the applications dialog");
+    await browser.press(..."steam", KEYS.enter);
+    await eventually(async () => (await browser.count(".apps-named-row")) === 1, "steam named");
+    await eventually(async () => (await browser.count(".profile-row:nth-child(2) .profile-apps-mark")) === 1, "the list's mark");
+    await save("dialog-zh_CN-profile-apps");
+    await browser.press(KEYS.escape);
+    await closed("dialog.apps-dialog[open]", "Escape to close it");
     await focusMore();
     await browser.press(KEYS.up, KEYS.enter);
     await shown("dialog[open]:has(#delete-title)", "the delete dialog");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "context/app_rules.h"
 
 namespace kt::views {
 
@@ -208,7 +209,10 @@ std::optional<std::string> ProfileViewModel::renameProfile(std::size_t position,
   requirePosition(position);
   if (position == 0) throw std::invalid_argument("the onboard configuration keeps its name");
   if (auto problem = checkRenameName(position, name)) return problem;
+  const std::string before = profiles()[position].nameText();
   page_.ctx().profile().renameProfile(position, name);
+  // The applications the profile follows go with it.
+  context::AppRules(page_.store()).renameProfile(page_.ctx().profile().productName(), before, name);
   notify("success", page_.translator().t("succeededRename"), {}, 2000, true);
   return std::nullopt;
 }
@@ -228,7 +232,9 @@ void ProfileViewModel::delProfile(std::size_t position) {
   auto& ctx = page_.ctx();
   // The index keeps naming the same profile when one before it goes.
   int index = ctx.state().profileIndex;
+  const std::string name = profiles()[position].nameText();
   ctx.profile().delProfile(position);
+  context::AppRules(page_.store()).removeProfile(ctx.profile().productName(), name);
   if (static_cast<int>(position) < index) ctx.setProfileIndex(index - 1);
   notify("success", page_.translator().t("deleteSuccess"), {}, 2000, true);
 }

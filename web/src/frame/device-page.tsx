@@ -2,6 +2,7 @@
 // draws the frame once a device is connected; the core connects and watches the devices.
 import { useEffect, useState } from "preact/hooks";
 import { deviceContext, followDeviceContext, useCtx } from "../lib/device-context";
+import { setOpenDialogsListener } from "../lib/modal-dialog";
 import { rememberDeviceLeft } from "../lib/notices";
 import { rpc } from "../lib/rpc-client";
 import { seedViewState, useViewState } from "../lib/view-state";
@@ -191,10 +192,17 @@ export function DevicePage() {
       ({ ctx, frame }) => {
         seedViewState("frame", frame);
         followDeviceContext(ctx);
+        // A profile switch that follows the window in front waits while a dialog is open.
+        setOpenDialogsListener((open) => {
+          client.call("apps.dialogOpen", { open }).catch((error: unknown) => console.error("frame: the open dialogs could not be told", error));
+        });
       },
       (error: unknown) => console.error("frame: the device page could not open", error),
     );
-    return offLeave;
+    return () => {
+      offLeave();
+      setOpenDialogsListener(null);
+    };
   }, []);
 
   if (productName === null) return <p class="page-loading">Loading...</p>;

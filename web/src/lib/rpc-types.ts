@@ -13,6 +13,7 @@ import type { KeysEvents, KeysMethods } from "./rpc-types-keys";
 import type { MacroEvents, MacroMethods } from "./rpc-types-macro";
 import type { PerfEvents, PerfMethods } from "./rpc-types-perf";
 import type { ProfileEvents, ProfileMethods } from "./rpc-types-profile";
+import type { AppsEvents, AppsMethods } from "./rpc-types-apps";
 import type { SettingsEvents, SettingsMethods } from "./rpc-types-settings";
 
 export type * from "./rpc-types-api";
@@ -77,6 +78,7 @@ export interface RpcMethods
     DpiMethods,
     PerfMethods,
     ProfileMethods,
+    AppsMethods,
     KeysMethods,
     MacroMethods {}
 
@@ -92,6 +94,7 @@ export interface RpcEvents
     DpiEvents,
     PerfEvents,
     ProfileEvents,
+    AppsEvents,
     KeysEvents,
     MacroEvents {}
 

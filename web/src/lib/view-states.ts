@@ -269,3 +269,9 @@ export interface ProfileState {
   full: boolean;
 }
 
+export interface AppRulesState {
+  rules: string[][];
+  way: string;
+  openApps: string[];
+}
+

@@ -10,6 +10,7 @@ import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";
 import { assetBasePath } from "../platform/page-address";
 import "../frame/battery.css";
+import { FollowCard } from "./follow-card";
 
 export function OtherSettingsView() {
   const ctx = useCtx();
@@ -71,6 +72,7 @@ export function OtherSettingsView() {
               }}
             />
           </div>
+          <FollowCard />
           <div class="setting-card">
             <div class="setting-card-text">
               <h3 id="restore-title">{t("restoreFactorySetting")}</h3>

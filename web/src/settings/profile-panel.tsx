@@ -10,6 +10,7 @@ import { rpc } from "../lib/rpc-client";
 import type { ProfileRow } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { textParts } from "./text-parts";
+import { AppsDialog } from "./apps-dialog";
 import "./profile-panel.css";
 
 const MAX_NAME = limits.profileNameLength;
@@ -265,7 +266,7 @@ function onMenuKey(event: KeyboardEvent, dismiss: () => void, reopen: () => void
   next?.focus();
 }
 
-function ProfileRowView({ row, position, switching, onRename, onDelete }: { row: ProfileRow; position: number; switching: boolean; onRename: () => void; onDelete: () => void }) {
+function ProfileRowView({ row, position, switching, followsApps, onRename, onApps, onDelete }: { row: ProfileRow; position: number; switching: boolean; followsApps: boolean; onRename: () => void; onApps: () => void; onDelete: () => void }) {
   const fixed = position === 0;
   // Closed by Escape while the focus stays on "...": open again by the keyboard, or once the
   // focus leaves or the pointer comes back.
@@ -281,6 +282,7 @@ function ProfileRowView({ row, position, switching, onRename, onDelete }: { row:
         onClick={() => !switching && rpc().call("profile.switchProfile", { position }).catch(report("switching"))}
       >
         <span class="profile-name-text">{row.displayName}</span>
+        {followsApps && <span class="profile-apps-mark" role="img" aria-label={t("appsMarked")} title={t("appsMarked")} />}
         {switching && <span class="profile-loading">loading...</span>}
       </button>
       {/* The pointer opens the menu by hovering and never leaves the focus in it (the menu
@@ -314,6 +316,9 @@ function ProfileRowView({ row, position, switching, onRename, onDelete }: { row:
           <button type="button" role="menuitem" onClick={() => void exportProfile(position).catch(report("exporting"))}>
             {t("export")}
           </button>
+          <button type="button" role="menuitem" onClick={onApps}>
+            {t("appsMenu")}
+          </button>
           <button type="button" role="menuitem" disabled={fixed} onClick={onDelete}>
             {t("delete")}
           </button>
@@ -328,6 +333,8 @@ export function ProfilePanel() {
   const [creating, setCreating] = useState(false);
   const [renaming, setRenaming] = useState<number | null>(null);
   const [deleting, setDeleting] = useState<number | null>(null);
+  const [naming, setNaming] = useState<number | null>(null);
+  const apps = useViewState("apps");
   const chooser = useRef<HTMLInputElement>(null);
   const full = state?.full ?? false;
   // Why Create and Import are disabled, when they are.
@@ -388,13 +395,16 @@ export function ProfilePanel() {
             row={row}
             position={position}
             switching={state?.switching ?? false}
+            followsApps={(apps?.rules[position]?.length ?? 0) > 0}
             onRename={() => setRenaming(position)}
+            onApps={() => setNaming(position)}
             onDelete={() => void askDelete(position).catch(report("deleting"))}
           />
         ))}
       </ul>
       <CreateDialog open={creating} onClose={() => setCreating(false)} />
       <RenameDialog position={renaming} current={renaming !== null ? (rows[renaming]?.name ?? "") : ""} onClose={() => setRenaming(null)} />
+      <AppsDialog position={naming} name={naming !== null ? (rows[naming]?.displayName ?? "") : ""} onClose={() => setNaming(null)} />
       <DeleteDialog position={deleting} name={deleting !== null ? (rows[deleting]?.name ?? "") : ""} onClose={() => setDeleting(null)} />
     </div>
   );
