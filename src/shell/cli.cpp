@@ -164,6 +164,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
+    if (code != 0)
+      if (auto nearest = nearestCommand(app, std::vector<std::string>(argv + 1, argv + argc)))
+        std::cerr << "Did you mean \"" << *nearest << "\"?\n";
     return code == 0 ? kExitOk : kExitUsage;
   }
   setConsoleVerbose(verbose);

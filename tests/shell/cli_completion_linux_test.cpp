@@ -51,4 +51,26 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
   }
 }
 
+// A mistyped command is refused with the nearest one named; a word far from any is not guessed at.
+TEST_F(CliCompletion, AMistypedCommandNamesTheNearest) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dpi sett 800", "Did you mean \"kt508wx dpi set\"?"},
+      {"devics", "Did you mean \"kt508wx devices\"?"},
+      {"--lang en_US porfile list", "Did you mean \"kt508wx profile\"?"},
+      {"macro uplaod x.json", "Did you mean \"kt508wx macro upload\"?"},
+      {"profile sw Work", "Did you mean \"kt508wx profile switch\"?"},
+      {"elephant", nullptr},
+      {"dpi set", nullptr},
+  };
+  for (const auto& [args, said] : cases) {
+    SCOPED_TRACE(args);
+    const auto result = run(args);
+    EXPECT_EQ(result.exitCode, 2) << result.out;
+    if (said)
+      EXPECT_TRUE(contains(result.out, said)) << result.out;
+    else
+      EXPECT_FALSE(contains(result.out, "Did you mean")) << result.out;
+  }
+}
+
 }  // namespace

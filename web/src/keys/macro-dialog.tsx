@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
+import { useRovingFocus } from "../lib/roving-focus";
 import type { MacroDialog as DialogState } from "../lib/rpc-types";
 import { useEntrance } from "../frame/entrance";
 import { MacroEditor } from "./macro-editor";
@@ -65,10 +66,11 @@ function NamingStep({ taken }: { taken: boolean }) {
 function ModeStep({ modes }: { modes: number[] }) {
   const first = useRef<HTMLButtonElement>(null);
   useEffect(() => focusWhenShown(first.current), []);
+  const cards = useRovingFocus<HTMLDivElement>({ items: ".macro-mode-card" });
   return (
     <div class="macro-mode-step">
       <h2 id="macro-mode-title">{t("selectMacroType")}</h2>
-      <div class="macro-mode-cards" role="group" aria-labelledby="macro-mode-title">
+      <div class="macro-mode-cards" ref={cards} role="group" aria-labelledby="macro-mode-title">
         {modes.map((mode, i) => {
           const Icon = modeIcons[mode];
           return (

@@ -4,6 +4,7 @@
 // mouse's macro memory the library takes, and the upload in progress.
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
+import { useRovingFocus } from "../lib/roving-focus";
 import type { MacroRow } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { MacroDialog } from "./macro-dialog";
@@ -73,6 +74,8 @@ function UploadProgress({ phase }: { phase: string }) {
 
 export function MacroLibraryPanel() {
   const state = useViewState("macroLibrary");
+  // The list is one Tab stop: Up and Down go through the macros, Left and Right to their buttons.
+  const list = useRovingFocus<HTMLUListElement>({ items: "button", rows: ".macro-row" });
   if (!state) return <div class="macro-library" aria-busy="true" />;
   return (
     <div class="macro-library">
@@ -86,7 +89,7 @@ export function MacroLibraryPanel() {
         <PlusIcon size={20} />
         {t("newMacro")}
       </button>
-      <ul class="macro-list" aria-label={t("recordMacro")}>
+      <ul class="macro-list" ref={list} aria-label={t("recordMacro")}>
         {state.macros.map((macro, position) => (
           <MacroRowView key={`${position}:${macro.name}`} macro={macro} position={position} />
         ))}

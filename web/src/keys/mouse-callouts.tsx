@@ -182,6 +182,10 @@ function CalloutBox({
   );
 }
 
+// The Tab order of the boxes is the order they are drawn in: top to bottom, left before right.
+const onRight = (callout: Callout) => (callout.layout.keyLeft === null || callout.layout.keyLeft === undefined ? 1 : 0);
+const drawnOrder = (a: Callout, b: Callout) => a.layout.keyTop - b.layout.keyTop || onRight(a) - onRight(b);
+
 export function MouseCallouts({
   picture,
   callouts,
@@ -203,6 +207,7 @@ export function MouseCallouts({
       ))}
       {callouts
         .filter((callout) => callout.showBox)
+        .sort(drawnOrder)
         .map((callout) => (
           <CalloutBox
             key={`box-${callout.position}`}
