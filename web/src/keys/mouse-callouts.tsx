@@ -183,7 +183,8 @@ function CalloutBox({
 }
 
 // The Tab order of the boxes is the order they are drawn in: top to bottom, left before right.
-const onRight = (callout: Callout) => (callout.layout.keyLeft === null || callout.layout.keyLeft === undefined ? 1 : 0);
+// A box placed by its left edge sits right of the picture (one placed by its right edge, left of it).
+const onRight = (callout: Callout) => (callout.layout.keyLeft === null || callout.layout.keyLeft === undefined ? 0 : 1);
 const drawnOrder = (a: Callout, b: Callout) => a.layout.keyTop - b.layout.keyTop || onRight(a) - onRight(b);
 
 export function MouseCallouts({

@@ -3,7 +3,7 @@
 // items keep their own elements; only their tabindex changes (0 on the current one, -1 on the
 // others), again whenever the items below the container change.
 import type { RefObject } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 
 export interface RovingOptions {
   // The focusable items, in the order the arrows go through them.
@@ -27,7 +27,8 @@ function itemText(item: HTMLElement): string {
 
 export function useRovingFocus<T extends HTMLElement>({ items, rows }: RovingOptions): RefObject<T | null> {
   const ref = useRef<T>(null);
-  useEffect(() => {
+  // Before the first paint, so that no Tab meets the items before they are one stop.
+  useLayoutEffect(() => {
     const container = ref.current;
     if (!container) return;
     let current: HTMLElement | null = null;
