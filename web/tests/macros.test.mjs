@@ -484,8 +484,8 @@ describe("macro library (en_US)", () => {
     await page.keyboard.press("Enter");
     await dialog().locator(".macro-mode-card").first().waitFor();
     await screenshot(page, "macros-en_US-mode");
-    // The first card has the focus; Tab moves to the next one.
-    await page.keyboard.press("Tab");
+    // The first card has the focus; the cards are one Tab stop and the arrows go to the next one.
+    await page.keyboard.press("ArrowRight");
     await page.keyboard.press("Enter");
     await recordButton().waitFor();
     assert.equal(await dialog().locator(".macro-mode.selected").getAttribute("aria-label"), "Loop until the same key is pressed");

@@ -2,6 +2,7 @@
 // matching devices not yet granted, one to pick, Connect or Cancel. Escape refuses.
 import { useEffect, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { DialogHeader } from "../lib/dialog-header";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
 import type { ChooserDevice } from "../lib/rpc-types";
@@ -43,7 +44,7 @@ export function DeviceChooser() {
             connect();
           }}
         >
-          <h2 id="chooser-title">{t("addDevice")}</h2>
+          <DialogHeader id="chooser-title" title={t("addDevice")} onClose={cancel} />
           {devices.length === 0 ? (
             <p class="chooser-empty">{t("findDevice", { count: 0 })}</p>
           ) : (
@@ -68,11 +69,11 @@ export function DeviceChooser() {
             </fieldset>
           )}
           <div class="dialog-buttons">
-            <button type="button" class="button-outline" onClick={cancel}>
-              {t("cancel")}
-            </button>
             <button type="submit" class="button-primary" disabled={chosen === null}>
               {t("chooserConnect")}
+            </button>
+            <button type="button" class="button-outline" onClick={cancel}>
+              {t("cancel")}
             </button>
           </div>
         </form>
