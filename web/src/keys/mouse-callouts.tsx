@@ -150,7 +150,8 @@ function CalloutBox({
         class={boxClass}
         aria-pressed={selected}
         aria-label={named}
-        title={named}
+        // No tooltip over the open restore menu (WebKitGTK draws it above the page).
+        title={menuOpen && canRestore ? undefined : named}
         onClick={() => actions.select(position)}
         onDragEnter={onDragOver}
         onDragOver={onDragOver}
