@@ -29,7 +29,8 @@ const std::vector<std::string> kInventory = {
     "importFieldDpiSelected", "importFieldReportRate", "importFieldScroll", "importFieldWakeUp", "importFieldSleep",
     "importFieldButtonCode", "importBindingRefused", "importLeftButtonFixed", "exportSaved",
     "exportFailed", "exportNotWritten", "deviceLeft", "storedDataDamaged", "storedDataKeptAside", "storedProfiles", "storedMacros",
-    "storedProfilesAndMacros", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
+    "storedProfilesAndMacros", "homeNoDevice", "chooserNothingNew", "macroMemoryEmpty", "macroLibraryEmpty",
+    "perfWiredRate", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
     "notApplicable", "parsingFailure", "isHave", "lengthLimit", "haveSameName",
     "lengthNotAllowEmpty", "sureDelPre", "sureDelAfter", "leftBtnNoChange", "rename", "export",
     "delete", "deleteSuccess", "succeededRename", "delConfigFile", "keySetting", "dpiSetting",
@@ -96,7 +97,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 388u);
+  ASSERT_EQ(kInventory.size(), 394u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -141,7 +141,10 @@ describe("macro library (zh_CN)", () => {
     assert.equal(await rows().count(), 0);
     assert.equal((await newMacro().textContent()).trim(), "新建宏");
     assert.ok(await newMacro().isEnabled());
-    assert.match(await page.locator(".macro-memory").textContent(), /\/ 4096/);
+    // No share of the memory is claimed for a library without macros; the panel says how to make one.
+    assert.equal(await page.locator(".macro-memory").textContent(), "鼠标的 4096 字节宏内存中还没有宏");
+    assert.equal(await page.locator(".macro-memory meter").evaluate((meter) => meter.value), 0);
+    assert.match(await page.locator(".macro-empty-hint").textContent(), /新建宏/);
     await screenshot(page, "macros-zh_CN-empty");
   });
 

@@ -46,7 +46,12 @@ export function DeviceChooser() {
         >
           <DialogHeader id="chooser-title" title={t("addDevice")} onClose={cancel} />
           {devices.length === 0 ? (
-            <p class="chooser-empty">{t("findDevice", { count: 0 })}</p>
+            <>
+              <p class="chooser-empty">{t("findDevice", { count: 0 })}</p>
+              <p class="empty-hint chooser-empty-hint" id="chooser-nothing-new">
+                {t("chooserNothingNew")}
+              </p>
+            </>
           ) : (
             <fieldset class="chooser-list">
               <legend class="visually-hidden">{t("addDevice")}</legend>
@@ -69,7 +74,7 @@ export function DeviceChooser() {
             </fieldset>
           )}
           <div class="dialog-buttons">
-            <button type="submit" class="button-primary" disabled={chosen === null}>
+            <button type="submit" class="button-primary" disabled={chosen === null} aria-describedby={devices.length === 0 ? "chooser-nothing-new" : undefined}>
               {t("chooserConnect")}
             </button>
             <button type="button" class="button-outline" onClick={cancel}>

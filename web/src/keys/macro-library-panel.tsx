@@ -52,12 +52,15 @@ function MacroRowView({ macro, position }: { macro: MacroRow; position: number }
   );
 }
 
-function MemoryMeter({ used, total }: { used: number | null; total: number }) {
+// An empty library still takes the mouse's macro table; the line then says there is no macro
+// rather than a share nobody made.
+function MemoryMeter({ used, total, empty }: { used: number | null; total: number; empty: boolean }) {
   if (used === null) return null;
+  const text = empty ? t("macroMemoryEmpty", { total }) : t("macroMemoryUsage", { used, total });
   return (
     <div class="macro-memory">
-      <meter min={0} max={total} high={total * 0.9} value={used} aria-label={t("macroMemoryUsage", { used, total })} />
-      <span>{t("macroMemoryUsage", { used, total })}</span>
+      <meter min={0} max={total} high={total * 0.9} value={empty ? 0 : used} aria-label={text} />
+      <span>{text}</span>
     </div>
   );
 }
@@ -94,7 +97,8 @@ export function MacroLibraryPanel() {
           <MacroRowView key={`${position}:${macro.name}`} macro={macro} position={position} />
         ))}
       </ul>
-      <MemoryMeter used={state.memory.used} total={state.memory.total} />
+      {state.macros.length === 0 && <p class="empty-hint macro-empty-hint">{t("macroLibraryEmpty")}</p>}
+      <MemoryMeter used={state.memory.used} total={state.memory.total} empty={state.macros.length === 0} />
       {state.upload && <UploadProgress phase={state.upload.phase} />}
       <MacroDialog state={state.dialog} memoryTotal={state.memory.total} />
     </div>

@@ -2,8 +2,7 @@
 // arrows, Home and End, and to the next item whose text starts with what is typed. The
 // items keep their own elements; only their tabindex changes (0 on the current one, -1 on the
 // others), again whenever the items below the container change.
-import type { RefObject } from "preact";
-import { useLayoutEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useState } from "preact/hooks";
 
 export interface RovingOptions {
   // The focusable items, in the order the arrows go through them.
@@ -25,11 +24,12 @@ function itemText(item: HTMLElement): string {
   return (item.getAttribute("aria-label") ?? item.textContent ?? "").trim().toLocaleLowerCase();
 }
 
-export function useRovingFocus<T extends HTMLElement>({ items, rows }: RovingOptions): RefObject<T | null> {
-  const ref = useRef<T>(null);
+// Returns the ref for the container: a callback, so that a container drawn only later (once its
+// state has come) is taken up when it appears.
+export function useRovingFocus<T extends HTMLElement>({ items, rows }: RovingOptions): (element: T | null) => void {
+  const [container, setContainer] = useState<T | null>(null);
   // Before the first paint, so that no Tab meets the items before they are one stop.
   useLayoutEffect(() => {
-    const container = ref.current;
     if (!container) return;
     let current: HTMLElement | null = null;
     let typed = "";
@@ -109,6 +109,6 @@ export function useRovingFocus<T extends HTMLElement>({ items, rows }: RovingOpt
       container.removeEventListener("keydown", onKeyDown);
       container.removeEventListener("focusin", onFocusIn);
     };
-  }, [items, rows]);
-  return ref;
+  }, [container, items, rows]);
+  return setContainer;
 }
