@@ -77,7 +77,8 @@ export function DeviceChooser() {
             <button type="submit" class="button-primary" disabled={chosen === null} aria-describedby={devices.length === 0 ? "chooser-nothing-new" : undefined}>
               {t("chooserConnect")}
             </button>
-            <button type="button" class="button-outline" onClick={cancel}>
+            {/* With nothing to connect, the focus waits on the one thing to do. */}
+            <button type="button" class="button-outline" autofocus={devices.length === 0} onClick={cancel}>
               {t("cancel")}
             </button>
           </div>
