@@ -34,10 +34,29 @@ struct Level {
   std::vector<std::string> words;
 };
 
+// The values a positional argument's own description names: "NAME=" of each "NAME=VALUE" form
+// (perf set), and the button words of BUTTON ("right, middle, back, forward, 1-4, ...").
+std::vector<std::string> positionalWords(const CLI::App& app) {
+  std::vector<std::string> words;
+  for (const auto* option : app.get_options()) {
+    if (option->nonpositional()) continue;
+    const auto text = option->get_option_text();
+    std::istringstream description(option->get_description());
+    for (std::string word; description >> word;) {
+      if (text == "NAME=VALUE..." && word.find('=') != std::string::npos) words.push_back(word.substr(0, word.find('=') + 1));
+      if (text == "BUTTON" && word.ends_with(",") && word.size() > 2 &&
+          std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'a' && c <= 'z'; }))
+        words.push_back(word.substr(0, word.size() - 1));
+    }
+  }
+  return words;
+}
+
 void collect(const CLI::App& app, const std::string& path, const std::vector<std::string>& inherited,
              std::vector<Level>& levels) {
   std::vector<std::string> words;
   for (const auto* sub : app.get_subcommands({})) words.push_back(sub->get_name());
+  for (const auto& word : positionalWords(app)) words.push_back(word);
   for (const auto& name : optionNames(app)) words.push_back(name);
   for (const auto& name : inherited) words.push_back(name);
   levels.push_back({path, words});
