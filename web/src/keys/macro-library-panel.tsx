@@ -92,12 +92,12 @@ export function MacroLibraryPanel() {
         <PlusIcon size={20} />
         {t("newMacro")}
       </button>
-      {state.macros.length === 0 && <p class="empty-hint macro-empty-hint">{t("macroLibraryEmpty")}</p>}
       <ul class="macro-list" ref={list} aria-label={t("recordMacro")}>
         {state.macros.map((macro, position) => (
           <MacroRowView key={`${position}:${macro.name}`} macro={macro} position={position} />
         ))}
       </ul>
+      {state.macros.length === 0 && <p class="empty-hint macro-empty-hint">{t("macroLibraryEmpty")}</p>}
       <MemoryMeter used={state.memory.used} total={state.memory.total} empty={state.macros.length === 0} />
       {state.upload && <UploadProgress phase={state.upload.phase} />}
       <MacroDialog state={state.dialog} memoryTotal={state.memory.total} />
