@@ -129,7 +129,8 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   bind->require_subcommand(0, 1);
   std::optional<std::string> resetButton;
   auto* bindReset = bind->add_subcommand("reset", "Restore BUTTON's factory function, or every button's");
-  bindReset->add_option("button", resetButton, "The button; none: every button")->option_text("BUTTON");
+  bindReset->add_option("button", resetButton, "right, middle, back, forward, 1-4, or the button's name in the views; none: every button")
+      ->option_text("BUTTON");
 
   auto* profile = app.add_subcommand("profile", "The stored profiles of the mouse, as the profile panel keeps them");
   profile->require_subcommand(1);
@@ -188,6 +189,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
+    if (code != 0)
+      if (auto nearest = nearestCommand(app, std::vector<std::string>(argv + 1, argv + argc)))
+        std::cerr << "Did you mean \"" << *nearest << "\"?\n";
     return code == 0 ? kExitOk : kExitUsage;
   }
   setConsoleVerbose(verbose);

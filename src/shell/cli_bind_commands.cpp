@@ -68,9 +68,28 @@ struct RowNames {
   std::string shown, english;
 };
 
+// A full-width sign (U+FF01 to U+FF5E, the keyboard palette's "，") in its ASCII form, for English.
+std::string asciiForm(const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == 0xEF && i + 2 < name.size()) {
+      const unsigned point = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(name[i + 1]) & 0x3Fu) << 6) |
+                             (static_cast<unsigned char>(name[i + 2]) & 0x3Fu);
+      if (point >= 0xFF01 && point <= 0xFF5E) {
+        out += static_cast<char>(point - 0xFEE0);
+        i += 2;
+        continue;
+      }
+    }
+    out += name[i];
+  }
+  return out;
+}
+
 RowNames rowNames(const Json& palette, const Json& row, const i18n::Translator& lang, const i18n::Translator& english) {
   const auto name = row["name"].get<std::string>();
-  if (!palette["translateNames"].get<bool>()) return {name, name};
+  if (!palette["translateNames"].get<bool>()) return {lang.lang() == english.lang() ? asciiForm(name) : name, asciiForm(name)};
   return {lang.t(name), english.t(name)};
 }
 

@@ -1,5 +1,6 @@
 #include "shell/cli_completion.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -33,10 +34,29 @@ struct Level {
   std::vector<std::string> words;
 };
 
+// The values a positional argument's own description names: "NAME=" of each "NAME=VALUE" form
+// (perf set), and the button words of BUTTON ("right, middle, back, forward, 1-4, ...").
+std::vector<std::string> positionalWords(const CLI::App& app) {
+  std::vector<std::string> words;
+  for (const auto* option : app.get_options()) {
+    if (option->nonpositional()) continue;
+    const auto text = option->get_option_text();
+    std::istringstream description(option->get_description());
+    for (std::string word; description >> word;) {
+      if (text == "NAME=VALUE..." && word.find('=') != std::string::npos) words.push_back(word.substr(0, word.find('=') + 1));
+      if (text == "BUTTON" && word.ends_with(",") && word.size() > 2 &&
+          std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'a' && c <= 'z'; }))
+        words.push_back(word.substr(0, word.size() - 1));
+    }
+  }
+  return words;
+}
+
 void collect(const CLI::App& app, const std::string& path, const std::vector<std::string>& inherited,
              std::vector<Level>& levels) {
   std::vector<std::string> words;
   for (const auto* sub : app.get_subcommands({})) words.push_back(sub->get_name());
+  for (const auto& word : positionalWords(app)) words.push_back(word);
   for (const auto& name : optionNames(app)) words.push_back(name);
   for (const auto& name : inherited) words.push_back(name);
   levels.push_back({path, words});
@@ -72,7 +92,62 @@ void collectFilePositionals(const CLI::App& app, const std::string& path, std::s
   for (const auto* sub : app.get_subcommands({})) collectFilePositionals(*sub, path + "/" + sub->get_name(), paths);
 }
 
+// The edit distance of two short words (letters inserted, removed, changed or swapped).
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+bool takesValue(const CLI::App& top, const CLI::App& level, const std::string& word) {
+  const auto name = word.substr(0, word.find('='));
+  if (word.find('=') != std::string::npos) return false;
+  for (const auto* app : {&level, &top})
+    if (const auto* option = app->get_option_no_throw(name)) return option->get_expected_min() > 0;
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> nearestCommand(const CLI::App& app, const std::vector<std::string>& words) {
+  const CLI::App* level = &app;
+  std::string path = "kt508wx";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto& word = words[i];
+    if (word.starts_with("-")) {
+      if (takesValue(app, *level, word)) ++i;
+      continue;
+    }
+    const auto subs = level->get_subcommands({});
+    if (subs.empty()) return std::nullopt;
+    const auto named = std::find_if(subs.begin(), subs.end(), [&](const CLI::App* sub) { return sub->get_name() == word; });
+    if (named != subs.end()) {
+      level = *named;
+      path += " " + word;
+      continue;
+    }
+    // Close: a few letters off, fewer than half of the word; or the start of exactly one.
+    const CLI::App* best = nullptr;
+    std::size_t bestDistance = std::max<std::size_t>(1, std::min<std::size_t>(2, word.size() / 2)) + 1;
+    std::size_t prefixed = 0;
+    const CLI::App* prefix = nullptr;
+    for (const auto* sub : subs) {
+      const auto distance = editDistance(word, sub->get_name());
+      if (distance < bestDistance) bestDistance = distance, best = sub;
+      if (sub->get_name().starts_with(word)) ++prefixed, prefix = sub;
+    }
+    if (!best && prefixed == 1) best = prefix;
+    if (!best) return std::nullopt;
+    return path + " " + best->get_name();
+  }
+  return std::nullopt;
+}
 
 std::string bashCompletion(const CLI::App& app) {
   std::vector<Level> levels;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kt::shell {
 
@@ -13,5 +15,9 @@ namespace kt::shell {
 // choices of an option whose value text lists them ("zh_CN|en_US"), and file or folder names
 // for values named FILE or DIR.
 std::string bashCompletion(const CLI::App& app);
+
+// For a command line that did not parse: the nearest command to the first word that names no
+// subcommand where one was expected ("dpi sett" -> "dpi set"), or nothing when none is close.
+std::optional<std::string> nearestCommand(const CLI::App& app, const std::vector<std::string>& words);
 
 }  // namespace kt::shell

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "context/language_setting.h"
+#include "base/paths.h"
 #include "protocol/mouse_frames.h"
 #include "model/write_gate.h"
 
@@ -55,8 +56,9 @@ asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceCont
     std::cerr << prefix << "the stored macro library held " << aside.count
               << " macros more than the 32 the mouse takes; they were kept under \"" << aside.key << "\"\n";
   for (const auto& key : ctx.damagedStoreKeys)
-    std::cerr << prefix << "the stored value under \"" << key << "\" was damaged; it was kept under \"" << key
-              << ".corrupt\" and a fresh one is used\n";
+    std::cerr << prefix << (key.starts_with("kx_mouse_profiles") ? "your profiles" : "your macros")
+              << " could not be read; a copy is kept in " << utf8(core.store->file()) << " (as \"" << key
+              << ".corrupt\") and fresh ones are used\n";
   if (const auto* cause = firstWriteFailure(ctx)) {
     std::cerr << prefix << linkFailureLine(*cause) << "\n";
     co_return ConnectResult{};

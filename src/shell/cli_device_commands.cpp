@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "context/device_context.h"
 #include "protocol/macro_image.h"
+#include "protocol/mouse_frames.h"
 #include "model/macro_upload.h"
 #include "model/mouse_device.h"
 #include "shell/cli_bind_commands.h"
@@ -45,6 +46,10 @@ Json infoJson(const context::DeviceContext& ctx, const i18n::Translator& transla
   out["deviceName"] = s.deviceName;
   out["deviceId"] = s.deviceId;
   out["connectMode"] = s.connectMode;
+  // The stored value is the mouse's own Chinese word; beside it, the same in the chosen language.
+  out["connection"] = s.connectMode == device::kConnectModeWired      ? translator.t("wiredConnect")
+                      : s.connectMode == device::kConnectModeReceiver ? translator.t("2.4GConnect")
+                                                                      : s.connectMode;
   out["deviceVersion"] = s.deviceVersion;
   out["battery"] = s.battery;
   out["chargeFlag"] = s.chargeFlag;
@@ -63,7 +68,7 @@ Json infoJson(const context::DeviceContext& ctx, const i18n::Translator& transla
 
 void printInfoText(const Json& info) {
   std::cout << "Device:      " << info["deviceName"].get<std::string>() << "\n";
-  std::cout << "Connection:  " << info["connectMode"].get<std::string>() << "\n";
+  std::cout << "Connection:  " << info["connection"].get<std::string>() << "\n";
   std::cout << "Firmware:    " << info["deviceVersion"].get<std::string>()
             << (info["hasMacroType4"].get<bool>() ? "" : " (no play mode 4)") << "\n";
   std::cout << "Battery:     " << info["battery"] << (info["chargeFlag"].get<int>() ? " (charging)" : "") << "\n";

@@ -1,5 +1,6 @@
 #include "shell/cli_profile_commands.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -79,8 +80,14 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
     auto& profiles = page.view<views::ProfileViewModel>();
     const auto& sink = static_cast<const CommandSink&>(page.sink());
     auto rows = [&] { return profiles.toJson({"profiles"})["profiles"]; };
+    // The panel's fixed Chinese text for a name with special characters, in the command's English.
+    const bool english = page.translator().lang() != "zh_CN";
     auto refuse = [&](const std::string& why) {
-      std::cerr << "kt508wx " << name << ": " << why << "\n";
+      std::cerr << "kt508wx " << name << ": "
+                << (english && why == context::kSpecialCharsText
+                        ? "a profile's name cannot hold < > : \" / \\ | ? * or control characters"
+                        : why)
+                << "\n";
       return kExitUsage;
     };
     const auto& action = command.action;
@@ -131,6 +138,10 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       } else if (!writeFile(command.other, exported.text)) {
         std::cerr << "kt508wx " << name << ": cannot write \"" << command.other << "\"\n";
         co_return kExitFailure;
+      } else {
+        std::error_code error;
+        const auto written = std::filesystem::absolute(pathFromUtf8(command.other), error);
+        std::cout << "Wrote \"" << rows()[*at]["displayName"].get<std::string>() << "\" to " << utf8(error ? pathFromUtf8(command.other) : written) << "\n";
       }
       co_return kExitOk;
     }

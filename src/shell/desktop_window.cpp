@@ -177,6 +177,19 @@ GtkWidget* createWebView(const MainWindowSetup& setup) {
   return view;
 }
 
+// The pages' own background (--bg of the views' style sheet): the window and the view show it
+// from the first frame, before the page has painted, instead of the theme's light grey.
+constexpr GdkRGBA kPageBackground{0x1a / 255.0, 0x20 / 255.0, 0x2c / 255.0, 1.0};
+
+void paintPageBackground(GtkWidget* window, GtkWidget* view) {
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kPageBackground);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window#main { background-color: #1a202c; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 }  // namespace
 
 GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup) {
@@ -191,6 +204,7 @@ GtkWidget* createMainWindow(GtkApplication* app, const MainWindowSetup& setup) {
   g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
 
   GtkWidget* view = createWebView(setup);
+  paintPageBackground(window, view);
   if (benchProbeRequested()) startBenchProbe(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), setup.startUrl.c_str());

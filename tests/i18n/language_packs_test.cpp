@@ -25,8 +25,12 @@ const std::vector<std::string> kInventory = {
     "highPrecision", "addDpiTitle", "dpiPlaceholder", "customColor", "hexValue", "colorPreview",
     "confirm", "myEquipment", "instructionsBtn", "instructions", "createSuccess", "createConfig",
     "createConfigName", "createConfigTip", "enterConfigName", "import", "importFail",
-    "importSuccess", "failTypeError", "importValueOutOfRange", "importValueRefused", "exportSaved",
-    "exportFailed", "exportNotWritten", "deviceLeft", "storedDataDamaged", "storedDataKeptAside", "macrosSetAside", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
+    "importSuccess", "failTypeError", "importValueOutOfRange", "importValueRefused", "importRange", "importFieldDpiStage", "importFieldDpiCount",
+    "importFieldDpiSelected", "importFieldReportRate", "importFieldScroll", "importFieldWakeUp", "importFieldSleep",
+    "importFieldButtonCode", "importBindingRefused", "importLeftButtonFixed", "exportSaved",
+    "exportFailed", "exportNotWritten", "deviceLeft", "storedDataDamaged", "storedDataKeptAside", "storedProfiles", "storedMacros",
+    "macrosSetAside", "storedProfilesAndMacros", "homeNoDevice", "chooserNothingNew", "macroMemoryEmpty", "macroLibraryEmpty",
+    "perfWiredRate", "calloutButtonFunction", "backButton", "forwardButton", "maxLimit", "onboardConfig", "noAllowDel", "errorType",
     "notApplicable", "parsingFailure", "isHave", "lengthLimit", "haveSameName",
     "lengthNotAllowEmpty", "sureDelPre", "sureDelAfter", "leftBtnNoChange", "rename", "export",
     "appsMenu", "appsTitle", "appsTip", "appsNone", "appsOpenWindows", "appsNoOpenWindows", "appsTypeLabel",
@@ -96,7 +100,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 400u);
+  ASSERT_EQ(kInventory.size(), 419u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -33,6 +33,11 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
       {"kt508wx reset --", "--help --factory --yes --version --simulate --sim-ungranted --sim-log --data-dir --verbose "
                            "--lang --serve --port"},
       {"kt508wx dpi --simulate --js", "--json"},
+      // The values a positional argument names: buttons, and the settings' key= forms.
+      {"kt508wx bind ", "reset right middle back forward --help --json --list-functions --version --simulate "
+                        "--sim-ungranted --sim-log --data-dir --verbose --lang --serve --port"},
+      {"kt508wx bind reset m", "middle"},
+      {"kt508wx perf set w", "wake="},
       {"kt508wx nothing", ""},
   };
   for (const auto& c : cases) {
@@ -48,6 +53,28 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
     while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
     EXPECT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(out, c.offered + "\n");
+  }
+}
+
+// A mistyped command is refused with the nearest one named; a word far from any is not guessed at.
+TEST_F(CliCompletion, AMistypedCommandNamesTheNearest) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dpi sett 800", "Did you mean \"kt508wx dpi set\"?"},
+      {"devics", "Did you mean \"kt508wx devices\"?"},
+      {"--lang en_US porfile list", "Did you mean \"kt508wx profile\"?"},
+      {"macro uplaod x.json", "Did you mean \"kt508wx macro upload\"?"},
+      {"profile sw Work", "Did you mean \"kt508wx profile switch\"?"},
+      {"elephant", nullptr},
+      {"dpi set", nullptr},
+  };
+  for (const auto& [args, said] : cases) {
+    SCOPED_TRACE(args);
+    const auto result = run(args);
+    EXPECT_EQ(result.exitCode, 2) << result.out;
+    if (said)
+      EXPECT_TRUE(contains(result.out, said)) << result.out;
+    else
+      EXPECT_FALSE(contains(result.out, "Did you mean")) << result.out;
   }
 }
 

@@ -15,7 +15,9 @@ TEST_F(CliDevice, InfoRunsTheConnectSequenceAndStoresTheProfile) {
   auto info = nlohmann::json::parse(result.out);
   EXPECT_EQ(info["deviceName"], "KT508WX");
   EXPECT_EQ(info["deviceId"], "KT508WX");
+  // The stored value stays; the readable one follows the language.
   EXPECT_EQ(info["connectMode"], "有线连接");
+  EXPECT_EQ(info["connection"], "Wired");
   EXPECT_EQ(info["deviceVersion"], "2.0.1");
   EXPECT_EQ(info["battery"], 80);
   EXPECT_EQ(info["chargeFlag"], 0);
@@ -37,6 +39,19 @@ TEST_F(CliDevice, InfoRunsTheConnectSequenceAndStoresTheProfile) {
   EXPECT_EQ(second["storedProfileFound"], true);
   EXPECT_NE(second["mouseKeys"][0]["keyName"], "Left button");
   EXPECT_EQ(second["mouseConfigInfo"], info["mouseConfigInfo"]);
+}
+
+// In English every command says everything in English, its refusals included.
+TEST_F(CliDevice, EnglishCommandsPrintNoChinese) {
+  const char* commands[] = {"info", "dpi", "perf", "bind", "bind --list-functions", "macro list", "profile list",
+                            "profile create 'a/b'", "profile create abcdefghijklmnopqrstu", "bind right nothing",
+                            "dpi set 50", "perf set rate=7", "devices"};
+  for (const auto* args : commands) {
+    SCOPED_TRACE(args);
+    const auto result = run(std::string(args) + " --lang en_US");
+    EXPECT_FALSE(result.out.empty());
+    EXPECT_FALSE(hasCjk(result.out)) << result.out;
+  }
 }
 
 TEST_F(CliDevice, InfoRefusesAnUnknownLanguage) {

@@ -23,7 +23,7 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
   struct Step {
     std::string args;
     int exitCode;
-    const char* said;
+    std::string said;
     const char* after;   // the list afterwards
     std::size_t writes;  // frames written to the mouse (after the connect sequence's reads)
   };
@@ -32,13 +32,13 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
       {"profile create Game", 0, "  Game", "*Onboard configuration;Game;", 0},
       {"profile create Game", 2, "already exists", "*Onboard configuration;Game;", 0},
       {"profile create abcdefghijklmnopqrstu", 2, "1-20", "*Onboard configuration;Game;", 0},
-      {"profile create 'a/b'", 2, "", "*Onboard configuration;Game;", 0},
+      {"profile create 'a/b'", 2, "name cannot hold", "*Onboard configuration;Game;", 0},
       // The profile's bindings and settings go to the mouse.
       {"profile switch Game", 0, "* Game", "Onboard configuration;*Game;", 2},
       {"profile switch Nothing", 2, "there is no profile named \"Nothing\"", "Onboard configuration;*Game;", 0},
       {"profile rename Game Work", 0, "* Work", "Onboard configuration;*Work;", 0},
       {"profile rename Work ''", 2, "1-20", "Onboard configuration;*Work;", 0},
-      {"profile export Work " + file("work.json"), 0, "", "Onboard configuration;*Work;", 0},
+      {"profile export Work " + file("work.json"), 0, "Wrote \"Work\" to " + file("work.json"), "Onboard configuration;*Work;", 0},
       {"profile import " + file("work.json"), 0, "Imported as \"Work(1)\"", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("not-json.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("other.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
@@ -54,6 +54,7 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
     auto result = run(s.args + " --lang en_US");
     EXPECT_EQ(result.exitCode, s.exitCode) << result.out;
     EXPECT_TRUE(contains(result.out, s.said)) << result.out;
+    EXPECT_FALSE(hasCjk(result.out)) << result.out;
     if (s.exitCode == 2 && contains(s.args, "import") && !contains(s.args, "not-json") && !contains(s.args, "other"))
       EXPECT_TRUE(wire().empty());  // a file that cannot be read is refused before anything is sent
     else

@@ -23,6 +23,20 @@ inline std::string frame(const std::string& leading) { return leading + std::str
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Whether UTF-8 text holds a Chinese character or a full-width sign (U+3000 to U+9FFF,
+// U+F900 to U+FAFF, U+FF00 to U+FFEF): what an English command line must never print.
+inline bool hasCjk(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xF0) != 0xE0 || i + 2 >= text.size()) continue;
+    const unsigned point = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                           (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+    if ((point >= 0x3000 && point <= 0x9FFF) || (point >= 0xF900 && point <= 0xFAFF) || (point >= 0xFF00 && point <= 0xFFEF))
+      return true;
+  }
+  return false;
+}
+
 // The four reads of the connect sequence: version, bindings, battery, settings.
 inline const std::vector<std::string> kConnectReads{frame("f003"), frame("f030a50b2e010101"), frame("f008a50b2c"),
                                                     frame("f00ea50b2e010101")};

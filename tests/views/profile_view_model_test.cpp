@@ -2,6 +2,7 @@
 #include "views/settings/profile_view_model.h"
 
 #include "settings_fixture.h"
+#include "views/settings/import_refusal.h"
 #include "views/settings/dpi_view_model.h"
 #include "views/settings/performance_view_model.h"
 
@@ -191,6 +192,18 @@ TEST(ProfilePanel, ImportProblemsGiveTheirNotices) {
   EXPECT_EQ(f.names().size(), 1u);
 }
 
+// In Chinese the refusal carries no member name of the file.
+TEST(ProfilePanel, ImportRefusalsInChineseNameTheSettingInChinese) {
+  const kt::i18n::Translator zh("zh_CN");
+  const std::pair<kt::device::WriteRefused, std::string> cases[] = {
+      {{"", "dpi2_value", "50000", "200-12000"}, "文件中“第 2 档 DPI”的值为 50000，鼠标只接受 200 至 12000"},
+      {{"", "button 0", "", ""}, "文件给左键设定了其他功能；左键始终保持左键单击"},
+      {{"", "button 3", "7", ""}, "文件给后侧键设定了类型为 7 的功能；鼠标只接受按键、鼠标按键和功能、多媒体键、宏和 DPI 调节"},
+      {{"", "button 1 code1", "300", "0-255"}, "文件中“右键代码 1”的值为 300，鼠标只接受 0 至 255"},
+  };
+  for (const auto& [refused, text] : cases) EXPECT_EQ(kt::views::importRefusalText(refused, zh), text) << refused.field;
+}
+
 // A file holding a value the mouse cannot take is refused whole, and the notice names it.
 TEST(ProfilePanel, ImportRefusesValuesTheMouseCannotTakeNamingThem) {
   ProfileFixture f;
@@ -204,12 +217,15 @@ TEST(ProfilePanel, ImportRefusesValuesTheMouseCannotTakeNamingThem) {
     std::string notice;
   } cases[] = {
       {file("big", R"("dpi_count":2,"dpi2_value":50000)"),
-       "Import fail / \"dpi2_value\" is 50000 in the file; the mouse takes 200-12000"},
-      {file("low", R"("dpi_count":1,"dpi1_value":50)"), "Import fail / \"dpi1_value\" is 50 in the file; the mouse takes 200-12000"},
-      {file("rate", R"("report_rate":4)"), "Import fail / \"report_rate\" is 4 in the file; the mouse takes 0-3"},
-      {file("stage", R"("dpi_index":6)"), "Import fail / \"dpi_index\" is 6 in the file; the mouse takes 0-5"},
-      {file("count", R"("dpi_count":7)"), "Import fail / \"dpi_count\" is 7 in the file; the mouse takes 1-6"},
-      {file("left", "", fiveKeys), "Import fail / \"button 0\" in the file is not something the mouse takes"},
+       "Import fail / DPI stage 2 is 50000 in the file; the mouse takes 200 to 12000"},
+      {file("low", R"("dpi_count":1,"dpi1_value":50)"), "Import fail / DPI stage 1 is 50 in the file; the mouse takes 200 to 12000"},
+      {file("rate", R"("report_rate":4)"), "Import fail / The polling rate (0 to 3 for 125 to 1000 Hz) is 4 in the file; the mouse takes 0 to 3"},
+      {file("stage", R"("dpi_index":6)"), "Import fail / The selected DPI stage is 7 in the file; the mouse takes 1 to 6"},
+      {file("count", R"("dpi_count":7)"), "Import fail / The number of DPI stages is 7 in the file; the mouse takes 1 to 6"},
+      {file("left", "", fiveKeys), "Import fail / The file gives the left button another function; the left button always stays the left click"},
+      {file("kind", "", R"([{"index":0,"type":32,"code1":1},{"type":7,"code1":2},{"type":32,"code1":4},{"type":32,"code1":8},{"type":32,"code1":16}])"),
+       "Import fail / Right button: the file gives it a function of kind 7; the mouse takes keys, mouse buttons and functions, "
+       "multimedia keys, macros and DPI steps"},
       {file("abcdefghijklmnopqrstu", ""), "Import fail / Configuration name length should be 1-20 characters"},
   };
   for (const auto& c : cases) {

@@ -14,13 +14,16 @@ const CONTRAST_GIVEN = [
   // The DPI stages' fields are drawn in their stage's colour, which the model file gives.
   { target: /^input\[aria-label="DPI \d: \d+"\]$/, colours: null },
   // The accent #FF5019 of the fixed look: white on it (the primary buttons, the dialogs'
-  // submitting ones among them, "Add new device", the factory reset, the record button) and it
+  // submitting ones among them, "Add new device", the factory reset, the record button, the
+  // macro dialog's Exit) and it
   // as text (the selected tab and sub-tab, the
   // profile in use, "Create macro").
   {
-    target: /button-primary|button\[type="submit"\]|add-device|factory-button|macro-record|keys-subtab-|#tab-|profile-name-text|macro-new/,
+    target: /button-primary|button\[type="submit"\]|add-device|factory-button|macro-record|macro-exit|keys-subtab-|#tab-|profile-name-text|macro-new/,
     colours: /#ff5019/,
   },
+  // The exit question's "Exit directly": #0066FF text on the dialog, as the macro dialogs give it.
+  { target: /macro-direct-exit/, colours: /#0066ff/ },
   // The reset-all dialog's red "Reset" button, white on #EA5E56.
   { target: /keys-dialog-reset/, colours: /#ea5e56/ },
 ];

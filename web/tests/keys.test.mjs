@@ -70,7 +70,8 @@ describe("button assignment", () => {
     await openDevicePage();
 
     assert.equal(await page.locator(".callout").count(), 5);
-    assert.deepEqual(await page.locator(".callout-label").allTextContents(), ["左键", "右键", "中键", "后退", "前进"]);
+    // In the order they are drawn, top to bottom (the forward button's box is above the backward one's).
+    assert.deepEqual(await page.locator(".callout-label").allTextContents(), ["左键", "右键", "中键", "前进", "后退"]);
     assert.equal(await page.locator(".callout-dot").count(), 5);
     assert.ok(await page.locator(".reset-all-button").isDisabled());
     assert.equal(await page.locator(".reset-all-button").textContent(), "全部恢复默认");
@@ -98,8 +99,8 @@ describe("button assignment", () => {
       "Left button",
       "Right button",
       "Middle button",
-      "Backward",
       "Forward",
+      "Backward",
     ]);
     // The page starts without a selection, so without the function panel.
     assert.equal(await panel().count(), 0);
@@ -251,7 +252,7 @@ describe("button assignment", () => {
     await dialog.getByRole("button", { name: "Cancel" }).first().click();
     await eventually(async () => (await dialog.count()) === 0, "Cancel to close");
     await button.click();
-    await dialog.locator(".keys-dialog-close").click();
+    await dialog.locator(".dialog-close").click();
     await eventually(async () => (await dialog.count()) === 0, "the cross to close");
     await settled(page, server);
     assert.deepEqual(sentSince(from), []);
@@ -266,8 +267,8 @@ describe("button assignment", () => {
       "Left button",
       "Right button",
       "Middle button",
-      "Backward",
       "Forward",
+      "Backward",
     ]);
     assert.deepEqual(browser.errors, []);
   });

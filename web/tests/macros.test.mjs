@@ -141,7 +141,10 @@ describe("macro library (zh_CN)", () => {
     assert.equal(await rows().count(), 0);
     assert.equal((await newMacro().textContent()).trim(), "新建宏");
     assert.ok(await newMacro().isEnabled());
-    assert.match(await page.locator(".macro-memory").textContent(), /\/ 4096/);
+    // No share of the memory is claimed for a library without macros; the panel says how to make one.
+    assert.equal(await page.locator(".macro-memory").textContent(), "鼠标的 4096 字节宏内存中还没有宏");
+    assert.equal(await page.locator(".macro-memory meter").evaluate((meter) => meter.value), 0);
+    assert.match(await page.locator(".macro-empty-hint").textContent(), /新建宏/);
     await screenshot(page, "macros-zh_CN-empty");
   });
 
@@ -484,8 +487,8 @@ describe("macro library (en_US)", () => {
     await page.keyboard.press("Enter");
     await dialog().locator(".macro-mode-card").first().waitFor();
     await screenshot(page, "macros-en_US-mode");
-    // The first card has the focus; Tab moves to the next one.
-    await page.keyboard.press("Tab");
+    // The first card has the focus; the cards are one Tab stop and the arrows go to the next one.
+    await page.keyboard.press("ArrowRight");
     await page.keyboard.press("Enter");
     await recordButton().waitFor();
     assert.equal(await dialog().locator(".macro-mode.selected").getAttribute("aria-label"), "Loop until the same key is pressed");

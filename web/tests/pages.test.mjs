@@ -57,7 +57,7 @@ describe("home screen", () => {
     assert.match(await dialog.locator(".chooser-name").first().textContent(), /KT508WX/);
     await screenshot(page, "home-zh_CN-chooser");
     // The chooser speaks the page's language.
-    assert.deepEqual(await dialog.locator(".dialog-buttons button").allTextContents(), ["取消", "连接"]);
+    assert.deepEqual(await dialog.locator(".dialog-buttons button").allTextContents(), ["连接", "取消"]);
     await dialog.getByRole("button", { name: "取消" }).click();
     await dialog.waitFor({ state: "detached" }).catch(() => undefined);
     await eventually(async () => (await page.locator("dialog.chooser-dialog[open]").count()) === 0, "the chooser to close");

@@ -11,6 +11,7 @@ const ALLOWED_WORDS = [
   "DPI", // the unit's name, kept by both packs
   "ms", // milliseconds, written after delays
   "Hz", // the report rate's unit
+  "USB", // the port's name, as Chinese writes it too
   "Chrome", // browser and system names in the packs' own Chinese texts
   "Edge",
   "Windows",

@@ -7,6 +7,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { closeAll, eventually, screenshots, startServer } from "./harness.mjs";
+import { checkKeyTabStops, tabStops } from "./tab-stops.mjs";
 import { KEYS, startWebKit } from "./webdriver.mjs";
 
 let server;
@@ -225,6 +226,20 @@ describe("button assignment in WebKitGTK", () => {
     assert.deepEqual(slotOf(bindingsWrites(from).at(-1), 1), [33, 56, 1, 0]);
     await eventually(() => noticeShown("已设置：滚轮向上"), "the notice");
     await save("keys-zh_CN-assigned");
+  });
+
+  // The same walk as in Chromium (keyboard.test.mjs), with the keys WebKitGTK receives.
+  test("the key tab's Tab stops: one per palette, callouts top to bottom, then the panel", async () => {
+    const stops = await tabStops(() => browser.press(KEYS.tab), (source) => browser.run(`return ${source};`));
+    checkKeyTabStops(stops);
+    // Inside the palette the arrows move the focus, Tab does not go through its rows.
+    const focusedText = () => browser.run("return document.activeElement?.textContent?.trim() ?? null");
+    await browser.run("document.querySelector('.palette-scroll [tabindex=\"0\"]').focus();");
+    const first = await focusedText();
+    await browser.press(KEYS.down);
+    assert.notEqual(await focusedText(), first);
+    await browser.press(KEYS.home);
+    assert.equal(await focusedText(), await browser.run("return document.querySelector('.palette-scroll .palette-group-header').textContent.trim();"));
   });
 
   // WebDriver's pointer starts a real drag in WebKitGTK (the row's dragstart runs and fills the

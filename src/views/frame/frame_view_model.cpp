@@ -1,5 +1,7 @@
 #include "views/frame/frame_view_model.h"
 
+#include "base/paths.h"
+
 
 #include "model/device_catalog.h"
 #include "hid/hid_registry.h"
@@ -98,7 +100,8 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
 }
 
 // A stored list that could not be read was set aside while connecting: the user learns it
-// once, with the store keys a copy is kept under (for support), and stays until closing it.
+// once, by what it held (profiles, macros) and the file the copy stays in, and the notice stays
+// until closed.
 void FrameViewModel::tellDamagedStores() {
   // Said once: the next load finds the 32 macros alone.
   if (const auto& aside = page_.ctx().macro().lastSetAside(); aside.count > 0) {
@@ -111,13 +114,16 @@ void FrameViewModel::tellDamagedStores() {
   }
   auto& damaged = page_.ctx().damagedStoreKeys;
   if (damaged.empty()) return;
-  std::string keys;
-  for (const auto& key : damaged) keys += (keys.empty() ? "" : ", ") + key;
+  const auto& translator = page_.translator();
+  bool profiles = false, macros = false;
+  for (const auto& key : damaged) (key.starts_with("kx_mouse_profiles") ? profiles : macros) = true;
   damaged.clear();
+  const auto what = profiles && macros ? translator.t("storedProfilesAndMacros")
+                                       : translator.t(profiles ? "storedProfiles" : "storedMacros");
   Notice n;
   n.status = "error";
   n.title = page_.translator().t("storedDataDamaged");
-  n.description = page_.translator().t("storedDataKeptAside", {{"keys", keys}});
+  n.description = translator.t("storedDataKeptAside", {{"what", what}, {"file", utf8(page_.store().file())}});
   n.durationMs = 0;
   n.closable = true;
   page_.sink().notice(n);

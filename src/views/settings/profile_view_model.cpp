@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "context/app_rules.h"
+#include "views/settings/import_refusal.h"
 
 namespace kt::views {
 
@@ -300,11 +301,7 @@ void ProfileViewModel::importText(std::string_view text) {
   // (or the script that wrote it) learns what to mend rather than getting another profile.
   if (auto refused = ctx.refusedProfileValue(read.profileData)) {
     page_.sink().consoleError("importing a profile: " + std::string(refused->what()));
-    const bool hasRange = !refused->allowed.empty();
-    notify("error", tr.t("importFail"),
-           tr.t(hasRange ? "importValueOutOfRange" : "importValueRefused",
-                {{"field", refused->field}, {"value", refused->value}, {"allowed", refused->allowed}}),
-           5000, true, kBelowHeader);
+    notify("error", tr.t("importFail"), importRefusalText(*refused, tr), 5000, true, kBelowHeader);
     return;
   }
   try {

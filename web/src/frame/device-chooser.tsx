@@ -2,6 +2,7 @@
 // matching devices not yet granted, one to pick, Connect or Cancel. Escape refuses.
 import { useEffect, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { DialogHeader } from "../lib/dialog-header";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
 import type { ChooserDevice } from "../lib/rpc-types";
@@ -43,9 +44,14 @@ export function DeviceChooser() {
             connect();
           }}
         >
-          <h2 id="chooser-title">{t("addDevice")}</h2>
+          <DialogHeader id="chooser-title" title={t("addDevice")} onClose={cancel} />
           {devices.length === 0 ? (
-            <p class="chooser-empty">{t("findDevice", { count: 0 })}</p>
+            <>
+              <p class="chooser-empty">{t("findDevice", { count: 0 })}</p>
+              <p class="empty-hint chooser-empty-hint" id="chooser-nothing-new">
+                {t("chooserNothingNew")}
+              </p>
+            </>
           ) : (
             <fieldset class="chooser-list">
               <legend class="visually-hidden">{t("addDevice")}</legend>
@@ -68,11 +74,12 @@ export function DeviceChooser() {
             </fieldset>
           )}
           <div class="dialog-buttons">
-            <button type="button" class="button-outline" onClick={cancel}>
-              {t("cancel")}
-            </button>
-            <button type="submit" class="button-primary" disabled={chosen === null}>
+            <button type="submit" class="button-primary" disabled={chosen === null} aria-describedby={devices.length === 0 ? "chooser-nothing-new" : undefined}>
               {t("chooserConnect")}
+            </button>
+            {/* With nothing to connect, the focus waits on the one thing to do. */}
+            <button type="button" class="button-outline" autofocus={devices.length === 0} onClick={cancel}>
+              {t("cancel")}
             </button>
           </div>
         </form>

@@ -91,6 +91,7 @@ export function HomePage() {
         <p class="home-status" role="status">
           {busy ? t("loading") : t("findDevice", { count: devices.length })}
         </p>
+        {!busy && devices.length === 0 && <p class="empty-hint home-empty-hint">{t("homeNoDevice")}</p>}
         {devices
           .filter((device) => device.accessDenied !== null)
           .map((device) => (

@@ -98,12 +98,13 @@ export function KeySettingView() {
   const selKeyIndex = ctx.selKeyIndex;
   return (
     <div class="key-setting" data-tab-content="mousekey">
+      <MousePart state={state} selKeyIndex={selKeyIndex} shown={shown} />
+      {/* After the mouse in the Tab order (the callouts are what is chosen first), drawn left of it. */}
       {selKeyIndex >= 0 ? (
         <div class="keys-panel-part">
           <FunctionPanel palettes={state.palettes} shown={shown} />
         </div>
       ) : null}
-      <MousePart state={state} selKeyIndex={selKeyIndex} shown={shown} />
     </div>
   );
 }

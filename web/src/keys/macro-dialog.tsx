@@ -3,8 +3,10 @@
 // the macro, asks for its play mode, then holds the editor. The core owns the steps.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { DialogHeader } from "../lib/dialog-header";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
+import { useRovingFocus } from "../lib/roving-focus";
 import type { MacroDialog as DialogState } from "../lib/rpc-types";
 import { useEntrance } from "../frame/entrance";
 import { MacroEditor } from "./macro-editor";
@@ -65,10 +67,11 @@ function NamingStep({ taken }: { taken: boolean }) {
 function ModeStep({ modes }: { modes: number[] }) {
   const first = useRef<HTMLButtonElement>(null);
   useEffect(() => focusWhenShown(first.current), []);
+  const cards = useRovingFocus<HTMLDivElement>({ items: ".macro-mode-card" });
   return (
     <div class="macro-mode-step">
       <h2 id="macro-mode-title">{t("selectMacroType")}</h2>
-      <div class="macro-mode-cards" role="group" aria-labelledby="macro-mode-title">
+      <div class="macro-mode-cards" ref={cards} role="group" aria-labelledby="macro-mode-title">
         {modes.map((mode, i) => {
           const Icon = modeIcons[mode];
           return (
@@ -169,12 +172,7 @@ function ExitQuestion({ state }: { state: DialogState }) {
     <dialog ref={ref} class={state.kind === "edit" ? "macro-exit-question small" : "macro-exit-question"} aria-labelledby="macro-exit-title" aria-describedby="macro-exit-text">
       {state.exitQuestion && (
         <>
-          <header class="macro-exit-header">
-            <h2 id="macro-exit-title">{t("tips")}</h2>
-            <button type="button" class="macro-icon-button" aria-label={t("cancel")} onClick={cancel}>
-              ×
-            </button>
-          </header>
+          <DialogHeader id="macro-exit-title" title={t("tips")} onClose={cancel} />
           <p id="macro-exit-text">{t("isSave")}</p>
           <footer class="macro-exit-actions">
             <button type="button" class="macro-save-exit" autofocus onClick={() => rpc().call("macroLibrary.saveExit", {}).catch(report("saving"))}>

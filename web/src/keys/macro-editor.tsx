@@ -5,6 +5,7 @@ import { Component } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
+import { useRovingFocus } from "../lib/roving-focus";
 import type { MacroEditorState, MacroEvent, MacroEventsAdded } from "../lib/rpc-types";
 import { mergeState, mergeViewStateWith, useViewState, viewState } from "../lib/view-state";
 import { DelayBox, KeyBox, MouseBox, report } from "./macro-event-boxes";
@@ -193,13 +194,14 @@ function TopRow({ state }: { state: MacroEditorState }) {
   const disabled = state.recording;
   const [delayText, setDelayText] = useState(String(state.standardDelay));
   useEffect(() => setDelayText(String(state.standardDelay)), [state.standardDelay]);
+  const modes = useRovingFocus<HTMLDivElement>({ items: ".macro-mode" });
   const commitDelay = () => {
     if (delayText !== String(state.standardDelay) && !disabled)
       rpc().call("macroEditor.setStandardDelay", { text: delayText }).catch(report("setting the standard delay"));
   };
   return (
     <div class={disabled ? "macro-top recording" : "macro-top"}>
-      <div class="macro-modes" role="radiogroup" aria-label={t("createType")}>
+      <div class="macro-modes" ref={modes} role="radiogroup" aria-label={t("createType")}>
         <span class="macro-caption">{t("createType")}</span>
         {state.modes.map((mode) => {
           const Icon = modeIcons[mode];

@@ -4,6 +4,7 @@
 // mouse's macro memory the library takes, and the upload in progress.
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
+import { useRovingFocus } from "../lib/roving-focus";
 import type { MacroRow } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { MacroDialog } from "./macro-dialog";
@@ -56,12 +57,15 @@ function MacroRowView({ macro, position }: { macro: MacroRow; position: number }
   );
 }
 
-function MemoryMeter({ used, total }: { used: number | null; total: number }) {
+// An empty library still takes the mouse's macro table; the line then says there is no macro
+// rather than a share nobody made.
+function MemoryMeter({ used, total, empty }: { used: number | null; total: number; empty: boolean }) {
   if (used === null) return null;
+  const text = empty ? t("macroMemoryEmpty", { total }) : t("macroMemoryUsage", { used, total });
   return (
     <div class="macro-memory">
-      <meter min={0} max={total} high={total * 0.9} value={used} aria-label={t("macroMemoryUsage", { used, total })} />
-      <span>{t("macroMemoryUsage", { used, total })}</span>
+      <meter min={0} max={total} high={total * 0.9} value={empty ? 0 : used} aria-label={text} />
+      <span>{text}</span>
     </div>
   );
 }
@@ -78,6 +82,8 @@ function UploadProgress({ phase }: { phase: string }) {
 
 export function MacroLibraryPanel() {
   const state = useViewState("macroLibrary");
+  // The list is one Tab stop: Up and Down go through the macros, Left and Right to their buttons.
+  const list = useRovingFocus<HTMLUListElement>({ items: "button", rows: ".macro-row" });
   if (!state) return <div class="macro-library" aria-busy="true" />;
   return (
     <div class="macro-library">
@@ -91,12 +97,13 @@ export function MacroLibraryPanel() {
         <PlusIcon size={20} />
         {t("newMacro")}
       </button>
-      <ul class="macro-list" aria-label={t("recordMacro")}>
+      <ul class="macro-list" ref={list} aria-label={t("recordMacro")}>
         {state.macros.map((macro, position) => (
           <MacroRowView key={`${position}:${macro.name}`} macro={macro} position={position} />
         ))}
       </ul>
-      <MemoryMeter used={state.memory.used} total={state.memory.total} />
+      {state.macros.length === 0 && <p class="empty-hint macro-empty-hint">{t("macroLibraryEmpty")}</p>}
+      <MemoryMeter used={state.memory.used} total={state.memory.total} empty={state.macros.length === 0} />
       {state.upload && <UploadProgress phase={state.upload.phase} />}
       <MacroDialog state={state.dialog} memoryTotal={state.memory.total} />
     </div>

@@ -150,7 +150,8 @@ function CalloutBox({
         class={boxClass}
         aria-pressed={selected}
         aria-label={named}
-        title={named}
+        // No tooltip over the open restore menu (WebKitGTK draws it above the page).
+        title={menuOpen && canRestore ? undefined : named}
         onClick={() => actions.select(position)}
         onDragEnter={onDragOver}
         onDragOver={onDragOver}
@@ -182,6 +183,11 @@ function CalloutBox({
   );
 }
 
+// The Tab order of the boxes is the order they are drawn in: top to bottom, left before right.
+// A box placed by its left edge sits right of the picture (one placed by its right edge, left of it).
+const onRight = (callout: Callout) => (callout.layout.keyLeft === null || callout.layout.keyLeft === undefined ? 0 : 1);
+const drawnOrder = (a: Callout, b: Callout) => a.layout.keyTop - b.layout.keyTop || onRight(a) - onRight(b);
+
 export function MouseCallouts({
   picture,
   callouts,
@@ -203,6 +209,7 @@ export function MouseCallouts({
       ))}
       {callouts
         .filter((callout) => callout.showBox)
+        .sort(drawnOrder)
         .map((callout) => (
           <CalloutBox
             key={`box-${callout.position}`}

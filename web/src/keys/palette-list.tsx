@@ -5,6 +5,7 @@
 // key pressed next.
 import { useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { useRovingFocus } from "../lib/roving-focus";
 import { rpc } from "../lib/rpc-client";
 import type { Palette, PaletteRow } from "../lib/rpc-types";
 import { rowPayload, startKeyDrag } from "./key-drag";
@@ -107,6 +108,8 @@ export function PaletteList({
   onToggleGroup: (group: number) => void;
   onAssign: (at: RowRef) => void;
 }) {
+  // The headers and rows are one Tab stop, gone through with the arrows and by typing.
+  const scroll = useRovingFocus<HTMLDivElement>({ items: ".palette-row, .palette-group-header" });
   const rowClass = palette.showDesc ? "palette-row command-row" : "palette-row";
   const filtered = palette.id === "keyboardKey";
   const [filter, setFilter] = useState("");
@@ -138,7 +141,7 @@ export function PaletteList({
           </p>
         </div>
       )}
-      <div class="palette-scroll">
+      <div class="palette-scroll" ref={scroll}>
         {filtered && !filter && <PressKeyRow onAssign={onAssign} />}
         {filtered && filter && shownCount === 0 && <p class="palette-filter-none">{t("paletteFilterNone")}</p>}
         {palette.groups.map((group, g) => {

@@ -2,16 +2,9 @@
 // undone. Cancel, the cross and Escape change nothing.
 import { useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { DialogHeader } from "../lib/dialog-header";
 import { useModalDialog } from "../lib/modal-dialog";
 import { assetBasePath } from "../platform/page-address";
-
-function CloseCross() {
-  return (
-    <svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="1.6">
-      <path d="M3 3l10 10M13 3L3 13" />
-    </svg>
-  );
-}
 
 export function ResetAllButton({ disabled, onReset }: { disabled: boolean; onReset: () => void }) {
   const [open, setOpen] = useState(false);
@@ -25,12 +18,7 @@ export function ResetAllButton({ disabled, onReset }: { disabled: boolean; onRes
       <dialog ref={dialogRef} class="keys-reset-dialog" role="alertdialog" aria-labelledby="keys-reset-title" aria-describedby="keys-reset-text">
         {open && (
           <>
-            <header class="keys-dialog-header">
-              <h2 id="keys-reset-title">{t("tips")}</h2>
-              <button type="button" class="keys-dialog-close" aria-label={t("cancel")} onClick={close}>
-                <CloseCross />
-              </button>
-            </header>
+            <DialogHeader id="keys-reset-title" title={t("tips")} onClose={close} />
             <div class="keys-dialog-body">
               <img src={`${assetBasePath()}/svgs/icon_error.svg`} alt="" width={40} height={40} />
               <p id="keys-reset-text">{t("restAllDefaultComfirm")}</p>

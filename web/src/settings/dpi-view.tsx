@@ -1,7 +1,7 @@
 // The DPI tab: the stages with the selected one's value editable, the slider, and the
 // model's defaults. The core decides every value; the page keeps only what is being typed
 // or dragged until it is committed.
-import { useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
@@ -39,6 +39,14 @@ function RestoreIcon() {
 
 function StageRow({ state, draft, setDraft }: { state: DpiState; draft: string | null; setDraft: (text: string | null) => void }) {
   const shown = state.stages.filter((_, position) => position < state.count);
+  const row = useRef<HTMLDivElement>(null);
+  // A committed value is sorted into its place and the selection follows it to another stage:
+  // the focus goes with it when it was in a stage's field.
+  useLayoutEffect(() => {
+    const focused = document.activeElement;
+    if (!row.current || !(focused instanceof HTMLInputElement) || focused.type !== "number" || !row.current.contains(focused)) return;
+    row.current.querySelectorAll<HTMLInputElement>("input[type=number]")[state.selected]?.focus();
+  }, [state.selected]);
   if (state.stages.length === 0) return <p class="dpi-empty">No DPI groups available.</p>;
   const finish = () => {
     if (draft === null) return;
@@ -46,7 +54,7 @@ function StageRow({ state, draft, setDraft }: { state: DpiState; draft: string |
     setDraft(null);
   };
   return (
-    <div class="dpi-stages" role="radiogroup" aria-label={t("dpiSetting")}>
+    <div class="dpi-stages" ref={row} role="radiogroup" aria-label={t("dpiSetting")}>
       {shown.map((stage, position) => {
         const selected = position === state.selected;
         const value = selected ? (draft ?? String(state.entryValue ?? stage.dpiValue)) : String(stage.dpiValue);
@@ -94,6 +102,20 @@ function StageRow({ state, draft, setDraft }: { state: DpiState; draft: string |
   );
 }
 
+// The slider's keys: the arrows step by 50 DPI and the page keys by 500, to the next multiple
+// of the step; each press is committed as a release would be (the thumb's drag stays at 1).
+const ARROW_STEP = 50;
+const PAGE_STEP = 500;
+
+function keyedValue(key: string, value: number, min: number, max: number): number | null {
+  const step = key === "PageUp" || key === "PageDown" ? PAGE_STEP : ARROW_STEP;
+  const up = key === "ArrowUp" || key === "ArrowRight" || key === "PageUp";
+  const down = key === "ArrowDown" || key === "ArrowLeft" || key === "PageDown";
+  if (!up && !down) return key === "Home" ? min : key === "End" ? max : null;
+  const next = up ? Math.floor(value / step) * step + step : Math.ceil(value / step) * step - step;
+  return Math.min(max, Math.max(min, next));
+}
+
 function DpiSlider({ state, dragged, setDragged }: { state: DpiState; dragged: number | null; setDragged: (v: number | null) => void }) {
   const { min, max, marks } = state.range;
   const value = dragged ?? state.sliderValue ?? min;
@@ -118,6 +140,13 @@ function DpiSlider({ state, dragged, setDragged }: { state: DpiState; dragged: n
           value={value}
           aria-label="DPI"
           style={{ "--fill": `${filled}%`, "--fill-color": color }}
+          onKeyDown={(event) => {
+            const next = keyedValue(event.key, value, min, max);
+            if (next === null) return;
+            event.preventDefault();
+            if (next !== value) commit(next);
+            setDragged(null);
+          }}
           onInput={(event) => setDragged(Math.max(Number((event.target as HTMLInputElement).value), min))}
           onChange={(event) => {
             commit(Number((event.target as HTMLInputElement).value));

@@ -3,6 +3,7 @@
 import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
+import { DialogHeader } from "../lib/dialog-header";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
 import { useViewState } from "../lib/view-state";
@@ -87,7 +88,7 @@ export function OtherSettingsView() {
       <dialog ref={dialogRef} class="confirm-dialog" role="alertdialog" aria-labelledby="reset-dialog-title" aria-describedby="reset-dialog-text">
         {confirming && (
           <>
-            <h2 id="reset-dialog-title">{t("restoreFactorySetting")}</h2>
+            <DialogHeader id="reset-dialog-title" title={t("restoreFactorySetting")} onClose={close} centred />
             <p id="reset-dialog-text">{t("resetConfirm")}</p>
             <div class="dialog-buttons">
               <button type="button" class="button-outline" onClick={close} disabled={resetting}>

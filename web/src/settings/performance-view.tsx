@@ -141,6 +141,7 @@ export function PerformanceView() {
                 <input type="radio" name="perf-rate" checked readOnly />
                 <span>1000</span>
               </label>
+              <p class="perf-wired-note">{t("perfWiredRate")}</p>
             </div>
           ) : (
             <Choices name="perf-rate" labelledBy="perf-rate-title" value={state.reportRate} method="perf.setReportRate" choices={RATES} />

@@ -5,6 +5,7 @@
 import limits from "../../../resources/view_limits.json";
 import { useRef, useState } from "preact/hooks";
 import { t } from "../lib/i18n";
+import { DialogHeader } from "../lib/dialog-header";
 import { useModalDialog } from "../lib/modal-dialog";
 import { rpc } from "../lib/rpc-client";
 import type { ProfileRow } from "../lib/rpc-types";
@@ -104,12 +105,7 @@ function CreateDialog({ open, onClose }: { open: boolean; onClose: () => void })
     <dialog ref={ref} class="profile-dialog create-dialog" aria-labelledby="create-title" onClose={() => (setName(""), setError(null))}>
       {open && (
         <form method="dialog" onSubmit={(event) => (event.preventDefault(), void confirm().catch(report("creating")))}>
-          <header class="profile-dialog-header">
-            <h2 id="create-title">{t("createConfigName")}</h2>
-            <button type="button" class="dialog-close" aria-label={t("cancel")} onClick={onClose}>
-              ×
-            </button>
-          </header>
+          <DialogHeader id="create-title" title={t("createConfigName")} onClose={onClose} />
           <div class="profile-dialog-body">
             <p class="create-tip">{t("createConfigTip")}</p>
             <div class={error ? "name-field has-error" : "name-field"}>
@@ -175,7 +171,7 @@ function RenameDialog({ position, current, onClose }: { position: number | null;
     <dialog ref={ref} class="profile-dialog large" aria-labelledby="rename-title">
       {position !== null && (
         <form method="dialog" onSubmit={(event) => (event.preventDefault(), void confirm().catch(report("renaming")))}>
-          <h2 id="rename-title">{t("rename")}</h2>
+          <DialogHeader id="rename-title" title={t("rename")} onClose={onClose} />
           <label class="rename-label" for="rename-field">
             {t("enterConfigName")}
           </label>
@@ -218,17 +214,18 @@ function DeleteDialog({ position, name, onClose }: { position: number | null; na
     <dialog ref={ref} class="profile-dialog large" role="alertdialog" aria-labelledby="delete-title" aria-describedby="delete-text">
       {position !== null && (
         <>
-          <h2 id="delete-title">{t("delConfigFile")}</h2>
+          <DialogHeader id="delete-title" title={t("delConfigFile")} onClose={onClose} />
           <p id="delete-text" class="delete-text">
             {t("sureDelPre")}
             <strong>{name}</strong>
             {t("sureDelAfter")}
           </p>
           <footer class="profile-dialog-footer">
-            <button type="button" class="button-danger narrow" autofocus onClick={() => void remove().catch(report("deleting"))}>
+            <button type="button" class="button-danger narrow" onClick={() => void remove().catch(report("deleting"))}>
               {t("delete")}
             </button>
-            <button type="button" class="button-outline narrow" onClick={onClose}>
+            {/* Deleting cannot be undone: the focus starts on Cancel. */}
+            <button type="button" class="button-outline narrow" autofocus onClick={onClose}>
               {t("cancel")}
             </button>
           </footer>

@@ -1,0 +1,68 @@
+#include "views/settings/import_refusal.h"
+
+#include <array>
+#include <utility>
+
+namespace kt::views {
+
+namespace {
+
+// The settings' texts by their member name in the profile file.
+constexpr std::array<std::pair<const char*, const char*>, 6> kSettingNames{{
+    {"report_rate", "importFieldReportRate"},
+    {"dpi_count", "importFieldDpiCount"},
+    {"dpi_index", "importFieldDpiSelected"},
+    {"scroll_flag", "importFieldScroll"},
+    {"wakeup_flag", "importFieldWakeUp"},
+    {"sleep_light", "importFieldSleep"},
+}};
+
+constexpr std::array<const char*, 5> kButtonNames{"leftButton", "rightButton", "middleButton", "backButton", "forwardButton"};
+
+// "A-B" as the language writes a range.
+std::string rangeText(const std::string& allowed, const i18n::Translator& tr) {
+  const auto dash = allowed.find('-', 1);
+  if (dash == std::string::npos) return allowed;
+  return tr.t("importRange", {{"low", allowed.substr(0, dash)}, {"high", allowed.substr(dash + 1)}});
+}
+
+// The stage a member "dpiN_value" names, or 0.
+int dpiStageOf(const std::string& field) {
+  if (field.size() == 10 && field.starts_with("dpi") && field.ends_with("_value") && field[3] >= '1' && field[3] <= '6')
+    return field[3] - '0';
+  return 0;
+}
+
+}  // namespace
+
+std::string importRefusalText(const device::WriteRefused& refused, const i18n::Translator& tr) {
+  const auto& field = refused.field;
+  auto outOfRange = [&](const std::string& name, const std::string& value, const std::string& allowed) {
+    return tr.t("importValueOutOfRange", {{"field", name}, {"value", value}, {"allowed", rangeText(allowed, tr)}});
+  };
+  // Bindings: "button N", "button N codeK".
+  if (field.starts_with("button ") && field.size() >= 8 && field[7] >= '0' && field[7] <= '4') {
+    const auto slot = static_cast<std::size_t>(field[7] - '0');
+    const auto button = tr.t(kButtonNames[slot]);
+    if (slot == 0) return tr.t("importLeftButtonFixed");
+    if (field.size() > 8 && field.substr(8).starts_with(" code"))
+      return outOfRange(tr.t("importFieldButtonCode", {{"button", button}, {"n", field.substr(13)}}), refused.value, refused.allowed);
+    return tr.t("importBindingRefused", {{"button", button}, {"value", refused.value.empty() ? "-" : refused.value}});
+  }
+  if (const int stage = dpiStageOf(field))
+    return outOfRange(tr.t("importFieldDpiStage", {{"n", std::to_string(stage)}}), refused.value, refused.allowed);
+  // The selected stage counts from 1, as the DPI tab shows it.
+  if (field == "dpi_index" && !refused.allowed.empty()) {
+    try {
+      return outOfRange(tr.t("importFieldDpiSelected"), std::to_string(std::stoll(refused.value) + 1), "1-6");
+    } catch (const std::exception&) {
+    }
+  }
+  std::string name = field;
+  for (const auto& [member, key] : kSettingNames)
+    if (field == member) name = tr.t(key);
+  if (refused.allowed.empty()) return tr.t("importValueRefused", {{"field", name}});
+  return outOfRange(name, refused.value, refused.allowed);
+}
+
+}  // namespace kt::views
