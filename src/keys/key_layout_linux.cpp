@@ -64,6 +64,11 @@ struct Candidate {
 
 }  // namespace
 
+const std::vector<std::string>& offeredLayouts() {
+  static const std::vector<std::string> names = {"us", "gb", "de", "fr", "es", "it", "pt", "se", "ru", "jp"};
+  return names;
+}
+
 KeyLayout::Tables readLayoutTables(const std::string& name) {
   const auto open = name.find('(');
   const std::string layout = name.substr(0, open);

@@ -3,6 +3,11 @@
 
 namespace kt::keys {
 
+const std::vector<std::string>& offeredLayouts() {
+  static const std::vector<std::string> names = {"us"};
+  return names;
+}
+
 KeyLayout::Tables readLayoutTables(const std::string& name) {
   if (name != "us") throw KeyLayoutError("there is no keyboard layout \"" + name + "\" in this build");
   // What each typing key types, without and with Shift, in the order of `typingKeys` (the two

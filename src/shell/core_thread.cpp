@@ -68,6 +68,7 @@ void CoreThread::run(std::promise<Started>& started) {
     work.reset();
     core->io.stop();
   };
+  layoutOnCore_ = [&server](std::optional<std::string> layout) { server->setDesktopLayout(std::move(layout)); };
   started.set_value(Started{server->startUrl(), server->port()});
 
   for (;;) {
@@ -83,6 +84,10 @@ void CoreThread::run(std::promise<Started>& started) {
   server.reset();
   tray.reset();
   core.reset();
+}
+
+void CoreThread::setDesktopLayout(std::optional<std::string> layout) {
+  if (io_) boost::asio::post(*io_, [this, layout = std::move(layout)]() mutable { layoutOnCore_(std::move(layout)); });
 }
 
 void CoreThread::stop() {

@@ -1,5 +1,7 @@
 #include "views/keys/binding_rules.h"
 
+#include "keys/binding_name.h"
+
 #include <array>
 #include <charconv>
 
@@ -7,6 +9,15 @@
 #include "model/write_gate.h"
 
 namespace kt::views {
+
+std::optional<std::string> keyboardLabel(const keys::KeyLayout& layout, int type, int code1, int code2) {
+  if (type != BindingType::Keyboard) return std::nullopt;
+  auto label = layout.labelOf(code2);
+  if (!label) return std::nullopt;
+  std::string name;
+  for (const auto modifier : keys::modifierNames(code1)) name.append(modifier).append("+");
+  return name + *label;
+}
 
 namespace {
 

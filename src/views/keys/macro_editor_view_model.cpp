@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "keys/key_codes.h"
 #include "keys/key_labels.h"
 
 namespace kt::views {
@@ -23,16 +24,21 @@ std::string webCodeText(const MacroAction& action) {
   return {};
 }
 
-// An event as the page draws it: key events with their key's label (a key without one shows
-// an empty box).
-MacroEventShown eventShown(const MacroAction& action) {
+// An event as the page draws it: key events with their key's label under the user's layout
+// (a key without one shows an empty box).
+MacroEventShown eventShown(const MacroAction& action, const keys::KeyLayout& layout) {
   MacroEventShown e;
   e.id = action.id.value_or("");
   e.type = actionType(action);
   if (!std::holds_alternative<std::monostate>(action.webCode)) e.webCode = webCodeText(action);
   e.action = action.action;
   e.delay = action.delay;
-  if (e.type == ActionType::Key) e.label = keys::labelOfWebCode(webCodeText(action));
+  if (e.type == ActionType::Key) {
+    const auto code = webCodeText(action);
+    const auto keyCode = keys::keyCodeOfWebCode(code);
+    const auto relabelled = keyCode ? layout.labelOf(*keyCode) : std::nullopt;
+    e.label = relabelled ? *relabelled : keys::labelOfWebCode(code);
+  }
   return e;
 }
 
@@ -49,7 +55,7 @@ int MacroEditorViewModel::workingType() const { return static_cast<int>(macro_.t
 std::vector<MacroEventShown> MacroEditorViewModel::eventsShown() const {
   std::vector<MacroEventShown> events;
   events.reserve(actions().size());
-  for (const auto& a : actions()) events.push_back(eventShown(a));
+  for (const auto& a : actions()) events.push_back(eventShown(a, page_.keyLayout()));
   return events;
 }
 
@@ -57,7 +63,7 @@ std::optional<MacroEventsAdded> MacroEditorViewModel::eventsAdded(const std::set
   const auto& list = actions();
   if (announced.count("events") || !addedFrom_ || *addedFrom_ > list.size()) return std::nullopt;
   MacroEventsAdded added{*addedFrom_, {}};
-  for (auto i = *addedFrom_; i < list.size(); ++i) added.events.push_back(eventShown(list[i]));
+  for (auto i = *addedFrom_; i < list.size(); ++i) added.events.push_back(eventShown(list[i], page_.keyLayout()));
   return added;
 }
 

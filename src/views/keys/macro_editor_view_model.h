@@ -74,6 +74,7 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   // the snapshot, and an announcement with "events" carries no "eventsAdded".
   static const StateDescription<MacroEditorViewModel>& description();
   void ctxChanged(const std::set<std::string>& names);
+  void keyLayoutChanged() override { changed("events"); }
 
   // Used by the macro dialogs. Opening starts a fresh editor (standard delay 50, on).
   void open(device::Macro macro);
