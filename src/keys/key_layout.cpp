@@ -57,17 +57,6 @@ std::string characterText(char32_t c) {
   return out;
 }
 
-namespace {
-
-// The first web code of the key code table's mapping that names this key code ("Comma" before
-// "NumpadComma").
-std::string_view webCodeOf(int keyCode) {
-  for (const auto& [webCode, name] : webCodeKeys())
-    if (keyCodeByName(name) == keyCode) return webCode;
-  return {};
-}
-
-}  // namespace
 
 UntypeableCharacter::UntypeableCharacter(std::string ch, std::string layout)
     : KeyLayoutError("the layout \"" + layout + "\" cannot type \"" + ch + "\""), character(std::move(ch)) {}
@@ -90,7 +79,7 @@ const std::vector<TypingKey>& typingKeys() {
                                                    {56, 53}, {135, 89}, {137, 124}, {44, 57}};
     codes.insert(codes.end(), rest.begin(), rest.end());
     std::vector<TypingKey> all;
-    for (const auto& [keyCode, evdev] : codes) all.push_back({webCodeOf(keyCode), keyCode, evdev});
+    for (const auto& [keyCode, evdev] : codes) all.push_back({webCodeOfKeyCode(keyCode).value_or(""), keyCode, evdev});
     return all;
   }();
   return keys;

@@ -53,6 +53,17 @@ Awaitable keyboardRowOf(Session& session, nlohmann::json params) {
   co_return nlohmann::json{{"group", at->first}, {"row", at->second}};
 }
 
+// {webCode, modifiers}: the key pressed with the modifier bits held, for the selected button.
+// True when assigned, false when refused, null when the key has no key code.
+Awaitable assignKey(Session& session, nlohmann::json params) {
+  auto webCode = stringParam(params, "webCode");
+  if (webCode.size() > kMaxWebCodeBytes) badParams("not a key code");
+  const auto modifiers = static_cast<int>(intParam(params, "modifiers", 0, 255));
+  auto assigned = keys(session).assignKey(webCode, modifiers);
+  if (!assigned) co_return nullptr;
+  co_return *assigned;
+}
+
 // {labels: {webCode: text}}: the page's keyboard map, where its engine has one. A map is a
 // hundred-odd short entries; anything past that is not one.
 Awaitable setPageLabels(Session& session, nlohmann::json params) {
@@ -98,6 +109,7 @@ void addKeysMethods(RpcRouter& router) {
   router.add("keys.assignRow", assignRow);
   router.add("keys.keyboardRowOf", keyboardRowOf);
   router.add("keys.setPageLabels", setPageLabels);
+  router.add("keys.assignKey", assignKey);
   router.add("keys.dropOnCallout", dropOnCallout);
   router.add("keys.resetSingleKey", resetSingleKey);
   router.add("keys.resetAllMouseKeys", resetAllMouseKeys);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "keys/binding_name.h"
 #include "keys/key_codes.h"
 #include "keys/key_tables.h"
 #include "model/device_catalog.h"
@@ -210,6 +211,31 @@ std::optional<std::pair<std::size_t, std::size_t>> ButtonAssignmentViewModel::ke
       if (row.type == BindingType::Keyboard && row.code1 == 0 && row.code2 == *code) return std::pair{g, r};
     }
   return std::nullopt;
+}
+
+std::optional<bool> ButtonAssignmentViewModel::assignKey(std::string_view webCode, int modifiers) {
+  if (modifiers < 0 || modifiers > 255) throw std::invalid_argument("modifiers are the bits of one byte");
+  auto code = keys::keyCodeOfWebCode(webCode);
+  if (!code) return std::nullopt;
+  if (modifiers == 0) {
+    const auto at = keyboardRowOf(webCode);
+    if (!at) return std::nullopt;
+    return assignRow("keyboardKey", at->first, at->second);
+  }
+  // A modifier pressed with others is one more modifier bit: the binding is modifiers alone.
+  if (*code >= 224 && *code <= 231) {
+    modifiers |= 1 << (*code - 224);
+    code = 0;
+  }
+  const int target = page_.ctx().state().selKeyIndex;
+  if (target < 0) throw std::invalid_argument("no button is selected");
+  if (!hasButton(target)) throw std::invalid_argument("the selected position has no button");
+  const auto& translator = page_.translator();
+  const keys::Translate translate = [&translator](std::string_view key) { return translator.t(key); };
+  const std::string keyName =
+      keys::bindingName(keys::systemFunctionList(translate), BindingType::Keyboard, modifiers, *code, 0, translate);
+  const auto shown = keyboardLabel(page_.keyLayout(), BindingType::Keyboard, modifiers, *code);
+  return assign(target, keyName, BindingType::Keyboard, modifiers, *code, 0, shown ? *shown : translator.t(keyName));
 }
 
 bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {

@@ -120,6 +120,14 @@ class ButtonAssignmentViewModel : public DescribedViewModel<ButtonAssignmentView
   // ("KeyA"), or none when the palette has no row for it.
   std::optional<std::pair<std::size_t, std::size_t>> keyboardRowOf(std::string_view webCode) const;
 
+  // A key pressed with the modifiers held (`modifiers`: the bits of a keyboard binding, left
+  // Ctrl 1 ... right Windows key 128) for the selected button: a key alone takes its palette
+  // row, a shortcut the binding of both, named as bindings read from the mouse are (a shortcut
+  // that is a command of the palette takes the command's name). False when refused (the left
+  // button; notice shown); nothing when the key has no key code. Throws std::invalid_argument
+  // when nothing is selected or `modifiers` is not a byte.
+  std::optional<bool> assignKey(std::string_view webCode, int modifiers);
+
   // A drop of drag data on the callout of `position`; the selection stays. False when the data
   // is not a function payload (nothing happens) or the target is the left button (notice).
   bool dropOnCallout(int position, const Json& data);

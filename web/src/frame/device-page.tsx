@@ -1,5 +1,6 @@
 // The device page: opens the page's DeviceContext for the product in the address, then
 // draws the frame once a device is connected; the core connects and watches the devices.
+import { followKeyboardMap } from "../keys/keyboard-map";
 import { useEffect, useState } from "preact/hooks";
 import { deviceContext, followDeviceContext, useCtx } from "../lib/device-context";
 import { rememberDeviceLeft } from "../lib/notices";
@@ -194,7 +195,11 @@ export function DevicePage() {
       },
       (error: unknown) => console.error("frame: the device page could not open", error),
     );
-    return offLeave;
+    const offKeyboardMap = followKeyboardMap();
+    return () => {
+      offLeave();
+      offKeyboardMap();
+    };
   }, []);
 
   if (productName === null) return <p class="page-loading">Loading...</p>;
