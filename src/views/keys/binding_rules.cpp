@@ -12,6 +12,12 @@ namespace kt::views {
 
 std::optional<std::string> keyboardLabel(const keys::KeyLayout& layout, int type, int code1, int code2) {
   if (type != BindingType::Keyboard) return std::nullopt;
+  // A shortcut the palettes name (Copy, "Ctrl + Z") keeps that name.
+  const auto& tables = keys::newKeyInfos();
+  for (const auto* groups : {&tables.systemKey, &tables.other})
+    for (const auto& group : *groups)
+      for (const auto& row : group.keycodes)
+        if (row.hasBinding(type, code1, code2, 0)) return std::nullopt;
   auto label = layout.labelOf(code2);
   if (!label) return std::nullopt;
   std::string name;

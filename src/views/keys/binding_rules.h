@@ -41,7 +41,7 @@ bool isDefaultBinding(int position, const MouseKey& key, bool variantH8);
 
 // The name a keyboard binding shows under the user's layout ("CTRL+Z" for KeyY under "de"):
 // its modifiers and the layout's label of its key. Nothing for other bindings and for keys the
-// layout does not relabel, which keep their stored names.
+// layout does not relabel and for the shortcuts the palettes name, which keep their names.
 std::optional<std::string> keyboardLabel(const keys::KeyLayout& layout, int type, int code1, int code2);
 
 // What a drag from a palette row or a macro row carries (JSON text under the drag format
