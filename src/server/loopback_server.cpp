@@ -543,6 +543,8 @@ void LoopbackServer::setDesktopLayout(std::optional<std::string> layout) {
   auto& context = impl_->state->context;
   if (context.desktopLayout == layout) return;
   context.desktopLayout = std::move(layout);
+  logInfo("the desktop's keyboard layout is " + context.desktopLayout.value_or("unknown") +
+          "; automatic key labels follow it");
   refreshKeyLayouts(context);
 }
 
