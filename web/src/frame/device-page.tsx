@@ -1,7 +1,7 @@
 // The device page: opens the page's DeviceContext for the product in the address, then
 // draws the frame once a device is connected; the core connects and watches the devices.
-import { followKeyboardMap } from "../keys/keyboard-map";
 import { useEffect, useState } from "preact/hooks";
+import { followKeyboardMap } from "../keys/keyboard-map";
 import { deviceContext, followDeviceContext, useCtx } from "../lib/device-context";
 import { rememberDeviceLeft } from "../lib/notices";
 import { rpc } from "../lib/rpc-client";
