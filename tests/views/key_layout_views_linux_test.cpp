@@ -1,6 +1,7 @@
-// The views under the user's keyboard layout: what the keys show follows it, what is stored
-// and sent does not; a shortcut pressed whole becomes one binding; a macro key edits its pair
-// and a text becomes the events that type it.
+// The views under the user's keyboard layout (German and French come from Linux's layout
+// files): what the keys show follows it, what is stored and sent does not; a shortcut pressed
+// whole becomes one binding; a macro key edits its pair and a text becomes the events that
+// type it.
 #include <gtest/gtest.h>
 
 #include "device_page_fixture.h"
