@@ -185,6 +185,12 @@ std::optional<std::string_view> keyCodeNameOfWebCode(std::string_view webCode) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> webCodeOfKeyCode(int code) {
+    for (const auto& [webCode, name] : webCodeKeys())
+        if (keyCodeByName(name) == code) return webCode;
+    return std::nullopt;
+}
+
 std::optional<int> keyCodeOfWebCode(std::string_view webCode) {
     if (auto keyName = keyCodeNameOfWebCode(webCode)) return keyCodeByName(*keyName);
     return std::nullopt;

@@ -26,6 +26,9 @@ const std::vector<std::pair<std::string_view, int>>& keyCodeTable();
 // Web code -> key code name, 126 entries in table order.
 const std::vector<std::pair<std::string_view, std::string_view>>& webCodeKeys();
 
+// The first web code that maps to the key code ("Comma" for 54, not "NumpadComma"), or none.
+std::optional<std::string_view> webCodeOfKeyCode(int code);
+
 // The key code name a web code maps to, or none.
 std::optional<std::string_view> keyCodeNameOfWebCode(std::string_view webCode);
 

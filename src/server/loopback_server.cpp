@@ -554,6 +554,15 @@ void LoopbackServer::setShellCommandHandler(ShellCommandHandler handler) {
   impl_->state->context.setShellCommandHandler(std::move(handler));
 }
 
+void LoopbackServer::setDesktopLayout(std::optional<std::string> layout) {
+  auto& context = impl_->state->context;
+  if (context.desktopLayout == layout) return;
+  context.desktopLayout = std::move(layout);
+  logInfo("the desktop's keyboard layout is " + context.desktopLayout.value_or("unknown") +
+          "; automatic key labels follow it");
+  refreshKeyLayouts(context);
+}
+
 void LoopbackServer::stop() {
   auto& impl = *impl_;
   if (impl.stopped) return;

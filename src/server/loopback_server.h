@@ -61,6 +61,9 @@ class LoopbackServer {
   // "http://127.0.0.1:<port>/?token=<token>": the one URL that opens the views.
   std::string startUrl() const;
   void setShellCommandHandler(ShellCommandHandler handler);
+  // The desktop session's layout ("de"; nothing when it says none), on the core loop: pages
+  // whose key labels are automatic follow it.
+  void setDesktopLayout(std::optional<std::string> layout);
   // Closes the listener and every session. The server's state belongs to the core loop: on
   // the core thread this is done at once; from another thread the work is handed to the loop
   // and waited for (if the loop stops before it gets there, the stop waits for the loop's

@@ -53,6 +53,34 @@ Awaitable keyboardRowOf(Session& session, nlohmann::json params) {
   co_return nlohmann::json{{"group", at->first}, {"row", at->second}};
 }
 
+// {webCode, modifiers}: the key pressed with the modifier bits held, for the selected button.
+// True when assigned, false when refused, null when the key has no key code.
+Awaitable assignKey(Session& session, nlohmann::json params) {
+  auto webCode = stringParam(params, "webCode");
+  if (webCode.size() > kMaxWebCodeBytes) badParams("not a key code");
+  const auto modifiers = static_cast<int>(intParam(params, "modifiers", 0, 255));
+  auto assigned = keys(session).assignKey(webCode, modifiers);
+  if (!assigned) co_return nullptr;
+  co_return *assigned;
+}
+
+// {labels: {webCode: text}}: the page's keyboard map, where its engine has one. A map is a
+// hundred-odd short entries; anything past that is not one.
+Awaitable setPageLabels(Session& session, nlohmann::json params) {
+  constexpr std::size_t kMaxEntries = 256;
+  constexpr std::size_t kMaxLabelBytes = 16;
+  const auto& labels = requiredParam(params, "labels");
+  if (!labels.is_object() || labels.size() > kMaxEntries) badParams("\"labels\" must be an object of at most 256 keys");
+  std::map<std::string, std::string> map;
+  for (const auto& [code, text] : labels.items()) {
+    if (code.size() > kMaxWebCodeBytes || !text.is_string() || text.get_ref<const std::string&>().size() > kMaxLabelBytes)
+      badParams("a label is a short text under a key code");
+    map.emplace(code, text.get<std::string>());
+  }
+  session.setPageLabels(std::move(map));
+  co_return nullptr;
+}
+
 // `data` is the drag's text under the format "keyCode", whatever another program put there:
 // data that is not a function payload is no error, it just changes nothing (false).
 Awaitable dropOnCallout(Session& session, nlohmann::json params) {
@@ -80,6 +108,8 @@ void addKeysMethods(RpcRouter& router) {
   router.add("keys.setSelKeyIndex", setSelKeyIndex);
   router.add("keys.assignRow", assignRow);
   router.add("keys.keyboardRowOf", keyboardRowOf);
+  router.add("keys.setPageLabels", setPageLabels);
+  router.add("keys.assignKey", assignKey);
   router.add("keys.dropOnCallout", dropOnCallout);
   router.add("keys.resetSingleKey", resetSingleKey);
   router.add("keys.resetAllMouseKeys", resetAllMouseKeys);

@@ -2,6 +2,7 @@
 // (hand editing, recording), the list (assigning, deleting) and the dialogs' steps.
 #include <stdexcept>
 
+#include "keys/key_layout.h"
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
 #include "views/keys/macro_editor_view_model.h"
@@ -77,10 +78,37 @@ Awaitable toggleDirection(Session& session, nlohmann::json params) {
   co_return nullptr;
 }
 
+// {id, webCode, modifiers?: [webCode]}: the modifiers held with the key.
 Awaitable setKey(Session& session, nlohmann::json params) {
   auto id = textParam(params, "id");
-  editor(session).setKey(id, textParam(params, "webCode"));
+  std::vector<std::string> modifiers;
+  if (params.is_object() && params.contains("modifiers")) {
+    const auto& held = params["modifiers"];
+    if (!held.is_array() || held.size() > 8) badParams("\"modifiers\" must be a list of at most 8 key codes");
+    for (const auto& m : held) {
+      if (!m.is_string()) badParams("\"modifiers\" must be key codes");
+      modifiers.push_back(m.get<std::string>());
+    }
+  }
+  editor(session).setKey(id, textParam(params, "webCode"), modifiers);
   co_return nullptr;
+}
+
+// {id, text}: the key events that type the text under the user's layout, after event `id`
+// ("" for the start): {"inserted": count}, or {"untypeable": character} for the first character
+// the layout cannot type, with nothing inserted.
+Awaitable insertText(Session& session, nlohmann::json params) {
+  auto id = textParam(params, "id");
+  auto text = textParam(params, "text");
+  nlohmann::json result;
+  try {
+    result = {{"inserted", editor(session).insertText(id, text)}};
+  } catch (const keys::UntypeableCharacter& e) {
+    result = {{"untypeable", e.character}};
+  } catch (const keys::KeyLayoutError& e) {
+    badParams(e.what());
+  }
+  co_return result;
 }
 
 Awaitable setMouseButton(Session& session, nlohmann::json params) {
@@ -231,6 +259,7 @@ void addMacroMethods(RpcRouter& router) {
   router.add("macroEditor.setStandardDelayOn", guarded<setStandardDelayOn>);
   router.add("macroEditor.toggleDirection", guarded<toggleDirection>);
   router.add("macroEditor.setKey", guarded<setKey>);
+  router.add("macroEditor.insertText", guarded<insertText>);
   router.add("macroEditor.setMouseButton", guarded<setMouseButton>);
   router.add("macroEditor.setDelay", guarded<setDelay>);
   router.add("macroEditor.insert", guarded<insert>);

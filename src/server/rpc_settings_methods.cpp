@@ -29,12 +29,26 @@ boost::asio::awaitable<nlohmann::json> setBatteryNotices(Session& session, nlohm
   co_return nlohmann::json();
 }
 
+// {choice}: "auto" or an offered layout; stored, then every page relabels.
+boost::asio::awaitable<nlohmann::json> setKeyLabels(Session& session, nlohmann::json params) {
+  if (!params.is_object() || params.size() != 1) badParams("takes {\"choice\": NAME} only");
+  const auto choice = stringParam(params, "choice");
+  try {
+    devicePage(session).view<views::OtherSettingsViewModel>().setKeyLabels(choice);
+  } catch (const std::invalid_argument& e) {
+    badParams(e.what());
+  }
+  refreshKeyLayouts(session.server());
+  co_return nlohmann::json();
+}
+
 }  // namespace
 
 void addSettingsMethods(RpcRouter& router) {
   router.add("settings.state", viewState<views::OtherSettingsViewModel>);
   router.add("settings.restoreFactorySettings", restoreFactorySettings);
   router.add("settings.setBatteryNotices", setBatteryNotices);
+  router.add("settings.setKeyLabels", setKeyLabels);
   router.addEvent("settings.changed");
 }
 

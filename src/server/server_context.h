@@ -3,6 +3,8 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "server/loopback_server.h"
@@ -19,6 +21,9 @@ class ServerContext {
   boost::asio::io_context& io;
   device::DeviceLink& link;
   context::KvStore& store;
+  // The layout the desktop session types with ("de"), when the program runs in one that says
+  // (core loop only): automatic key labels follow it.
+  std::optional<std::string> desktopLayout;
   // The granted mice under watch, when the program keeps one (see ServerOptions::watch).
   views::MouseWatch* watch = nullptr;
   views::FocusFollower* follower = nullptr;

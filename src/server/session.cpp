@@ -1,6 +1,7 @@
 #include "server/session.h"
 
 #include "base/console.h"
+#include "context/key_labels_setting.h"
 #include "context/language_setting.h"
 #include "server/rpc_router.h"
 
@@ -79,7 +80,40 @@ views::DevicePage& Session::openDevicePage() {
   page->setFollower(server_.follower);
   page->watchCtx([this, page](const std::set<std::string>& names) { sendEvent("ctx.changed", page->ctx().toJson(names)); });
   page->setOnViewMade([this](views::ViewModel& model) { hook(model); });
+  page->setKeyLayout(keyLayout());
   return *page;
+}
+
+std::shared_ptr<const keys::KeyLayout> Session::keyLayout() const {
+  std::optional<std::string> chosen;
+  try {
+    chosen = context::loadKeyLabels(server_.store);
+  } catch (const std::exception& e) {
+    logWarn(std::string("the key labels setting could not be read: ") + e.what());
+  }
+  for (const auto& name : {chosen, server_.desktopLayout}) {
+    if (!name) continue;
+    try {
+      return keys::KeyLayout::named(*name);
+    } catch (const keys::KeyLayoutError& e) {
+      logWarn(std::string("keys keep other labels: ") + e.what());
+    }
+  }
+  if (pageLabels_) return keys::KeyLayout::fromPageMap(*pageLabels_);
+  return keys::KeyLayout::us();
+}
+
+void Session::setPageLabels(std::map<std::string, std::string> labels) {
+  pageLabels_ = std::move(labels);
+  refreshKeyLayout();
+}
+
+void Session::refreshKeyLayout() {
+  if (page_) page_->setKeyLayout(keyLayout());
+}
+
+void refreshKeyLayouts(ServerContext& server) {
+  for (auto* session : server.sessions()) session->refreshKeyLayout();
 }
 
 void Session::hook(views::ViewModel& model) {

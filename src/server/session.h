@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,6 +50,14 @@ class Session : public views::PageSink {
   void setLanguage(std::string_view code);
   views::DeviceChooser& chooser() { return chooser_; }
 
+  // The layout that labels the page's keys: the "Key labels" setting, else the desktop's
+  // layout, else the labels the page's engine reported (`setPageLabels`), else US.
+  std::shared_ptr<const keys::KeyLayout> keyLayout() const;
+  // The page's keyboard map (web code -> what the key types); the open device page relabels.
+  void setPageLabels(std::map<std::string, std::string> labels);
+  // The setting or the desktop's layout changed: the open device page relabels.
+  void refreshKeyLayout();
+
   // The page state. Opening one drops the other: a page is either the home screen or a
   // device page. Both are gone once the session is detached.
   views::HomeViewModel& openHome();
@@ -76,7 +86,11 @@ class Session : public views::PageSink {
   std::unique_ptr<views::HomeViewModel> home_;
   std::unique_ptr<views::DevicePage> page_;
   bool detached_ = false;
+  std::optional<std::map<std::string, std::string>> pageLabels_;
 };
+
+// Every session's page relabels (the key labels setting or the desktop's layout changed).
+void refreshKeyLayouts(ServerContext& server);
 
 // Serialises for the wire: device names may carry bytes that are not UTF-8, which must not
 // make a whole answer fail.

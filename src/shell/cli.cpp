@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/console.h"
+#include "keys/key_layout.h"
 #include "shell/app_core.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
@@ -40,6 +41,12 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
                  "English names of buttons and functions are always accepted")
       ->check(CLI::IsMember({"zh_CN", "en_US"}))
       ->option_text("zh_CN|en_US");
+  std::string layout;
+  app.add_option("--layout", layout,
+                 "Keyboard layout that names the keys in `keys` and `bind` (us, de, fr, ...; default: the "
+                 "\"Key labels\" setting, else us)")
+      ->check([](const std::string& name) { return keys::isLayoutName(name) ? std::string() : "not a layout name"; })
+      ->option_text("NAME");
   bool serve = false;
   std::optional<unsigned short> port;
   app.add_flag("--serve", serve, "Run the core and the views without a window; print the URL to open");
@@ -110,6 +117,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
                                                    "rate=125|250|500|1000")
       ->required()
       ->option_text("NAME=VALUE...");
+
+  auto* keysCommand = app.add_subcommand("keys", "Print each key of the keyboard palette with its code and its label");
+  keysCommand->add_flag("--json", json, "Print JSON: [{\"code\": \"KeyY\", \"label\": \"Z\"}, ...]");
 
   auto* bind = app.add_subcommand(
       "bind", "Print the five buttons and their functions, or give BUTTON the function FUNCTION as the key view does");
@@ -223,15 +233,16 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
     }
     if (run->parsed()) return runRunCommand(appCore, lang, runCommand);
     if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);
-    if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
+    if (keysCommand->parsed()) return runKeysCommand(appCore, {json, lang, layout});
+    if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang, layout}, resetButton);
     if (bind->parsed()) {
-      if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang});
-      if (bindButton.empty()) return runBindCommand(appCore, {json, lang});
+      if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang, layout});
+      if (bindButton.empty()) return runBindCommand(appCore, {json, lang, layout});
       if (bindFunction.empty()) {
         std::cerr << "kt508wx bind: give the button's new function (kt508wx bind --list-functions prints them)\n";
         return kExitUsage;
       }
-      return runBindSetCommand(appCore, {json, lang}, bindButton, bindFunction);
+      return runBindSetCommand(appCore, {json, lang, layout}, bindButton, bindFunction);
     }
     return runSendCommand(appCore, hexArgs);
   } catch (const std::exception& e) {

@@ -57,9 +57,11 @@ const char* buttonWord(int position) {
 }
 
 // The assignment view's palettes (what its rows show and store), made by its own model.
-Json assignmentPalettes(AppCore& core, const i18n::Translator& translator) {
+Json assignmentPalettes(AppCore& core, const i18n::Translator& translator,
+                        const std::shared_ptr<const keys::KeyLayout>& layout) {
   CommandSink sink;
   views::DevicePage page(core.io, *core.link, *core.store, translator, sink);
+  page.setKeyLayout(layout);
   return page.view<views::ButtonAssignmentViewModel>().toJson({"palettes"})["palettes"];
 }
 
@@ -89,6 +91,8 @@ std::string asciiForm(const std::string& name) {
 
 RowNames rowNames(const Json& palette, const Json& row, const i18n::Translator& lang, const i18n::Translator& english) {
   const auto name = row["name"].get<std::string>();
+  const auto label = row["label"].get<std::string>();
+  if (!label.empty()) return {label, asciiForm(name)};
   if (!palette["translateNames"].get<bool>()) return {lang.lang() == english.lang() ? asciiForm(name) : name, asciiForm(name)};
   return {lang.t(name), english.t(name)};
 }
@@ -103,25 +107,33 @@ struct Function {
 std::optional<Function> paletteFunction(const Json& palettes, const std::string& name, const i18n::Translator& lang,
                                         const i18n::Translator& english) {
   const auto wanted = folded(name);
-  for (const auto& palette : palettes)
-    for (const auto& group : palette["groups"])
-      for (const auto& row : group["rows"]) {
-        const auto names = rowNames(palette, row, lang, english);
-        const auto raw = row["name"].get<std::string>();
-        if (wanted != folded(names.shown) && wanted != folded(names.english) && wanted != folded(raw)) continue;
-        return Function{palette["storeTranslated"].get<bool>() ? lang.t(raw) : raw, row["type"].get<int>(),
-                        row["code1"].get<int>(), row["code2"].get<int>(), row["code3"].get<int>(), names.shown};
-      }
+  // A key's label under the layout comes first: under "de", "Z" is the key that types it.
+  for (const bool byLabel : {true, false})
+    for (const auto& palette : palettes)
+      for (const auto& group : palette["groups"])
+        for (const auto& row : group["rows"]) {
+          const auto names = rowNames(palette, row, lang, english);
+          const auto raw = row["name"].get<std::string>();
+          const auto label = row["label"].get<std::string>();
+          if (byLabel ? (label.empty() || wanted != folded(label))
+                      : (wanted != folded(names.shown) && wanted != folded(names.english) && wanted != folded(raw)))
+            continue;
+          return Function{palette["storeTranslated"].get<bool>() ? lang.t(raw) : raw, row["type"].get<int>(),
+                          row["code1"].get<int>(), row["code2"].get<int>(), row["code3"].get<int>(), names.shown};
+        }
   return std::nullopt;
 }
 
-Json bindingsJson(const context::DeviceContext& ctx, const i18n::Translator& translator) {
+Json bindingsJson(const context::DeviceContext& ctx, const i18n::Translator& translator, const keys::KeyLayout& layout) {
   Json out = Json::array();
   for (const auto& key : ctx.state().mouseKeys) {
     const int position = static_cast<int>(key.index.value_or(-1));
     out.push_back({{"button", buttonWord(position)},
                    {"position", position},
-                   {"function", shownBindingName(key, translator)},
+                   {"function", views::keyboardLabel(layout, static_cast<int>(key.type.value_or(0)),
+                                                     static_cast<int>(key.code1.value_or(0)),
+                                                     static_cast<int>(key.code2.value_or(0)))
+                                    .value_or(shownBindingName(key, translator))},
                    {"type", key.type.value_or(0)},
                    {"code1", key.code1.value_or(0)},
                    {"code2", key.code2.value_or(0)},
@@ -144,6 +156,7 @@ struct BindTarget {
 };
 
 std::variant<BindTarget, std::string> parseBind(AppCore& core, const i18n::Translator& lang,
+                                                const std::shared_ptr<const keys::KeyLayout>& layout,
                                                 const std::string& button, const std::string& function) {
   const i18n::Translator english(kEnglish);
   BindTarget target;
@@ -156,7 +169,7 @@ std::variant<BindTarget, std::string> parseBind(AppCore& core, const i18n::Trans
     if (target.macroName.empty()) return "give the macro's name after \"macro:\"";
     return target;
   }
-  target.function = paletteFunction(assignmentPalettes(core, lang), function, lang, english);
+  target.function = paletteFunction(assignmentPalettes(core, lang, layout), function, lang, english);
   if (!target.function)
     return "\"" + function + "\" is not a function (kt508wx bind --list-functions prints them; macros are macro:NAME)";
   return target;
@@ -172,8 +185,9 @@ std::string shownBindingName(const device::MouseKey& key, const i18n::Translator
 }
 
 int runBindCommand(AppCore& core, const CliCommandOptions& options) {
+  const auto layout = commandKeyLayout(core, options);
   return runOnContext(core, "bind", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
-    const auto bindings = bindingsJson(page.ctx(), page.translator());
+    const auto bindings = bindingsJson(page.ctx(), page.translator(), *layout);
     if (options.json)
       std::cout << bindings.dump(2) << "\n";
     else
@@ -185,7 +199,8 @@ int runBindCommand(AppCore& core, const CliCommandOptions& options) {
 int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std::string& button,
                       const std::string& function) {
   const i18n::Translator lang(commandLanguage(core, options.lang));
-  auto parsed = parseBind(core, lang, button, function);
+  const auto layout = commandKeyLayout(core, options);
+  auto parsed = parseBind(core, lang, layout, button, function);
   if (auto* message = std::get_if<std::string>(&parsed)) {
     std::cerr << "kt508wx bind: " << *message << "\n";
     return kExitUsage;
@@ -213,13 +228,14 @@ int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std
       }
     }
     std::cout << "Bound:\n";
-    printBindings(bindingsJson(ctx, page.translator()));
+    printBindings(bindingsJson(ctx, page.translator(), *layout));
     co_return kExitOk;
   });
 }
 
 int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const std::optional<std::string>& button) {
   const i18n::Translator lang(commandLanguage(core, options.lang));
+  const auto layout = commandKeyLayout(core, options);
   std::optional<int> position;
   if (button) {
     position = buttonPosition(*button, lang, i18n::Translator(kEnglish));
@@ -240,7 +256,7 @@ int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const s
       co_return kExitFailure;
     }
     std::cout << "Restored:\n";
-    printBindings(bindingsJson(page.ctx(), page.translator()));
+    printBindings(bindingsJson(page.ctx(), page.translator(), *layout));
     co_return kExitOk;
   });
 }
@@ -249,7 +265,7 @@ int runBindListFunctionsCommand(AppCore& core, const CliCommandOptions& options)
   const i18n::Translator lang(commandLanguage(core, options.lang));
   const i18n::Translator english(kEnglish);
   Json out = Json::array();
-  for (const auto& palette : assignmentPalettes(core, lang))
+  for (const auto& palette : assignmentPalettes(core, lang, commandKeyLayout(core, options)))
     for (const auto& group : palette["groups"])
       for (const auto& row : group["rows"]) {
         const auto names = rowNames(palette, row, lang, english);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "keys/key_layout.h"
 #include "shell/app_core.h"
 
 namespace kt::shell {
@@ -17,7 +18,15 @@ inline constexpr int kExitUsage = 2;
 struct CliCommandOptions {
   bool json = false;
   std::string lang;  // empty: the stored choice
+  std::string layout;  // the layout that names the keys; empty: the "Key labels" setting, else US
 };
+
+// The layout of `options.layout`, else of the stored "Key labels" setting, else US. Throws
+// keys::KeyLayoutError for a layout that cannot be read.
+std::shared_ptr<const keys::KeyLayout> commandKeyLayout(AppCore& core, const CliCommandOptions& options);
+
+// `keys`: every key of the keyboard palette with its code and its label under the layout.
+int runKeysCommand(AppCore& core, const CliCommandOptions& options);
 
 // Runs one command coroutine on the core loop until it completes and returns its exit code;
 // an exception ends it with a message on stderr and exit code 1.

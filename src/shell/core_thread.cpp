@@ -71,6 +71,7 @@ void CoreThread::run(std::promise<Started>& started) {
     work.reset();
     core->io.stop();
   };
+  layoutOnCore_ = [&server](std::optional<std::string> layout) { server->setDesktopLayout(std::move(layout)); };
   started.set_value(Started{server->startUrl(), server->port()});
 
   for (;;) {
@@ -94,6 +95,10 @@ void CoreThread::post(std::function<void(AppCore&)> work) {
   boost::asio::post(*io_, [this, work = std::move(work)] {
     if (core_) work(*core_);
   });
+}
+
+void CoreThread::setDesktopLayout(std::optional<std::string> layout) {
+  if (io_) boost::asio::post(*io_, [this, layout = std::move(layout)]() mutable { layoutOnCore_(std::move(layout)); });
 }
 
 void CoreThread::stop() {

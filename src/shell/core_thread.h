@@ -44,6 +44,9 @@ class CoreThread {
   // Starts the thread, builds the core and the server there and waits until the server
   // listens. Throws std::runtime_error with the reason the core could not start.
   Started start();
+  // The desktop session's layout, from the face's thread: the pages' automatic key labels
+  // follow it. Before start() or after stop() it is dropped.
+  void setDesktopLayout(std::optional<std::string> layout);
   // Stops the server, ends the core loop and joins the thread. Safe to call twice.
   void stop();
   // Runs `work` on the core thread with the core (after start(); dropped once it stops).
@@ -61,6 +64,7 @@ class CoreThread {
   boost::asio::io_context* io_ = nullptr;
   AppCore* core_ = nullptr;  // core thread only
   std::function<void()> stopOnCore_;
+  std::function<void(std::optional<std::string>)> layoutOnCore_;
 };
 
 }  // namespace kt::shell

@@ -13,6 +13,7 @@
 #include "shell/core_thread.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_focus_x11.h"
+#include "shell/desktop_key_layout.h"
 #include "shell/desktop_tray.h"
 #include "shell/desktop_window.h"
 #include "shell/faces.h"
@@ -184,6 +185,9 @@ void onActivate(GApplication*, gpointer data) {
     setup.webCacheDir = shell->dataDir / "webview-cache";
     shell->window = createMainWindow(shell->app, setup);
     setUpTray(shell);
+    followDesktopLayout([shell](std::optional<std::string> layout) {
+      if (shell->core) shell->core->setDesktopLayout(std::move(layout));
+    });
   }
   showAndRaise(shell->window);
 }

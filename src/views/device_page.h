@@ -16,6 +16,7 @@
 #include "link/command_channel.h"
 #include "hid/hid_connection_monitor.h"
 #include "i18n/translator.h"
+#include "keys/key_layout.h"
 #include "views/page_sink.h"
 #include "views/page_tasks.h"
 #include "views/view_model.h"
@@ -95,6 +96,15 @@ class DevicePage {
   FocusFollower* follower() const { return follower_; }
   void setOnLeaveReleased(std::function<void()> released) { onLeaveReleased_ = std::move(released); }
 
+  // The layout that labels the keys (US until the session says otherwise). Every view model
+  // made so far hears of a change.
+  const keys::KeyLayout& keyLayout() const { return *keyLayout_; }
+  void setKeyLayout(std::shared_ptr<const keys::KeyLayout> layout) {
+    if (!layout || layout == keyLayout_) return;
+    keyLayout_ = std::move(layout);
+    for (auto& [type, model] : views_) model->keyLayoutChanged();
+  }
+
   // Tells every view model made so far that the translator's language changed.
   void languageChanged() {
     for (auto& [type, model] : views_) model->languageChanged();
@@ -116,6 +126,7 @@ class DevicePage {
   bool leaveHeld_ = false;
   bool dialogOpen_ = false;
   FocusFollower* follower_ = nullptr;
+  std::shared_ptr<const keys::KeyLayout> keyLayout_ = keys::KeyLayout::us();
   std::function<void()> onLeaveReleased_;
 };
 

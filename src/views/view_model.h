@@ -36,6 +36,8 @@ class ViewModel {
   // The page's language changed: what the model resolved itself is resolved again. Texts
   // resolved when they are sent follow by themselves.
   virtual void languageChanged() {}
+  // The layout the keys are labelled by changed (views/device_page.h).
+  virtual void keyLayoutChanged() {}
 
   // Receives the names changed during one loop turn, once, on the next turn.
   void setOnChanged(std::function<void(const std::set<std::string>&)> onChanged);

@@ -78,6 +78,10 @@ const std::vector<std::string> kInventory = {
     "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
     "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
     "batteryCriticalTitle", "batteryCriticalBody", "batteryNoticeSetting", "batteryNoticeTip",
+    "keyLabelsSetting", "keyLabelsTip", "keyLabelsAuto", "keyLabelsLayout_us", "keyLabelsLayout_gb",
+    "keyLabelsLayout_de", "keyLabelsLayout_fr", "keyLabelsLayout_es", "keyLabelsLayout_it", "keyLabelsLayout_pt",
+    "keyLabelsLayout_se", "keyLabelsLayout_ru", "keyLabelsLayout_jp", "macroInsertText", "macroInsertTextPlaceholder",
+    "macroInsertTextUntypeable",
     "chooserConnect", "connectionLost",
     "paletteFilter", "paletteFilterCount", "paletteFilterNone", "palettePressKey", "palettePressKeyWaiting",
     "palettePressKeyMissing", "noticeClose", "languageMenu",
@@ -100,7 +104,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 419u);
+  ASSERT_EQ(kInventory.size(), 435u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

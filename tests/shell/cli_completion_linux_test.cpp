@@ -19,19 +19,19 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
   const Case cases[] = {
       {"kt508wx pro", "profile"},
       {"kt508wx profile ", "list switch create rename delete export import apps --help --version --simulate "
-                           "--sim-ungranted --sim-log --data-dir --verbose --lang --serve --port"},
+                           "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
       {"kt508wx profile de", "delete"},
       {"kt508wx profile delete --y", "--yes"},
       {"kt508wx dpi s", "set select"},
       {"kt508wx dpi set --sel", "--select"},
       {"kt508wx bind --lang ", "zh_CN en_US"},
-      {"kt508wx bind reset --la", "--lang"},
+      {"kt508wx bind reset --la", "--lang --layout"},
       {"kt508wx macro ", "upload dump list show add delete --help --version --simulate --sim-ungranted --sim-log "
-                         "--data-dir --verbose --lang --serve --port"},
+                         "--data-dir --verbose --lang --layout --serve --port"},
       // File arguments: names of files.
       {"kt508wx macro upload " + dir.string() + "/li", dir.string() + "/lib.json"},
       {"kt508wx reset --", "--help --factory --yes --version --simulate --sim-ungranted --sim-log --data-dir --verbose "
-                           "--lang --serve --port"},
+                           "--lang --layout --serve --port"},
       {"kt508wx dpi --simulate --js", "--json"},
       // The values a positional argument names: buttons, and the settings' key= forms.
       {"kt508wx bind ", "reset right middle back forward --help --json --list-functions --version --simulate "

@@ -93,7 +93,7 @@ describe("keyboard palette filter (zh_CN)", () => {
       await pressKey().focus();
       await page.keyboard.press("Enter");
       await eventually(async () => (await pressKey().getAttribute("aria-pressed")) === "true", `waiting before ${key}`);
-      assert.equal(await pressKey().textContent(), "请按下一个按键...");
+      assert.equal(await pressKey().textContent(), "请按下一个按键或组合键...");
       const from = server.wire().length;
       await page.keyboard.press(key);
       assert.deepEqual(await writtenRightButton(from, `the binding of ${key}`), keyBinding(code), key);

@@ -88,3 +88,41 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(async () => (await browser.run(`return document.querySelector(".macro-row-name")?.textContent`)) === "WebKit", "the new row");
   await save("macro-library-zh_CN");
 });
+
+// Key events on the focused element, each with the modifier flags it carries.
+const keysOnFocus = (list) =>
+  browser.run(
+    `for (const [type, code, key, mods] of arguments[0])
+       document.activeElement.dispatchEvent(new KeyboardEvent(type, { code, key, ctrlKey: mods.includes("c"), shiftKey: mods.includes("s"),
+         altKey: mods.includes("a"), bubbles: true, cancelable: true }));`,
+    list,
+  );
+
+test("the press-a-key row captures a shortcut whole and a lone Shift in WebKitGTK", async () => {
+  const rightSlot = (line) => [0, 1, 2, 3].map((i) => parseInt(line.slice(2 * (12 + i), 2 * (12 + i) + 2), 16));
+  await browser.run(`[...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent.trim() === "键盘按键")?.click();`);
+  await eventually(() => visible(".palette-press-key-row"), "the press-a-key row");
+  const cases = [
+    {
+      events: [
+        ["keydown", "ControlLeft", "Control", "c"],
+        ["keydown", "ShiftLeft", "Shift", "cs"],
+        ["keydown", "KeyK", "K", "cs"],
+        ["keyup", "KeyK", "K", "cs"],
+        ["keyup", "ShiftLeft", "Shift", "c"],
+        ["keyup", "ControlLeft", "Control", ""],
+      ],
+      binding: [16, 3, 14, 0],
+    },
+    { events: [["keydown", "ShiftLeft", "Shift", "s"], ["keyup", "ShiftLeft", "Shift", ""]], binding: [16, 0, 225, 0] },
+  ];
+  for (const { events, binding } of cases) {
+    await browser.run(`document.querySelector(".palette-press-key-row").focus(); document.querySelector(".palette-press-key-row").click();`);
+    await eventually(async () => (await browser.run(`return document.querySelector(".palette-press-key-row").getAttribute("aria-pressed")`)) === "true", "waiting");
+    const from = server.wire().length;
+    await keysOnFocus(events);
+    const line = await eventually(() => server.wire().slice(from).filter((l) => l.startsWith("f009")).at(-1), `the binding ${binding}`);
+    assert.deepEqual(rightSlot(line), binding);
+  }
+  await save("press-key-zh_CN");
+});

@@ -1,5 +1,7 @@
 #include "views/keys/binding_rules.h"
 
+#include "keys/binding_name.h"
+
 #include <array>
 #include <charconv>
 
@@ -7,6 +9,21 @@
 #include "model/write_gate.h"
 
 namespace kt::views {
+
+std::optional<std::string> keyboardLabel(const keys::KeyLayout& layout, int type, int code1, int code2) {
+  if (type != BindingType::Keyboard) return std::nullopt;
+  // A shortcut the palettes name (Copy, "Ctrl + Z") keeps that name.
+  const auto& tables = keys::newKeyInfos();
+  for (const auto* groups : {&tables.systemKey, &tables.other})
+    for (const auto& group : *groups)
+      for (const auto& row : group.keycodes)
+        if (row.hasBinding(type, code1, code2, 0)) return std::nullopt;
+  auto label = layout.labelOf(code2);
+  if (!label) return std::nullopt;
+  std::string name;
+  for (const auto modifier : keys::modifierNames(code1)) name.append(modifier).append("+");
+  return name + *label;
+}
 
 namespace {
 

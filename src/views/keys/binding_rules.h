@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keys/key_layout.h"
 #include "records/macro_records.h"
 #include "records/mouse_records.h"
 
@@ -37,6 +38,11 @@ bool isVariantH8(std::string_view productName);
 // True when `key` is the factory function of `position`. Only the type and code1 (and code2
 // for positions 5 to 8 of the H8 form) are compared.
 bool isDefaultBinding(int position, const MouseKey& key, bool variantH8);
+
+// The name a keyboard binding shows under the user's layout ("CTRL+Z" for KeyY under "de"):
+// its modifiers and the layout's label of its key. Nothing for other bindings and for keys the
+// layout does not relabel and for the shortcuts the palettes name, which keep their names.
+std::optional<std::string> keyboardLabel(const keys::KeyLayout& layout, int type, int code1, int code2);
 
 // What a drag from a palette row or a macro row carries (JSON text under the drag format
 // "keyCode").

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "keys/binding_name.h"
 #include "keys/key_codes.h"
 #include "keys/key_tables.h"
 #include "model/device_catalog.h"
@@ -73,7 +74,7 @@ static std::string pictureOf(const std::string& configFile) {
 
 const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::description() {
   static const auto description = StateDescription<ButtonAssignmentViewModel>("KeysState")
-      .field("palettes", [](const ButtonAssignmentViewModel&) { return palettesShown(); })
+      .field("palettes", [](const ButtonAssignmentViewModel& v) { return palettesShown(v.page_.keyLayout()); })
       .field("callouts", &ButtonAssignmentViewModel::callouts, "Empty while the page has no bindings: the view draws nothing then.")
       .field("allAtDefault", &ButtonAssignmentViewModel::allAtDefault)
       .field("variant", [](const ButtonAssignmentViewModel& v) { return std::string(v.variantH8() ? "H8" : ""); },
@@ -86,7 +87,7 @@ const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::de
   return description;
 }
 
-std::vector<PaletteShown> palettesShown() {
+std::vector<PaletteShown> palettesShown(const keys::KeyLayout& layout) {
   std::vector<PaletteShown> out;
   for (const auto& p : palettes()) {
     PaletteShown shown{p.id, p.tip, p.translateNames, p.storeTranslated, p.showDesc, {}};
@@ -94,7 +95,8 @@ std::vector<PaletteShown> palettesShown() {
       PaletteGroupShown group{g.name, {}};
       for (const auto& r : g.keycodes)
         group.rows.push_back({r.name, r.type, r.code1, r.code2, r.code3,
-                              p.showDesc ? std::optional<std::string>(r.desc) : std::nullopt});
+                              p.showDesc ? std::optional<std::string>(r.desc) : std::nullopt,
+                              p.translateNames ? "" : keyboardLabel(layout, r.type, r.code1, r.code2).value_or("")});
       shown.groups.push_back(std::move(group));
     }
     out.push_back(std::move(shown));
@@ -114,9 +116,14 @@ std::vector<Callout> ButtonAssignmentViewModel::callouts() const {
     Callout callout;
     callout.position = position;
     callout.layout = state.mouseLayout[p];
-    callout.label = key ? key->keyName.value_or("") : "";
-    // A macro's name is shown as stored; every other name passes through the translation.
-    callout.translateLabel = !(key && key->type == BindingType::Macro);
+    const auto relabelled = key ? keyboardLabel(page_.keyLayout(), static_cast<int>(key->type.value_or(0)),
+                                                static_cast<int>(key->code1.value_or(0)),
+                                                static_cast<int>(key->code2.value_or(0)))
+                                : std::nullopt;
+    callout.label = relabelled ? *relabelled : key ? key->keyName.value_or("") : "";
+    // A macro's name and a key's label are shown as they are; every other name passes through
+    // the translation.
+    callout.translateLabel = !relabelled && !(key && key->type == BindingType::Macro);
     callout.atDefault = key ? isDefaultBinding(position, *key, h8) : true;
     callout.showBox = !(h8 && (position == 6 || position == 7));
     out.push_back(std::move(callout));
@@ -142,6 +149,11 @@ void ButtonAssignmentViewModel::ctxChanged(const std::set<std::string>& names) {
     changed("variant");
     changed("picture");
   }
+}
+
+void ButtonAssignmentViewModel::keyLayoutChanged() {
+  changed("palettes");
+  changed("callouts");
 }
 
 bool ButtonAssignmentViewModel::variantH8() const { return isVariantH8(page_.ctx().state().deviceName); }
@@ -185,7 +197,8 @@ bool ButtonAssignmentViewModel::assignRow(std::string_view paletteId, std::size_
   const auto& r = groups[group].keycodes[row];
   const auto& translator = page_.translator();
   const std::string keyName = palette->storeTranslated ? translator.t(r.name) : r.name;
-  return assign(target, keyName, r.type, r.code1, r.code2, r.code3, translator.t(r.name));
+  const auto shown = keyboardLabel(page_.keyLayout(), r.type, r.code1, r.code2);
+  return assign(target, keyName, r.type, r.code1, r.code2, r.code3, shown ? *shown : translator.t(r.name));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> ButtonAssignmentViewModel::keyboardRowOf(std::string_view webCode) const {
@@ -198,6 +211,31 @@ std::optional<std::pair<std::size_t, std::size_t>> ButtonAssignmentViewModel::ke
       if (row.type == BindingType::Keyboard && row.code1 == 0 && row.code2 == *code) return std::pair{g, r};
     }
   return std::nullopt;
+}
+
+std::optional<bool> ButtonAssignmentViewModel::assignKey(std::string_view webCode, int modifiers) {
+  if (modifiers < 0 || modifiers > 255) throw std::invalid_argument("modifiers are the bits of one byte");
+  auto code = keys::keyCodeOfWebCode(webCode);
+  if (!code) return std::nullopt;
+  if (modifiers == 0) {
+    const auto at = keyboardRowOf(webCode);
+    if (!at) return std::nullopt;
+    return assignRow("keyboardKey", at->first, at->second);
+  }
+  // A modifier pressed with others is one more modifier bit: the binding is modifiers alone.
+  if (*code >= 224 && *code <= 231) {
+    modifiers |= 1 << (*code - 224);
+    code = 0;
+  }
+  const int target = page_.ctx().state().selKeyIndex;
+  if (target < 0) throw std::invalid_argument("no button is selected");
+  if (!hasButton(target)) throw std::invalid_argument("the selected position has no button");
+  const auto& translator = page_.translator();
+  const keys::Translate translate = [&translator](std::string_view key) { return translator.t(key); };
+  const std::string keyName =
+      keys::bindingName(keys::systemFunctionList(translate), BindingType::Keyboard, modifiers, *code, 0, translate);
+  const auto shown = keyboardLabel(page_.keyLayout(), BindingType::Keyboard, modifiers, *code);
+  return assign(target, keyName, BindingType::Keyboard, modifiers, *code, 0, shown ? *shown : translator.t(keyName));
 }
 
 bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {

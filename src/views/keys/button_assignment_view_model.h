@@ -23,6 +23,7 @@ struct PaletteRowShown {
   int type = 0;
   int code1 = 0, code2 = 0, code3 = 0;
   std::optional<std::string> desc;
+  std::string label;
 
   static constexpr const char* tsName = "PaletteRow";
   static constexpr auto members() {
@@ -31,7 +32,9 @@ struct PaletteRowShown {
                       kt::member("type", &R::type), kt::member("code1", &R::code1), kt::member("code2", &R::code2),
                       kt::member("code3", &R::code3),
                       kt::member("desc", &R::desc,
-                                 "Command palette only: a translation key, empty when the row has no description.")};
+                                 "Command palette only: a translation key, empty when the row has no description."),
+                      kt::member("label", &R::label,
+                                 "What the row shows under the user's layout; empty: its name, as the palette says.")};
   }
 };
 
@@ -67,8 +70,8 @@ struct PaletteShown {
   }
 };
 
-// The three palettes as the page draws them.
-std::vector<PaletteShown> palettesShown();
+// The three palettes as the page draws them, the keyboard keys labelled by `layout`.
+std::vector<PaletteShown> palettesShown(const keys::KeyLayout& layout);
 
 // A button's callout on the picture.
 struct Callout {
@@ -102,6 +105,7 @@ class ButtonAssignmentViewModel : public DescribedViewModel<ButtonAssignmentView
 
   // The device context announced these changed fields.
   void ctxChanged(const std::set<std::string>& names);
+  void keyLayoutChanged() override;
 
   // Selects a callout (-1: none). Throws std::invalid_argument for a position the layout
   // does not have.
@@ -115,6 +119,14 @@ class ButtonAssignmentViewModel : public DescribedViewModel<ButtonAssignmentView
   // The keyboard palette's row (group, row) of the key a keyboard event names by its code
   // ("KeyA"), or none when the palette has no row for it.
   std::optional<std::pair<std::size_t, std::size_t>> keyboardRowOf(std::string_view webCode) const;
+
+  // A key pressed with the modifiers held (`modifiers`: the bits of a keyboard binding, left
+  // Ctrl 1 ... right Windows key 128) for the selected button: a key alone takes its palette
+  // row, a shortcut the binding of both, named as bindings read from the mouse are (a shortcut
+  // that is a command of the palette takes the command's name). False when refused (the left
+  // button; notice shown); nothing when the key has no key code. Throws std::invalid_argument
+  // when nothing is selected or `modifiers` is not a byte.
+  std::optional<bool> assignKey(std::string_view webCode, int modifiers);
 
   // A drop of drag data on the callout of `position`; the selection stays. False when the data
   // is not a function payload (nothing happens) or the target is the left button (notice).

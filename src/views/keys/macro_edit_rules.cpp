@@ -85,6 +85,38 @@ device::MacroAction newDelayAction() {
   return made;
 }
 
+device::MacroAction keyAction(const std::string& webCode, bool down) {
+  auto made = newAction(ActionType::Key, down ? "keydown" : "keyup");
+  made.webCode = webCode;
+  return made;
+}
+
+device::MacroAction delayAction(std::int64_t ms) {
+  auto made = newAction(ActionType::Delay, "");
+  made.delay = ms;
+  return made;
+}
+
+std::optional<std::size_t> pairedKeyEvent(const std::vector<device::MacroAction>& actions, std::size_t at) {
+  if (at >= actions.size() || actions[at].type.value_or(0) != ActionType::Key) return std::nullopt;
+  const auto* code = std::get_if<std::string>(&actions[at].webCode);
+  if (!code || code->empty()) return std::nullopt;
+  const bool down = actions[at].action == "keydown";
+  int depth = 0;
+  const auto step = [down](std::size_t i) { return down ? i + 1 : i - 1; };
+  for (std::size_t i = step(at); i < actions.size(); i = step(i)) {  // i wraps past 0 and ends
+    const auto& a = actions[i];
+    const auto* other = std::get_if<std::string>(&a.webCode);
+    if (a.type.value_or(0) != ActionType::Key || !other || *other != *code) continue;
+    if ((a.action == "keydown") == down) {
+      ++depth;
+    } else if (depth-- == 0) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<device::MacroAction> movedAction(std::vector<device::MacroAction> list, std::size_t from, std::size_t to) {
   if (from >= list.size() || to >= list.size() || from == to) return list;
   auto moving = std::move(list[from]);

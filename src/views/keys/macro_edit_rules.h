@@ -66,6 +66,15 @@ device::MacroAction newMouseAction();
 device::MacroAction newKeyAction();
 device::MacroAction newDelayAction();
 
+// The key event that pairs with the key event at `at`: for a press, the release of the same
+// key that ends it (presses of that key in between nest), for a release the press it ends.
+// Nothing for an event of no key or without its pair.
+std::optional<std::size_t> pairedKeyEvent(const std::vector<device::MacroAction>& actions, std::size_t at);
+
+// A key event of `webCode` ("keydown" or "keyup"), and a delay of `ms`.
+device::MacroAction keyAction(const std::string& webCode, bool down);
+device::MacroAction delayAction(std::int64_t ms);
+
 // The list with the event at `from` taken out and put in at index `to` (of the original list).
 std::vector<device::MacroAction> movedAction(std::vector<device::MacroAction> actions, std::size_t from, std::size_t to);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "keys/key_codes.h"
 #include "keys/key_labels.h"
 
 namespace kt::views {
@@ -23,16 +24,21 @@ std::string webCodeText(const MacroAction& action) {
   return {};
 }
 
-// An event as the page draws it: key events with their key's label (a key without one shows
-// an empty box).
-MacroEventShown eventShown(const MacroAction& action) {
+// An event as the page draws it: key events with their key's label under the user's layout
+// (a key without one shows an empty box).
+MacroEventShown eventShown(const MacroAction& action, const keys::KeyLayout& layout) {
   MacroEventShown e;
   e.id = action.id.value_or("");
   e.type = actionType(action);
   if (!std::holds_alternative<std::monostate>(action.webCode)) e.webCode = webCodeText(action);
   e.action = action.action;
   e.delay = action.delay;
-  if (e.type == ActionType::Key) e.label = keys::labelOfWebCode(webCodeText(action));
+  if (e.type == ActionType::Key) {
+    const auto code = webCodeText(action);
+    const auto keyCode = keys::keyCodeOfWebCode(code);
+    const auto relabelled = keyCode ? layout.labelOf(*keyCode) : std::nullopt;
+    e.label = relabelled ? *relabelled : keys::labelOfWebCode(code);
+  }
   return e;
 }
 
@@ -49,7 +55,7 @@ int MacroEditorViewModel::workingType() const { return static_cast<int>(macro_.t
 std::vector<MacroEventShown> MacroEditorViewModel::eventsShown() const {
   std::vector<MacroEventShown> events;
   events.reserve(actions().size());
-  for (const auto& a : actions()) events.push_back(eventShown(a));
+  for (const auto& a : actions()) events.push_back(eventShown(a, page_.keyLayout()));
   return events;
 }
 
@@ -57,7 +63,7 @@ std::optional<MacroEventsAdded> MacroEditorViewModel::eventsAdded(const std::set
   const auto& list = actions();
   if (announced.count("events") || !addedFrom_ || *addedFrom_ > list.size()) return std::nullopt;
   MacroEventsAdded added{*addedFrom_, {}};
-  for (auto i = *addedFrom_; i < list.size(); ++i) added.events.push_back(eventShown(list[i]));
+  for (auto i = *addedFrom_; i < list.size(); ++i) added.events.push_back(eventShown(list[i], page_.keyLayout()));
   return added;
 }
 
@@ -182,13 +188,73 @@ void MacroEditorViewModel::toggleDirection(const std::string& id) {
   setActions(std::move(list));
 }
 
-void MacroEditorViewModel::setKey(const std::string& id, const std::string& webCode) {
+void MacroEditorViewModel::setKey(const std::string& id, const std::string& webCode,
+                                  const std::vector<std::string>& modifiers) {
   auto i = indexOf(id);
   if (actionType(actions()[i]) != ActionType::Key) throw std::invalid_argument("not a key event");
   if (webCode.empty() || webCode.size() > kMaxWebCodeBytes) throw std::invalid_argument("not a key code");
+  constexpr int kFirstModifier = 224, kLastModifier = 231;
+  for (const auto& m : modifiers) {
+    const auto code = keys::keyCodeOfWebCode(m);
+    if (!code || *code < kFirstModifier || *code > kLastModifier || m == webCode)
+      throw std::invalid_argument("\"" + m.substr(0, kMaxWebCodeBytes) + "\" is not a modifier held with the key");
+  }
+  if (modifiers.size() > 8) throw std::invalid_argument("a key is held with at most eight modifiers");
   auto list = actions();
+  const auto pair = pairedKeyEvent(list, i);
   list[i].webCode = webCode;
+  if (pair) list[*pair].webCode = webCode;
+  if (!modifiers.empty()) {
+    if (list.size() + 4 * modifiers.size() > kMaxEditorEntries)
+      throw std::invalid_argument("a macro holds at most " + std::to_string(kMaxEditorEntries) + " events");
+    const auto first = pair ? std::min(i, *pair) : i;
+    const auto last = pair ? std::max(i, *pair) : i;
+    std::vector<MacroAction> presses, releases;
+    for (const auto& m : modifiers) {
+      presses.push_back(keyAction(m, true));
+      presses.push_back(delayAction(standardDelay_));
+    }
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) {
+      releases.push_back(delayAction(standardDelay_));
+      releases.push_back(keyAction(*m, false));
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(last + 1), releases.begin(), releases.end());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(first), presses.begin(), presses.end());
+  }
   setActions(std::move(list));
+}
+
+std::size_t MacroEditorViewModel::insertText(const std::string& id, std::string_view text) {
+  requireNotRecording();
+  const auto at = id.empty() ? std::size_t{0} : indexOf(id) + 1;
+  std::vector<MacroAction> typed;
+  const auto pause = [&] {
+    if (!typed.empty()) typed.push_back(delayAction(standardDelay_));
+  };
+  const auto key = [&](int keyCode, bool down) {
+    pause();
+    typed.push_back(keyAction(std::string(*keys::webCodeOfKeyCode(keyCode)), down));
+  };
+  constexpr int kLeftShift = 225, kRightAlt = 230;
+  for (const auto& stroke : page_.keyLayout().typingOf(text)) {
+    if (stroke.shift) key(kLeftShift, true);
+    if (stroke.altGr) key(kRightAlt, true);
+    key(stroke.keyCode, true);
+    key(stroke.keyCode, false);
+    if (stroke.altGr) key(kRightAlt, false);
+    if (stroke.shift) key(kLeftShift, false);
+  }
+  if (typed.empty()) return 0;
+  auto list = actions();
+  // Joined to the events around it by the standard delay, as recording joins them.
+  if (at > 0) typed.insert(typed.begin(), delayAction(standardDelay_));
+  if (at < list.size()) typed.push_back(delayAction(standardDelay_));
+  if (list.size() + typed.size() > kMaxEditorEntries)
+    throw std::invalid_argument("a macro holds at most " + std::to_string(kMaxEditorEntries) + " events");
+  const auto count = typed.size();
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), typed.begin(), typed.end());
+  setActions(std::move(list));
+  return count;
 }
 
 void MacroEditorViewModel::setMouseButton(const std::string& id, int button) {

@@ -74,6 +74,7 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   // the snapshot, and an announcement with "events" carries no "eventsAdded".
   static const StateDescription<MacroEditorViewModel>& description();
   void ctxChanged(const std::set<std::string>& names);
+  void keyLayoutChanged() override { changed("events"); }
 
   // Used by the macro dialogs. Opening starts a fresh editor (standard delay 50, on).
   void open(device::Macro macro);
@@ -97,7 +98,15 @@ class MacroEditorViewModel : public DescribedViewModel<MacroEditorViewModel> {
   void setStandardDelay(std::string_view text);
   void setStandardDelayOn(bool on);
   void toggleDirection(const std::string& id);
-  void setKey(const std::string& id, const std::string& webCode);
+  // The key of a key event and of its pair (views/keys/macro_edit_rules.h), as the user sees
+  // one key. `modifiers` (web codes of modifier keys, held with it) are pressed before the pair
+  // and released after it, each with the standard delay.
+  void setKey(const std::string& id, const std::string& webCode, const std::vector<std::string>& modifiers = {});
+  // Inserts after the event `id` (at the start for an empty id) the key events that type `text`
+  // under the user's layout, the standard delay between them; returns how many events came.
+  // Throws keys::UntypeableCharacter naming the first character the layout cannot type, and
+  // std::invalid_argument when the macro could not hold them.
+  std::size_t insertText(const std::string& id, std::string_view text);
   void setMouseButton(const std::string& id, int button);
   void setDelay(const std::string& id, std::string_view text);
   // `where` is "before" or "after"; `kind` is "mouse", "key" or "delay". Returns the new id.

@@ -2,6 +2,8 @@
 
 #include "base/console.h"
 #include "context/battery_notice_setting.h"
+#include "context/key_labels_setting.h"
+#include "keys/key_layout.h"
 
 namespace kt::views {
 
@@ -13,7 +15,10 @@ const StateDescription<OtherSettingsViewModel>& OtherSettingsViewModel::descript
   static const auto description = StateDescription<OtherSettingsViewModel>("SettingsState")
       .field("resetting", &OtherSettingsViewModel::resetting_, "True while the reset is being written to the mouse.")
       .field("batteryNotices", &OtherSettingsViewModel::batteryNotices,
-             "Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.");
+             "Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.")
+      .field("keyLabels", &OtherSettingsViewModel::keyLabels, "\"auto\" or the layout chosen to label the keys.")
+      .field("keyLayouts", [](const OtherSettingsViewModel&) { return keys::offeredLayouts(); },
+             "The layouts the key labels can follow, \"us\" first.");
   return description;
 }
 
@@ -29,6 +34,20 @@ bool OtherSettingsViewModel::batteryNotices() const {
 void OtherSettingsViewModel::setBatteryNotices(bool on) {
   context::saveBatteryNotices(page_.store(), on);
   changed("batteryNotices");
+}
+
+std::string OtherSettingsViewModel::keyLabels() const {
+  try {
+    return context::loadKeyLabels(page_.store()).value_or(context::kAutomaticKeyLabels);
+  } catch (const std::exception& e) {
+    logWarn(std::string("the key labels setting could not be read: ") + e.what());
+    return context::kAutomaticKeyLabels;
+  }
+}
+
+void OtherSettingsViewModel::setKeyLabels(const std::string& choice) {
+  context::saveKeyLabels(page_.store(), choice);
+  changed("keyLabels");
 }
 
 void OtherSettingsViewModel::setResetting(bool resetting) {

@@ -1,5 +1,6 @@
 // The other-settings view (area "settings"): the factory reset of the mouse, and whether the
-// desktop is told when the mouse's battery runs low (stored with the other settings).
+// desktop is told when the mouse's battery runs low and which layout labels the keys (both
+// stored with the other settings).
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -38,6 +39,12 @@ class OtherSettingsViewModel : public DescribedViewModel<OtherSettingsViewModel>
   // nothing (context::KvStoreError).
   bool batteryNotices() const;
   void setBatteryNotices(bool on);
+
+  // "Key labels": "auto" or the layout that names the keys whatever the desktop's is. Stored
+  // first; a choice that is no offered layout is refused (std::invalid_argument), one that
+  // cannot be kept changes nothing (context::KvStoreError). The session then relabels.
+  std::string keyLabels() const;
+  void setKeyLabels(const std::string& choice);
 
  private:
   boost::asio::awaitable<void> runReset();

@@ -1,6 +1,7 @@
 // The device page: opens the page's DeviceContext for the product in the address, then
 // draws the frame once a device is connected; the core connects and watches the devices.
 import { useEffect, useState } from "preact/hooks";
+import { followKeyboardMap } from "../keys/keyboard-map";
 import { deviceContext, followDeviceContext, useCtx } from "../lib/device-context";
 import { setOpenDialogsListener } from "../lib/modal-dialog";
 import { rememberDeviceLeft } from "../lib/notices";
@@ -199,8 +200,10 @@ export function DevicePage() {
       },
       (error: unknown) => console.error("frame: the device page could not open", error),
     );
+    const offKeyboardMap = followKeyboardMap();
     return () => {
       offLeave();
+      offKeyboardMap();
       setOpenDialogsListener(null);
     };
   }, []);

@@ -9,6 +9,7 @@ import { useRovingFocus } from "../lib/roving-focus";
 import type { MacroEditorState, MacroEvent, MacroEventsAdded } from "../lib/rpc-types";
 import { mergeState, mergeViewStateWith, useViewState, viewState } from "../lib/view-state";
 import { DelayBox, KeyBox, MouseBox, report } from "./macro-event-boxes";
+import { InsertTextRow } from "./macro-insert-text";
 import { CrossIcon, modeIcons, modeTexts, PlayIcon, PlusIcon, StopIcon } from "./macro-icons";
 import { stopRecording, suppressContextMenu, useRecording } from "./macro-recording";
 import "./macro.css";
@@ -333,6 +334,7 @@ export function MacroEditor() {
   return (
     <div class="macro-editor">
       <TopRow state={state} />
+      <InsertTextRow after={events.length ? events[events.length - 1].id : ""} disabled={state.recording} />
       <div class="macro-events" role="list" aria-live="polite">
         {events.map((event) => (
           <EventCell

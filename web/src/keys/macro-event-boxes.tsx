@@ -5,6 +5,7 @@ import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
 import type { MacroEvent } from "../lib/rpc-types";
 import { assetBasePath } from "../platform/page-address";
+import { type CapturedKey, KeyCapture } from "./key-capture";
 import { ClockIcon, MousePictogram } from "./macro-icons";
 
 const MIN_DELAY = 1;
@@ -63,12 +64,23 @@ export function KeyBox({ event }: { event: MacroEvent }) {
   const waiting = !event.webCode;
   const [capturing, setCapturing] = useState(waiting);
   const ref = useRef<HTMLDivElement>(null);
+  const capture = useRef(new KeyCapture());
   useEffect(() => {
     if (waiting) setCapturing(true);
   }, [waiting]);
   useEffect(() => {
+    capture.current.reset();
     if (capturing) ref.current?.focus();
   }, [capturing]);
+  // As the palette's "press a key" row: a shortcut is captured whole (the modifiers go around
+  // the key and its pair), a modifier pressed and released alone is that modifier.
+  const take = (key: CapturedKey | null) => {
+    if (!key) return;
+    setCapturing(false);
+    rpc()
+      .call("macroEditor.setKey", { id: event.id, webCode: key.webCode, modifiers: key.modifierCodes })
+      .catch(report("choosing the key"));
+  };
   const onKeyDown = (keyEvent: KeyboardEvent) => {
     if (!capturing) {
       if (keyEvent.key === "Enter" || keyEvent.key === " ") {
@@ -79,15 +91,19 @@ export function KeyBox({ event }: { event: MacroEvent }) {
     }
     // Tab leaves the box as a click elsewhere does: the key stays as it was, the focus moves
     // on, so that the keyboard is never caught in the box. Escape is a key like the others.
-    if (keyEvent.key === "Tab") {
+    if (keyEvent.key === "Tab" && !keyEvent.ctrlKey && !keyEvent.altKey && !keyEvent.metaKey) {
       setCapturing(false);
       return;
     }
     keyEvent.preventDefault();
     keyEvent.stopPropagation();
-    const webCode = keyEvent.code || (keyEvent.key === "Shift" ? "ShiftRight" : "");
-    setCapturing(false);
-    if (webCode) rpc().call("macroEditor.setKey", { id: event.id, webCode }).catch(report("choosing the key"));
+    take(capture.current.down(keyEvent));
+  };
+  const onKeyUp = (keyEvent: KeyboardEvent) => {
+    if (!capturing) return;
+    keyEvent.preventDefault();
+    keyEvent.stopPropagation();
+    take(capture.current.up(keyEvent));
   };
   const label = event.label ?? "";
   return (
@@ -102,6 +118,7 @@ export function KeyBox({ event }: { event: MacroEvent }) {
         data-event-id={event.id}
         onClick={() => setCapturing(true)}
         onKeyDown={onKeyDown}
+        onKeyUp={onKeyUp}
         onBlur={() => setCapturing(false)}
       >
         <span class="macro-key-label">{label}</span>

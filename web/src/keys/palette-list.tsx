@@ -9,6 +9,7 @@ import { useRovingFocus } from "../lib/roving-focus";
 import { rpc } from "../lib/rpc-client";
 import type { Palette, PaletteRow } from "../lib/rpc-types";
 import { rowPayload, startKeyDrag } from "./key-drag";
+import { PressKeyRow } from "./press-key-row";
 
 export interface RowRef {
   group: number;
@@ -43,57 +44,14 @@ function RowContent({ palette, row }: { palette: Palette; row: PaletteRow }) {
   );
 }
 
-const rowName = (palette: Palette, row: PaletteRow) => (palette.translateNames ? t(row.name) : row.name);
+// A keyboard key shows its label under the user's layout where the core gave one.
+const rowName = (palette: Palette, row: PaletteRow) => row.label || (palette.translateNames ? t(row.name) : row.name);
 
 // The rows whose shown name holds the filter's text (letter case aside), by group.
 function matchingRows(palette: Palette, filter: string): RowRef[][] {
   const wanted = filter.trim().toLocaleLowerCase();
   return palette.groups.map((group, g) =>
     group.rows.flatMap((row, r) => (!wanted || rowName(palette, row).toLocaleLowerCase().includes(wanted) ? [{ group: g, row: r }] : [])),
-  );
-}
-
-// The row that waits for a key: the next key pressed (Tab and Escape too) is the function.
-// Leaving the row by a click ends the wait without a change.
-function PressKeyRow({ onAssign }: { onAssign: (at: RowRef) => void }) {
-  const [waiting, setWaiting] = useState(false);
-  const [missing, setMissing] = useState(false);
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (!waiting) return;
-    event.preventDefault();
-    event.stopPropagation();
-    if (event.repeat) return;
-    setWaiting(false);
-    rpc()
-      .call("keys.keyboardRowOf", { webCode: event.code })
-      .then((at) => {
-        setMissing(at === null);
-        if (at) onAssign(at);
-      })
-      .catch((error: unknown) => console.error("keys: finding the pressed key's row failed", error));
-  };
-  return (
-    <div class="palette-press-key">
-      <button
-        type="button"
-        class={waiting ? "palette-row palette-press-key-row waiting" : "palette-row palette-press-key-row"}
-        aria-pressed={waiting}
-        aria-describedby={missing ? "palette-press-key-missing" : undefined}
-        onClick={() => {
-          setMissing(false);
-          setWaiting(!waiting);
-        }}
-        onKeyDown={onKeyDown}
-        onBlur={() => setWaiting(false)}
-      >
-        {t(waiting ? "palettePressKeyWaiting" : "palettePressKey")}
-      </button>
-      {missing && (
-        <p id="palette-press-key-missing" class="palette-press-key-missing" role="status">
-          {t("palettePressKeyMissing")}
-        </p>
-      )}
-    </div>
   );
 }
 

@@ -24,6 +24,11 @@ export interface KeysMethods {
   "keys.assignRow": { params: { palette: PaletteId; group: number; row: number }; result: boolean };
   // The keyboard palette's row of a pressed key (the keyboard event's code), null when none.
   "keys.keyboardRowOf": { params: { webCode: string }; result: { group: number; row: number } | null };
+  // The key pressed with the modifier bits held (left Ctrl 1 ... right Windows key 128) for the
+  // selected button: true assigned, false refused (left button), null a key without a code.
+  "keys.assignKey": { params: { webCode: string; modifiers: number }; result: boolean | null };
+  // The engine's keyboard map (key code -> what the key types), for automatic key labels.
+  "keys.setPageLabels": { params: { labels: Record<string, string> }; result: null };
   // `data`: the drag's text under "keyCode"; false when it is not a function (nothing changes).
   "keys.dropOnCallout": { params: { position: number; data: string }; result: boolean };
   // Both need the mouse: false without one, and nothing changes.

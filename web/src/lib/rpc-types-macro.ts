@@ -23,7 +23,11 @@ export interface MacroMethods {
   "macroEditor.setStandardDelay": { params: { text: string }; result: null };
   "macroEditor.setStandardDelayOn": { params: { on: boolean }; result: null };
   "macroEditor.toggleDirection": { params: EventId; result: null };
-  "macroEditor.setKey": { params: { id: string; webCode: string }; result: null };
+  // The key of the event and of its pair (the matching press or release); `modifiers` (held
+  // with it) are pressed before the pair and released after it.
+  "macroEditor.setKey": { params: { id: string; webCode: string; modifiers?: string[] }; result: null };
+  // The key events that type `text` under the user's layout, after event `id` ("" for the start).
+  "macroEditor.insertText": { params: { id: string; text: string }; result: { inserted: number } | { untypeable: string } };
   "macroEditor.setMouseButton": { params: { id: string; button: number }; result: null };
   "macroEditor.setDelay": { params: { id: string; text: string }; result: null };
   "macroEditor.insert": {

@@ -8,6 +8,8 @@ export interface SettingsMethods {
   // rejects, without a notice, when it could not run.
   "settings.restoreFactorySettings": { params: Record<string, never>; result: null };
   "settings.setBatteryNotices": { params: { on: boolean }; result: null };
+  // "auto" or one of `keyLayouts`; every page relabels its keys.
+  "settings.setKeyLabels": { params: { choice: string }; result: null };
 }
 
 export interface SettingsEvents {

@@ -110,6 +110,8 @@ export interface PaletteRow {
   code3: number;
   // Command palette only: a translation key, empty when the row has no description.
   desc: string | null;
+  // What the row shows under the user's layout; empty: its name, as the palette says.
+  label: string;
 }
 
 export interface PaletteGroup {
@@ -253,6 +255,10 @@ export interface SettingsState {
   resetting: boolean;
   // Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.
   batteryNotices: boolean;
+  // "auto" or the layout chosen to label the keys.
+  keyLabels: string;
+  // The layouts the key labels can follow, "us" first.
+  keyLayouts: string[];
 }
 
 export interface ProfileRow {

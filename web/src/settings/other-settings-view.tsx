@@ -1,5 +1,5 @@
-// The "others" tab: the mouse's picture, the low-battery notifications switch and the factory
-// reset behind a confirmation.
+// The "others" tab: the mouse's picture, the low-battery notifications switch, the key labels
+// and the factory reset behind a confirmation.
 import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
@@ -10,6 +10,7 @@ import { useViewState } from "../lib/view-state";
 import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";
 import { assetBasePath } from "../platform/page-address";
+import { KeyLabelsCard } from "./key-labels-card";
 import "../frame/battery.css";
 import { FollowCard } from "./follow-card";
 
@@ -74,6 +75,7 @@ export function OtherSettingsView() {
             />
           </div>
           <FollowCard />
+          <KeyLabelsCard settings={settings} />
           <div class="setting-card">
             <div class="setting-card-text">
               <h3 id="restore-title">{t("restoreFactorySetting")}</h3>
