@@ -6,7 +6,6 @@
 import { useState } from "preact/hooks";
 import { t } from "../lib/i18n";
 import { useRovingFocus } from "../lib/roving-focus";
-import { rpc } from "../lib/rpc-client";
 import type { Palette, PaletteRow } from "../lib/rpc-types";
 import { rowPayload, startKeyDrag } from "./key-drag";
 import { PressKeyRow } from "./press-key-row";
