@@ -67,9 +67,11 @@ const std::vector<std::string> kInventory = {
     "loopSameKeysPressedTip", "cyclicRepetition", "onceMacro", "save", "reset", "saveExit",
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
     "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroUploading",
-    "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "macroNameTaken", "resetMarco",
+    "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "linkGone", "linkWriteFailed",
+    "linkAccessDenied", "macroNameTaken", "resetMarco",
     "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
-    "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
+    "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "accessDeniedApply", "accessDeniedCard",
+    "accessDeniedNoRule", "batteryLowTitle", "batteryLowBody",
     "batteryCriticalTitle", "batteryCriticalBody", "batteryNoticeSetting", "batteryNoticeTip",
     "chooserConnect", "connectionLost",
     "paletteFilter", "paletteFilterCount", "paletteFilterNone", "palettePressKey", "palettePressKeyWaiting",
@@ -93,7 +95,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 374u);
+  ASSERT_EQ(kInventory.size(), 380u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);
