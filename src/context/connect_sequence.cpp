@@ -65,7 +65,7 @@ asio::awaitable<bool> DeviceContext::connectMouse(std::vector<device::HidFilter>
   // is shown as if it had been, and nothing is written.
   accessDenied_ = co_await openRefusal(*device);
   if (accessDenied_) {
-    logWarn("this user may not open " + *accessDenied_ + ": the mouse is not connected");
+    logInfo("this user may not open " + *accessDenied_ + ": the mouse is not connected");
     co_return false;
   }
   setDeviceStatus(true);

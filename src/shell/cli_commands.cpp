@@ -54,6 +54,9 @@ asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core)
 
 std::string linkFailureLine(const device::LinkError& error) {
   auto line = device::describeLinkError(error);
+#ifdef _WIN32
+  return line;  // no udev there: the line names the node
+#else
   if (error.kind != device::LinkFailure::AccessDenied) return line;
   // What this machine has: the rule not yet applied to the node, or no rule at all.
   if (const auto rule = device::installedUdevRule())
@@ -62,6 +65,7 @@ std::string linkFailureLine(const device::LinkError& error) {
            "\"sudo udevadm trigger --subsystem-match=hidraw --action=change\"";
   return line + "; no udev rule of kt508wx is installed: install the kt508wx package, whose rule lets the user at "
                 "the computer open the mouse (see \"Linux permissions\" in the README to install it by hand)";
+#endif
 }
 
 bool confirmDestructive(const std::string& command, const std::string& question, bool yes) {

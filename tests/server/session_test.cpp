@@ -76,7 +76,8 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   for (const auto& [name, value] : fresh.items()) EXPECT_TRUE(ctx.contains(name)) << name;
   EXPECT_EQ(ctx["currentTab"], "home");
   EXPECT_EQ(answer["result"]["frame"],
-            (json{{"battery", nullptr},
+            (json{{"accessDenied", nullptr},
+                  {"battery", nullptr},
                   {"connecting", true},
                   {"displayName", "R4 A"},
                   {"productName", "KT508WX"},

@@ -2,6 +2,7 @@
 // told: no failure may end in a success message or exit code 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -54,6 +55,9 @@ std::string libraryFile(const testing::TempDir& dir) {
 const auto deny = [](sim::SimMouse& m) { m.accessDenied = true; };
 // The fix a refusal names is what this machine has: its installed rule, else the package.
 std::string fixHere() {
+#ifdef _WIN32
+  return "permission denied on sim:";  // no udev there: the node alone
+#endif
   const auto rule = device::installedUdevRule();
   return rule ? "the udev rule " + *rule + " is installed but not applied" : "install the kt508wx package";
 }
@@ -99,7 +103,7 @@ TEST(CliFailures, InfoFailsWhenNothingWasReadAndNamesTheReadsWithoutAnswer) {
 TEST(CliFailures, CommandsThatChangeTheMouseRefuseOneItsUserMayNotOpen) {
   const std::pair<const char*, std::function<int(AppCore&)>> commands[] = {
       {"dpi", [](AppCore& core) { return runDpiSetCommand(core, "900", std::nullopt, "en_US"); }},
-      {"perf", [](AppCore& core) { return runPerfSetCommand(core, {"rate=125"}, "en_US"); }},
+      {"perf", [](AppCore& core) { return runPerfSetCommand(core, {"sleep=5"}, "en_US"); }},
       {"reset", [](AppCore& core) { return runFactoryResetCommand(core, true, "en_US"); }},
   };
   for (const auto& [name, command] : commands) {
@@ -107,7 +111,9 @@ TEST(CliFailures, CommandsThatChangeTheMouseRefuseOneItsUserMayNotOpen) {
     auto denied = runWith(deny, command);
     EXPECT_EQ(denied.exitCode, kExitFailure);
     EXPECT_TRUE(denied.out.empty()) << denied.out;
+    // One line, naming the cause and the fix; no diagnostic before it.
     EXPECT_EQ(denied.err.rfind(std::string("kt508wx ") + name, 0), 0u) << denied.err;
+    EXPECT_EQ(std::count(denied.err.begin(), denied.err.end(), '\n'), 1) << denied.err;
     EXPECT_TRUE(contains(denied.err, "permission denied on sim:")) << denied.err;
     EXPECT_TRUE(contains(denied.err, fixHere())) << denied.err;
   }
