@@ -46,7 +46,7 @@ set(KT_UDEV_RULE_LINES "")
 set(KT_METAINFO_MODALIASES "")
 foreach(vendor IN LISTS kt_mouse_vendors)
   string(APPEND KT_UDEV_RULE_LINES
-         "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"${vendor}\", IMPORT{program}=\"kt508wx-hidraw-probe %S%p\"\n")
+         "ACTION!=\"remove\", SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"${vendor}\", IMPORT{program}=\"kt508wx-hidraw-probe %S%p\"\n")
   string(TOUPPER "${vendor}" upper)
   string(APPEND KT_METAINFO_MODALIASES "    <modalias>usb:v${upper}p*</modalias>\n")
 endforeach()

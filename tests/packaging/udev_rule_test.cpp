@@ -101,7 +101,11 @@ TEST(UdevRule, GrantsOnlyTheConfigurationInterfaceOfTheVendorsOfTheInterfaceFilt
     const bool last = r + 1 == rules.size();
     if (!last) {
       // A vendor's nodes ask the helper; they are granted nothing here.
-      EXPECT_EQ(rules[r].size(), 3u) << "an import line matches the subsystem and the vendor, and imports";
+      // Not on removal: the node's folder is gone by then.
+      EXPECT_EQ(rules[r].size(), 4u) << "an import line matches the action, the subsystem and the vendor, and imports";
+      ASSERT_TRUE(byKey.count("ACTION"));
+      EXPECT_EQ(byKey["ACTION"].op, "!=");
+      EXPECT_EQ(byKey["ACTION"].value, "remove");
       ASSERT_TRUE(byKey.count("ATTRS{idVendor}")) << "a rule that matches no vendor id";
       const auto& vendor = byKey["ATTRS{idVendor}"];
       EXPECT_EQ(vendor.op, "==");

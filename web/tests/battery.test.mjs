@@ -132,7 +132,7 @@ describe("permission", () => {
     // No package here: the fix is the rule it installs, one import per vendor and the grant.
     assert.match(await notice.textContent(), /Install the kt508wx package/);
     const rule = await notice.locator("pre").textContent();
-    assert.match(rule, /^(SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="[0-9a-f]{4}", IMPORT\{program\}="kt508wx-hidraw-probe %S%p"\n)+SUBSYSTEM=="hidraw", ENV\{KT508WX_CONFIG_INTERFACE\}=="1", TAG\+="uaccess"$/);
+    assert.match(rule, /^(ACTION!="remove", SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="[0-9a-f]{4}", IMPORT\{program\}="kt508wx-hidraw-probe %S%p"\n)+SUBSYSTEM=="hidraw", ENV\{KT508WX_CONFIG_INTERFACE\}=="1", TAG\+="uaccess"$/);
     assert.ok(!(await notice.textContent()).includes("build/"), "no build folder is named");
     const card = page.locator(".device-card");
     assert.equal(await card.count(), 1, "the card stays");

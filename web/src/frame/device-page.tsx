@@ -213,7 +213,7 @@ function AccessDeniedFrame({ denied }: { denied: AccessDenied }) {
     <div class="device-frame denied-frame">
       <DevicePageHeader />
       <main class="denied-body">
-        <AccessDeniedNotice name={frame?.displayName ?? frame?.productName ?? ""} denied={denied} />
+        <AccessDeniedNotice name={frame?.productName || "未知设备"} denied={denied} />
       </main>
     </div>
   );
