@@ -76,12 +76,14 @@ void FrameViewModel::open(std::string productName) {
   monitor.on("remove", removal_);
   monitor.on("connect", arrival_);
   // A rule applied while the page shows that the mouse cannot be opened: try again.
+  // A plug is an arrival as well, which connects already.
   nodesChanged_ = page_.link().registry.service().onNodesChanged([this] {
-    if (accessDenied_) connect(productName_, false);
+    if (accessDenied_ && connectsRunning_ == 0) connect(productName_, false);
   });
 }
 
 void FrameViewModel::connect(std::string productName, bool guarded) {
+  ++connectsRunning_;
   if (guarded) {
     connecting_ = true;
     changed("connecting");
@@ -101,6 +103,7 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
     connecting_ = false;
     changed("connecting");
   }
+  --connectsRunning_;
   if (!failure.empty()) page_.sink().consoleError("connectMouse failed: " + failure);
   updateAccess();
   tellDamagedStores();

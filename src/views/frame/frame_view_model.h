@@ -66,6 +66,7 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
   device::MonitorCallback arrival_;
   std::optional<AccessDenied> accessDenied_;
   int nodesChanged_ = 0;
+  int connectsRunning_ = 0;
 };
 
 }  // namespace kt::views
