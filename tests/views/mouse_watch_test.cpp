@@ -158,7 +158,11 @@ TEST(MouseWatch, AMouseTheUserMayNotOpenShowsOnTheHomeScreenUntilItOpens) {
   EXPECT_EQ(card["accessDenied"]["node"].get<std::string>().rfind("sim:", 0), 0u) << "the node is named";
   // The fix of this machine: the rule to install (the one the package installs), or the
   // installed rule's path.
+#ifdef _WIN32
+  EXPECT_EQ(card["accessDenied"]["rule"], "") << "no udev there";
+#else
   EXPECT_EQ(card["accessDenied"]["rule"], device::udevRuleLines());
+#endif
   if (const auto installed = device::installedUdevRule())
     EXPECT_EQ(card["accessDenied"]["installedRule"], *installed);
   else
