@@ -24,10 +24,20 @@ if(TARGET kt508wx-desktop)
   install(TARGETS kt508wx-desktop RUNTIME DESTINATION ${KT_DESKTOP_DIR})
 endif()
 
-# The udev rule is written from the device facts' vendor list: one line per vendor id that
-# counts as a mouse, which are the ids the interface filter accepts. The metainfo's hardware
-# entries come from the same list, so software centres offer the program for exactly the mice
-# it is granted.
+# The udev rule is written from the device facts' vendor list: for each vendor id that counts
+# as a mouse (the ids the interface filter accepts) it imports the helper, which says whether
+# a hidraw node is the configuration interface, and only such a node is granted. The program
+# writes the same lines (src/hid/udev_rule.cpp; tests/packaging compares them). The
+# metainfo's hardware entries come from the same list, so software centres offer the program
+# for exactly the mice it is granted.
+add_executable(kt508wx-hidraw-probe ${kt_pkg_src}/hidraw-probe.cpp)
+target_link_libraries(kt508wx-hidraw-probe PRIVATE kt_hid)
+# udev runs it for every hidraw event of the vendors: it needs none of the HID libraries the
+# layer links for the program.
+target_link_options(kt508wx-hidraw-probe PRIVATE -Wl,--as-needed)
+set_target_properties(kt508wx-hidraw-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${kt_pkg_out})
+kt_warnings(kt508wx-hidraw-probe)
+install(TARGETS kt508wx-hidraw-probe RUNTIME DESTINATION lib/udev)
 include(${CMAKE_SOURCE_DIR}/cmake/device_facts.cmake)
 set(kt_device_facts ${CMAKE_SOURCE_DIR}/resources/device_facts.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kt_device_facts})
@@ -35,11 +45,12 @@ kt_mouse_vendor_ids(${kt_device_facts} kt_mouse_vendors)
 set(KT_UDEV_RULE_LINES "")
 set(KT_METAINFO_MODALIASES "")
 foreach(vendor IN LISTS kt_mouse_vendors)
-  string(APPEND KT_UDEV_RULE_LINES "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"${vendor}\", TAG+=\"uaccess\"\n")
+  string(APPEND KT_UDEV_RULE_LINES
+         "ACTION!=\"remove\", SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"${vendor}\", IMPORT{program}=\"kt508wx-hidraw-probe %S%p\"\n")
   string(TOUPPER "${vendor}" upper)
   string(APPEND KT_METAINFO_MODALIASES "    <modalias>usb:v${upper}p*</modalias>\n")
 endforeach()
-string(REGEX REPLACE "\n$" "" KT_UDEV_RULE_LINES "${KT_UDEV_RULE_LINES}")
+string(APPEND KT_UDEV_RULE_LINES "SUBSYSTEM==\"hidraw\", ENV{KT508WX_CONFIG_INTERFACE}==\"1\", TAG+=\"uaccess\"")
 string(REGEX REPLACE "\n$" "" KT_METAINFO_MODALIASES "${KT_METAINFO_MODALIASES}")
 # tests/packaging reads the rule from here.
 set(KT_UDEV_RULE ${kt_pkg_out}/70-kt508wx.rules)

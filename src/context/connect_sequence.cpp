@@ -38,11 +38,34 @@ device::ModelDefaults DeviceContext::loadModelDefaults(device::MouseDevice& devi
   return *defaults;
 }
 
+namespace {
+
+// The node of a device this user may not open, once its opening has ended; nothing when it
+// opened (or failed otherwise: its commands then fail one by one, as for a mouse that went).
+asio::awaitable<std::optional<std::string>> openRefusal(device::MouseDevice& device) {
+  auto hid = device.api.getHID();
+  if (!hid || !hid->bound()) co_return std::nullopt;
+  co_await hid->open();
+  const auto& platform = hid->hidDevice()->_device;
+  const auto& failure = platform->openFailure();
+  if (platform->opened() || !failure || failure->kind != device::HidFailure::AccessDenied) co_return std::nullopt;
+  co_return failure->node.empty() ? hid->address : failure->node;
+}
+
+}  // namespace
+
 asio::awaitable<bool> DeviceContext::connectMouse(std::vector<device::HidFilter> filters, std::string productName) {
   auto self = shared_from_this();
   auto device = co_await discoverMouse(std::move(filters), std::move(productName));
   if (!device) {
     logInfo("connectedMouse undefined, not find device!");
+    co_return false;
+  }
+  // A mouse this user may not open is not connected: nothing of it can be read, so nothing
+  // is shown as if it had been, and nothing is written.
+  accessDenied_ = co_await openRefusal(*device);
+  if (accessDenied_) {
+    logInfo("this user may not open " + *accessDenied_ + ": the mouse is not connected");
     co_return false;
   }
   setDeviceStatus(true);

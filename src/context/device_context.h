@@ -115,7 +115,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   static void writeTypeScript(kt::TsTypes& types);
 
   // Finds the device (filters as for the registry's listing; product name as the page
-  // gives it) and runs the whole connect sequence. False when no device was found.
+  // gives it) and runs the whole connect sequence. False when no device was found, or when
+  // this user may not open it (`accessDenied` names the node then).
   asio::awaitable<bool> connectMouse(std::vector<device::HidFilter> filters, std::string productName = {});
   asio::awaitable<void> initAllMouseData(std::shared_ptr<device::MouseDevice> device);
   // The current settings, with the blank mouse's record for fields not known yet.
@@ -154,6 +155,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // The position of the profile that changes land in.
   std::size_t activeProfilePosition() const;
   void disconnectMouse();
+  // The node of the mouse `connectMouse` found but this user may not open: the context stays
+  // unconnected (its page refuses every request of the views, src/server/rpc_page.h).
+  const std::optional<std::string>& accessDenied() const { return accessDenied_; }
 
   // The state as the views receive it: every field, or only those named.
   Json toJson() const;
@@ -184,6 +188,7 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   DeviceState state_;
   std::shared_ptr<device::MouseDevice> connectedMouse_;
   std::vector<std::string> lastRepairs_;
+  std::optional<std::string> accessDenied_;
   ProfileStore profile_;
   MacroStore macro_;
   std::set<std::string> pendingChanges_;

@@ -40,6 +40,13 @@ void HidDeviceHandle::startOpen() {
         std::exception_ptr error;
         try {
           co_await service.open(device);
+        } catch (const HidError& e) {
+          // A node this user may not open is no fault of the program: whoever opened it says
+          // so in their own words (the home card, the command's one line).
+          const auto text = std::string("opening the HID device failed: ") + e.what();
+          if (e.kind == HidFailure::AccessDenied) logInfo(text);
+          else logError(text);
+          error = std::current_exception();
         } catch (const std::exception& e) {
           logError(std::string("opening the HID device failed: ") + e.what());
           error = std::current_exception();

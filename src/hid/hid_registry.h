@@ -13,6 +13,7 @@
 
 #include "records/device_facts.h"  // DeviceType; the vendor ids
 #include "hid/hid_service.h"
+#include "hid/report_descriptor.h"  // the configuration interface
 
 namespace kt::device {
 
@@ -29,10 +30,6 @@ inline constexpr int JOYSTICK = 4;
 inline constexpr int GAMEPAD = 5;
 inline constexpr int KEYBOARD = 6;
 }  // namespace HidUsage
-
-// The mouse's configuration interface.
-inline constexpr int kConfigUsagePage = 0xFF01;
-inline constexpr int kConfigUsage = 0x10;
 
 struct HidDeviceEntry {
   HidDevicePtr _device;

@@ -40,6 +40,8 @@ void HidService::addBackend(std::unique_ptr<HidBackend> backend) {
     if (!alive.lock()) return;
     for (const auto& key : removed) ++removals_[prefix + key];
     refreshAfterChange();
+    auto callbacks = nodesChangedCallbacks_;
+    for (auto& [id, cb] : callbacks) cb();
   });
   refresh(false);
 }
@@ -238,9 +240,16 @@ int HidService::onDisconnect(std::function<void(HidDevicePtr)> callback) {
   return id;
 }
 
+int HidService::onNodesChanged(std::function<void()> callback) {
+  int id = nextCallbackId_++;
+  nodesChangedCallbacks_.emplace(id, std::move(callback));
+  return id;
+}
+
 void HidService::removeEventCallback(int id) {
   connectCallbacks_.erase(id);
   disconnectCallbacks_.erase(id);
+  nodesChangedCallbacks_.erase(id);
 }
 
 HidService::UserAction::UserAction(HidService& service) : service_(service) { ++service_.userActions_; }

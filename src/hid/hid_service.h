@@ -108,6 +108,10 @@ class HidService {
   // Connected and disconnected events, for granted devices only, after the change.
   int onConnect(std::function<void(HidDevicePtr)> callback);
   int onDisconnect(std::function<void(HidDevicePtr)> callback);
+  // Every change a backend told of, after the connected and disconnected events: also a node
+  // whose rules the platform applied again (udev's "change"), which may now be opened by a
+  // user who could not open it before.
+  int onNodesChanged(std::function<void()> callback);
   void removeEventCallback(int id);
 
   // A user action is under way while a guard lives; only then may `requestDevice` ask.
@@ -154,6 +158,7 @@ class HidService {
   int userActions_ = 0;
   std::map<int, std::function<void(HidDevicePtr)>> connectCallbacks_;
   std::map<int, std::function<void(HidDevicePtr)>> disconnectCallbacks_;
+  std::map<int, std::function<void()>> nodesChangedCallbacks_;
   int nextCallbackId_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hid/hid_backend.h"
+#include "hid/report_descriptor.h"
 
 struct hid_device_info;  // hidapi's enumeration entry (hidapi/hidapi.h)
 struct udev;
@@ -105,23 +106,6 @@ class HidapiBackend : public HidBackend {
   // Guards completion handlers that may still run after the backend is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-/** @brief Reads the top-level collections of a HID report descriptor.
-
-    A top-level collection is an Application collection (main item 0xA1, value 1) at nesting
-    depth 0. Its usage page is the global Usage Page (0x05/0x06, with Push/Pop honoured) in
-    force at the collection, unless the collection's first Usage (0x09/0x0A/0x0B) is a 32-bit
-    extended usage that carries its own page. A collection without a Usage gets usage 0.
-    Long items are skipped. A truncated item ends parsing: what was found before it is
-    returned.
-
-    @param descriptor     The raw report descriptor.
-    @param usesReportIds  When not null, set to whether a Report ID item (0x85) occurs.
-
-    @returns The collections in descriptor order; empty when there are none.
-*/
-std::vector<HidCollectionInfo> topLevelCollections(std::span<const std::uint8_t> descriptor,
-                                                   bool* usesReportIds = nullptr);
 
 /** @brief Merges a hidapi enumeration list into one entry per path.
 

@@ -23,11 +23,17 @@ boost::asio::awaitable<nlohmann::json> openFrame(Session& session, nlohmann::jso
   co_return nlohmann::json(result);
 }
 
+// The frame says what the page is, a mouse that cannot be opened included.
+boost::asio::awaitable<nlohmann::json> frameState(Session& session, nlohmann::json params) {
+  noParams(params);
+  co_return nlohmann::json(openedDevicePage(session).view<views::FrameViewModel>().snapshot());
+}
+
 }  // namespace
 
 void addFrameMethods(RpcRouter& router) {
   router.add("frame.open", openFrame);
-  router.add("frame.state", viewState<views::FrameViewModel>);
+  router.add("frame.state", frameState);
   router.addEvent("frame.changed");
   // The device went away: the page goes back to the home screen.
   router.addEvent("frame.leave");

@@ -17,12 +17,23 @@
 
 namespace kt::server {
 
-// The session's device page; throws RpcError (NoDevicePage) when the page has not opened it
-// with "frame.open".
-inline views::DevicePage& devicePage(Session& session) {
+// The session's device page, whatever its mouse; throws RpcError (NoDevicePage) when the
+// page has not opened it with "frame.open". Only the frame's own methods use it.
+inline views::DevicePage& openedDevicePage(Session& session) {
   auto* page = session.devicePage();
   if (!page) throw RpcError(RpcErrorCode::NoDevicePage, "no device page is open in this session (call \"frame.open\" first)");
   return *page;
+}
+
+// The session's device page for the views' requests. While this user may not open its mouse
+// every request is refused (RpcError NotConnected): nothing was read from the mouse, so
+// nothing is shown or changed as if it had been.
+inline views::DevicePage& devicePage(Session& session) {
+  auto& page = openedDevicePage(session);
+  if (const auto& node = page.ctx().accessDenied())
+    throw RpcError(RpcErrorCode::NotConnected,
+                   "this user may not open the mouse's device node " + *node + ": nothing can be read from it or written to it");
+  return page;
 }
 
 // The page's connected device object; throws RpcError (NotConnected) without one.

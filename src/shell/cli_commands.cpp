@@ -1,5 +1,7 @@
 #include "shell/cli_commands.h"
 
+#include "hid/udev_rule.h"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <iostream>
@@ -52,10 +54,18 @@ asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core)
 
 std::string linkFailureLine(const device::LinkError& error) {
   auto line = device::describeLinkError(error);
-  if (error.kind == device::LinkFailure::AccessDenied)
-    line += "; build/packaging/70-kt508wx.rules (written by scripts/build) grants access to the mouse (copy it "
-            "to /etc/udev/rules.d/, then unplug and replug the mouse)";
-  return line;
+#ifdef _WIN32
+  return line;  // no udev there: the line names the node
+#else
+  if (error.kind != device::LinkFailure::AccessDenied) return line;
+  // What this machine has: the rule not yet applied to the node, or no rule at all.
+  if (const auto rule = device::installedUdevRule())
+    return line + "; the udev rule " + *rule +
+           " is installed but not applied to it: unplug the mouse and plug it in again, or run "
+           "\"sudo udevadm trigger --subsystem-match=hidraw --action=change\"";
+  return line + "; no udev rule of kt508wx is installed: install the kt508wx package, whose rule lets the user at "
+                "the computer open the mouse (see \"Linux permissions\" in the README to install it by hand)";
+#endif
 }
 
 bool confirmDestructive(const std::string& command, const std::string& question, bool yes) {

@@ -49,7 +49,10 @@ asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceCont
   }
   std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
   if (!co_await ctx.connectMouse(std::move(filters), first.productName)) {
-    std::cerr << prefix << "no supported mouse is connected\n";
+    if (const auto& node = ctx.accessDenied())
+      std::cerr << prefix << linkFailureLine(device::LinkError{device::LinkFailure::AccessDenied, {}, *node}) << "\n";
+    else
+      std::cerr << prefix << "no supported mouse is connected\n";
     co_return ConnectResult{};
   }
   if (const auto& aside = ctx.macro().lastSetAside(); aside.count > 0)

@@ -19,6 +19,9 @@ class SimBackend : public device::HidBackend {
   void plug(std::shared_ptr<SimMouse> mouse);
   void unplug(const std::shared_ptr<SimMouse>& mouse);
   bool isPlugged(const std::shared_ptr<SimMouse>& mouse) const;
+  // Tells the HID service that the nodes' rules were applied again (udev's "change"), on the
+  // next loop turn: a mouse refused before may now be opened.
+  void nodesChanged() { announce(); }
 
   std::vector<device::HidDeviceInfo> enumerate() override;
   std::unique_ptr<device::HidConnection> open(const std::string& key, device::HidInputCallback onInput) override;

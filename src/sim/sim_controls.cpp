@@ -78,6 +78,8 @@ std::string applySimControl(SimBackend& backend, const std::shared_ptr<SimMouse>
   if (command == "deny-open") {
     if (argCount != 1 || (w[1] != "on" && w[1] != "off")) return usage("deny-open on|off");
     mouse->accessDenied = w[1] == "on";
+    // Allowing it is the rule installed and applied: udev's change event follows.
+    if (!mouse->accessDenied) backend.nodesChanged();
     return {};
   }
   return "unknown control \"" + std::string(line) + "\"; the controls are:\n" + kSimControlHelp;

@@ -21,7 +21,8 @@ inline constexpr const char* kSimControlHelp =
     "battery LEVEL [charging] report a battery level (0-100)\n"
     "status N                 report the mouse's status byte (the page shows it as online)\n"
     "match                    report a pairing with the receiver\n"
-    "deny-open on|off         refuse opening the mouse's node, as without the udev rule (from its next opening)\n"
+    "deny-open on|off         refuse opening the mouse's node, as without the udev rule (from its next opening);\n"
+    "                         off is the rule applied, with udev's change event\n"
     "sync MARK                answer \"synced MARK\" on standard output once the core is idle\n";
 
 // Applies one control line. Returns an empty text when it was applied, else what was wrong

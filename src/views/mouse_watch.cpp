@@ -33,6 +33,8 @@ void MouseWatch::start() {
   auto& service = link_.registry.service();
   platformCallbacks_.push_back(service.onConnect([this](device::HidDevicePtr) { refresh(); }));
   platformCallbacks_.push_back(service.onDisconnect([this](device::HidDevicePtr) { refresh(); }));
+  // A rule applied while the program runs: a mouse refused before is tried again.
+  platformCallbacks_.push_back(service.onNodesChanged([this] { refresh(); }));
   refresh();
 }
 

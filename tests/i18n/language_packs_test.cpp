@@ -74,9 +74,11 @@ const std::vector<std::string> kInventory = {
     "loopSameKeysPressedTip", "cyclicRepetition", "onceMacro", "save", "reset", "saveExit",
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
     "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroDelayRefused", "macroPauseRefused", "macroNeedsMending", "macroUploading",
-    "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "macroNameTaken", "resetMarco",
+    "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "linkGone", "linkWriteFailed",
+    "linkAccessDenied", "macroNameTaken", "resetMarco",
     "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
-    "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "batteryLowTitle", "batteryLowBody",
+    "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "accessDeniedApply", "accessDeniedCard",
+    "accessDeniedNoRule", "batteryLowTitle", "batteryLowBody",
     "batteryCriticalTitle", "batteryCriticalBody", "batteryNoticeSetting", "batteryNoticeTip",
     "keyLabelsSetting", "keyLabelsTip", "keyLabelsAuto", "keyLabelsLayout_us", "keyLabelsLayout_gb",
     "keyLabelsLayout_de", "keyLabelsLayout_fr", "keyLabelsLayout_es", "keyLabelsLayout_it", "keyLabelsLayout_pt",
@@ -104,7 +106,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 435u);
+  ASSERT_EQ(kInventory.size(), 441u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

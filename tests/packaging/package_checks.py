@@ -23,6 +23,7 @@ EXPECTED_FILES = sorted(
         "/usr/bin/kt508wx",
         "/usr/lib/kt508wx/kt508wx-desktop",
         "/usr/lib/udev/rules.d/70-kt508wx.rules",
+        "/usr/lib/udev/kt508wx-hidraw-probe",
         f"/usr/share/applications/{APP_ID}.desktop",
         f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
         "/usr/share/man/man1/kt508wx.1.gz",
@@ -105,7 +106,7 @@ def check_contents(args):
     if sorted(files) != EXPECTED_FILES:
         fail(f"package files differ\n  missing: {sorted(set(EXPECTED_FILES) - set(files))}\n"
              f"  extra: {sorted(set(files) - set(EXPECTED_FILES))}")
-    for program in ["/usr/bin/kt508wx", "/usr/lib/kt508wx/kt508wx-desktop"]:
+    for program in ["/usr/bin/kt508wx", "/usr/lib/kt508wx/kt508wx-desktop", "/usr/lib/udev/kt508wx-hidraw-probe"]:
         if modes[program] != "-rwxr-xr-x":
             fail(f"{program} mode {modes[program]}")
 

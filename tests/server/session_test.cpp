@@ -35,6 +35,35 @@ TEST_F(SessionFixture, DevicePageMethodsNeedAnOpenPage) {
   EXPECT_EQ(call("ctx.setCurrentTab", {{"tab", "mousedpi"}})["error"]["code"], RpcErrorCode::NoDevicePage);
 }
 
+TEST_F(SessionFixture, APageWhoseMouseCannotBeOpenedRefusesEveryViewRequest) {
+  auto mouse = sim.plug();
+  mouse->accessDenied = true;
+  grantAll();
+  ASSERT_TRUE(call("frame.open", {{"productName", "KT508WX"}}).contains("result"));
+  ASSERT_TRUE(sim.drain());
+  const auto frame = call("frame.state")["result"];
+  ASSERT_TRUE(frame["accessDenied"].is_object()) << frame.dump();
+  const std::pair<const char*, json> requests[] = {
+      {"dpi.commit", {{"value", 900}}},
+      {"perf.setReportRate", {{"value", 1}}},
+      {"dpi.state", json::object()},
+      {"ctx.state", json::object()},
+      {"settings.restoreFactorySettings", json::object()},
+      {"keys.resetAllMouseKeys", json::object()},
+      {"profile.switchProfile", {{"position", 0}}},
+  };
+  for (const auto& [method, params] : requests) {
+    SCOPED_TRACE(method);
+    const auto answer = call(method, params);
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["error"]["code"], RpcErrorCode::NotConnected);
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find("may not open"), std::string::npos);
+  }
+  ASSERT_TRUE(sim.drain());
+  EXPECT_TRUE(mouse->wireLog().empty()) << "no frame went out";
+  EXPECT_FALSE(store.get("kx_mouse_profiles_KT508WX").has_value()) << "nothing was stored as the mouse's";
+}
+
 TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   sim.plug();
   grantAll();
@@ -47,7 +76,8 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   for (const auto& [name, value] : fresh.items()) EXPECT_TRUE(ctx.contains(name)) << name;
   EXPECT_EQ(ctx["currentTab"], "home");
   EXPECT_EQ(answer["result"]["frame"],
-            (json{{"battery", nullptr},
+            (json{{"accessDenied", nullptr},
+                  {"battery", nullptr},
                   {"connecting", true},
                   {"displayName", "R4 A"},
                   {"productName", "KT508WX"},

@@ -2,9 +2,11 @@
 // told: no failure may end in a success message or exit code 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
+#include "hid/udev_rule.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_device_commands.h"
@@ -51,6 +53,14 @@ std::string libraryFile(const testing::TempDir& dir) {
 }
 
 const auto deny = [](sim::SimMouse& m) { m.accessDenied = true; };
+// The fix a refusal names is what this machine has: its installed rule, else the package.
+std::string fixHere() {
+#ifdef _WIN32
+  return "permission denied on sim:";  // no udev there: the node alone
+#endif
+  const auto rule = device::installedUdevRule();
+  return rule ? "the udev rule " + *rule + " is installed but not applied" : "install the kt508wx package";
+}
 const auto failWrites = [](sim::SimMouse& m) { m.writeFailure = "short write"; };
 const auto silence = [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes&) { return true; }); };
 
@@ -61,7 +71,8 @@ TEST(CliFailures, SendTellsAFrameThatNeverWentOutFromAnUnansweredOne) {
   EXPECT_EQ(denied.exitCode, kExitFailure);
   EXPECT_TRUE(denied.out.empty()) << denied.out;
   EXPECT_TRUE(contains(denied.err, "kt508wx send: permission denied on sim:")) << denied.err;
-  EXPECT_TRUE(contains(denied.err, "packaging/70-kt508wx.rules")) << denied.err;
+  EXPECT_TRUE(contains(denied.err, fixHere())) << denied.err;
+  EXPECT_FALSE(contains(denied.err, "build/")) << "a build folder is not on the user's machine: " << denied.err;
 
   auto failed = runWith(failWrites, send);
   EXPECT_EQ(failed.exitCode, kExitFailure);
@@ -81,11 +92,31 @@ TEST(CliFailures, InfoFailsWhenNothingWasReadAndNamesTheReadsWithoutAnswer) {
   EXPECT_EQ(denied.exitCode, kExitFailure);
   EXPECT_TRUE(denied.out.empty()) << "the model's defaults must not pass for the mouse's: " << denied.out;
   EXPECT_TRUE(contains(denied.err, "kt508wx info: permission denied on sim:")) << denied.err;
+  EXPECT_TRUE(contains(denied.err, fixHere())) << denied.err;
 
   auto silent = runWith([](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); }, info);
   EXPECT_EQ(silent.exitCode, kExitFailure);
   EXPECT_FALSE(silent.out.empty());
   EXPECT_TRUE(contains(silent.err, "kt508wx info: the mouse did not answer getMouseConfigInfo")) << silent.err;
+}
+
+TEST(CliFailures, CommandsThatChangeTheMouseRefuseOneItsUserMayNotOpen) {
+  const std::pair<const char*, std::function<int(AppCore&)>> commands[] = {
+      {"dpi", [](AppCore& core) { return runDpiSetCommand(core, "900", std::nullopt, "en_US"); }},
+      {"perf", [](AppCore& core) { return runPerfSetCommand(core, {"sleep=5"}, "en_US"); }},
+      {"reset", [](AppCore& core) { return runFactoryResetCommand(core, true, "en_US"); }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    auto denied = runWith(deny, command);
+    EXPECT_EQ(denied.exitCode, kExitFailure);
+    EXPECT_TRUE(denied.out.empty()) << denied.out;
+    // One line, naming the cause and the fix; no diagnostic before it.
+    EXPECT_EQ(denied.err.rfind(std::string("kt508wx ") + name, 0), 0u) << denied.err;
+    EXPECT_EQ(std::count(denied.err.begin(), denied.err.end(), '\n'), 1) << denied.err;
+    EXPECT_TRUE(contains(denied.err, "permission denied on sim:")) << denied.err;
+    EXPECT_TRUE(contains(denied.err, fixHere())) << denied.err;
+  }
 }
 
 TEST(CliFailures, MacroUploadReportsUnreachableMiceSilentPiecesAndWhatDidNotStick) {
@@ -96,7 +127,8 @@ TEST(CliFailures, MacroUploadReportsUnreachableMiceSilentPiecesAndWhatDidNotStic
   auto denied = runWith(deny, upload);
   EXPECT_EQ(denied.exitCode, kExitFailure);
   EXPECT_FALSE(contains(denied.out, "Uploaded")) << denied.out;
-  EXPECT_TRUE(contains(denied.err, "packaging/70-kt508wx.rules")) << denied.err;
+  EXPECT_TRUE(contains(denied.err, fixHere())) << denied.err;
+  EXPECT_FALSE(contains(denied.err, "build/")) << "a build folder is not on the user's machine: " << denied.err;
 
   auto failed = runWith(failWrites, upload);
   EXPECT_EQ(failed.exitCode, kExitFailure);

@@ -1,6 +1,8 @@
 // `profile ...` and `reset --factory`, run as a user would against the simulated mouse: one
 // sequence of good and bad commands, each followed by what the panel's list holds, what was
 // written to the mouse, and the exit code.
+#include <algorithm>
+
 #include "cli_program.h"
 
 namespace {
@@ -19,6 +21,7 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
   writeFile("not-json.json", "{");
   writeFile("other.json", R"({"deviceModel":"R4 V2","profileData":{"name":"x","mouseKeys":[],"defaultConfig":{}}})");
   writeFile("huge.json", std::string(1024 * 1024 + 1, ' '));
+  writeFile("far.json", R"({"deviceModel":"KT508WX","profileData":{"name":"Far","defaultConfig":{"report_rate":9}}})");
   const auto file = [&](const char* name) { return (dir / name).string(); };
   struct Step {
     std::string args;
@@ -43,6 +46,7 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
       {"profile import " + file("not-json.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("other.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("huge.json"), 2, "too large", "Onboard configuration;*Work;Work(1);", 0},
+      {"profile import " + file("far.json"), 2, "report_rate", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("missing.json"), 2, "cannot read", "Onboard configuration;*Work;Work(1);", 0},
       {"profile delete Work --yes", 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile delete onboardConfig --yes", 2, "cannot be deleted", "Onboard configuration;*Work;Work(1);", 0},
@@ -55,7 +59,10 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
     EXPECT_EQ(result.exitCode, s.exitCode) << result.out;
     EXPECT_TRUE(contains(result.out, s.said)) << result.out;
     EXPECT_FALSE(hasCjk(result.out)) << result.out;
-    if (s.exitCode == 2 && contains(s.args, "import") && !contains(s.args, "not-json") && !contains(s.args, "other"))
+    // A refusal is the one line naming its cause, never a diagnostic before it.
+    if (s.exitCode == 2) EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    if (s.exitCode == 2 && contains(s.args, "import") && !contains(s.args, "not-json") && !contains(s.args, "other") &&
+        !contains(s.args, "far"))
       EXPECT_TRUE(wire().empty());  // a file that cannot be read is refused before anything is sent
     else
       EXPECT_EQ(writesAfterConnect().size(), s.writes);

@@ -57,6 +57,35 @@ TEST(FrameViewModel, NoMatchingDeviceLeavesThePageEmptyUntilOneArrives) {
   EXPECT_FALSE(f.frame.connecting()) << "the attempt with an empty name does not take the guard";
 }
 
+TEST(FrameViewModel, AMouseTheUserMayNotOpenIsNotConnectedUntilTheRuleIsApplied) {
+  FrameFixture f;
+  auto mouse = f.plug();
+  mouse->accessDenied = true;
+  f.grantAll();
+  f.frame.open("KT508WX");
+  f.settle();
+  // Nothing was read, so nothing is shown as the mouse's: not connected, no version, no mode.
+  const auto& ctx = f.page->ctx();
+  EXPECT_FALSE(ctx.state().deviceStatus);
+  EXPECT_FALSE(ctx.connectedMouse());
+  EXPECT_FALSE(ctx.state().mouseConfigInfo);
+  EXPECT_TRUE(mouse->wireLog().empty());
+  ASSERT_TRUE(ctx.accessDenied());
+  auto denied = f.frame.snapshot()["accessDenied"];
+  ASSERT_TRUE(denied.is_object()) << denied.dump();
+  EXPECT_EQ(denied["node"], *ctx.accessDenied());
+  EXPECT_TRUE(f.sink.of("frame.leave").empty()) << "the page stays and says why";
+
+  // The rule applied while the page is open (udev's change event): it connects.
+  mouse->accessDenied = false;
+  f.backend->nodesChanged();
+  ASSERT_TRUE(f.runUntil([&] { return ctx.state().mouseConfigInfo.has_value(); }));
+  f.settle();
+  EXPECT_TRUE(ctx.state().deviceStatus);
+  EXPECT_FALSE(ctx.accessDenied());
+  EXPECT_TRUE(f.frame.snapshot()["accessDenied"].is_null());
+}
+
 TEST(FrameViewModel, StoredListsThatCannotBeReadAreToldOnceWithWhereTheyWereKept) {
   FrameFixture f;
   f.store.set("kx_mouse_profiles_KT508WX", R"([{"name":"mine","active":true},7])");

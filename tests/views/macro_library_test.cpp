@@ -440,6 +440,19 @@ TEST(MacroLibrary, AnUploadThatTheMouseDoesNotHoldIsReported) {
     ASSERT_EQ(f.sink.notices.size(), 2u);
     EXPECT_EQ(f.sink.notices[1].title, "The macros were not uploaded: the mouse did not answer. Save again to retry.");
   }
+  // Cut off by an unplug: the reason in the page's language, said once.
+  for (const auto& [language, title] : {std::pair{"en_US", "The macros were not uploaded: the mouse is no longer connected"},
+                                        std::pair{"zh_CN", "宏上传失败：鼠标已断开连接"}}) {
+    SCOPED_TRACE(language);
+    LibraryFixture f;
+    f.translator.setLanguage(language);
+    f.createRecorded("u", 0);
+    f.library().save();
+    f.backend->unplug(f.mouse);
+    f.finishUploads();
+    ASSERT_EQ(f.sink.notices.size(), 2u);
+    EXPECT_EQ(f.sink.notices[1].title, title);
+  }
 }
 
 TEST(MacroLibrary, WithoutAMouseOnlyTheLibraryAndTheBindingsChange) {

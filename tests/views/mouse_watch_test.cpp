@@ -12,6 +12,8 @@
 #include "views/frame/frame_view_model.h"
 #include "views/frame/home_view_model.h"
 #include "views_fixture.h"
+#include "hid/udev_rule.h"
+#include "sim/sim_controls.h"
 
 namespace kt::views {
 namespace {
@@ -152,14 +154,25 @@ TEST(MouseWatch, AMouseTheUserMayNotOpenShowsOnTheHomeScreenUntilItOpens) {
   ASSERT_TRUE(f.runUntil([&] { return f.only() && f.only()->accessDenied; }));
   ASSERT_TRUE(f.drain());
   auto card = home.snapshot()["devices"][0];
-  ASSERT_TRUE(card["accessDenied"].is_string()) << card.dump();
-  EXPECT_NE(card["accessDenied"].get<std::string>().find("sim"), std::string::npos) << "the node is named";
+  ASSERT_TRUE(card["accessDenied"].is_object()) << card.dump();
+  EXPECT_EQ(card["accessDenied"]["node"].get<std::string>().rfind("sim:", 0), 0u) << "the node is named";
+  // The fix of this machine: the rule to install (the one the package installs), or the
+  // installed rule's path.
+#ifdef _WIN32
+  EXPECT_EQ(card["accessDenied"]["rule"], "") << "no udev there";
+#else
+  EXPECT_EQ(card["accessDenied"]["rule"], device::udevRuleLines());
+#endif
+  if (const auto installed = device::installedUdevRule())
+    EXPECT_EQ(card["accessDenied"]["installedRule"], *installed);
+  else
+    EXPECT_TRUE(card["accessDenied"]["installedRule"].is_null());
   EXPECT_TRUE(card["battery"].is_null());
   EXPECT_TRUE(mouse->wireLog().empty());
 
-  // Allowed now (the rule installed): the next listing opens it, reads it and the word goes.
-  mouse->accessDenied = false;
-  home.delayedRefresh();
+  // Allowed now (the rule installed and applied, udev's change event): it is opened and
+  // read without an unplug or a new listing, and the word goes.
+  ASSERT_EQ(sim::applySimControl(*f.backend, mouse, "deny-open off"), "");
   ASSERT_TRUE(f.runUntil([&] { return !f.only()->accessDenied && f.only()->battery == 80; }));
   ASSERT_TRUE(f.drain());
   card = home.snapshot()["devices"][0];

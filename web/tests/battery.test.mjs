@@ -119,38 +119,57 @@ describe("battery", () => {
 });
 
 describe("permission", () => {
-  test("a mouse whose node cannot be opened makes the home screen say so and how to allow it", async () => {
+  test("a mouse whose node cannot be opened: the card leads to the word, its page shows nothing of it", async () => {
     await page.goto(server.startUrl);
     await page.locator(".device-card").first().waitFor();
     server.control("deny-open on");
     server.control("unplug");
     server.control("plug");
-    const notice = page.locator(".access-denied");
+    const notice = page.locator(".home .access-denied");
     await notice.waitFor({ timeout: 10000 });
     assert.equal(await notice.locator("h2").textContent(), "KT508WX cannot be opened");
     assert.match(await notice.locator("p").first().textContent(), /^This user may not open its device node sim:\d+\.$/);
-    assert.match(await notice.textContent(), /kt508wx package/);
-    assert.equal(
-      await notice.locator("pre").textContent(),
-      "sudo cp build/packaging/70-kt508wx.rules /etc/udev/rules.d/\nsudo udevadm control --reload\nsudo udevadm trigger --subsystem-match=hidraw",
-    );
-    assert.equal(await page.locator(".device-card").count(), 1, "the card stays");
+    // No package here: the fix is the rule it installs, one import per vendor and the grant.
+    assert.match(await notice.textContent(), /Install the kt508wx package/);
+    const rule = await notice.locator("pre").textContent();
+    assert.match(rule, /^(ACTION!="remove", SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="[0-9a-f]{4}", IMPORT\{program\}="kt508wx-hidraw-probe %S%p"\n)+SUBSYSTEM=="hidraw", ENV\{KT508WX_CONFIG_INTERFACE\}=="1", TAG\+="uaccess"$/);
+    assert.ok(!(await notice.textContent()).includes("build/"), "no build folder is named");
+    const card = page.locator(".device-card");
+    assert.equal(await card.count(), 1, "the card stays");
+    assert.equal(await card.locator(".device-card-denied").textContent(), "Cannot be opened");
     assert.equal(await cardBadge().count(), 0, "no battery from a mouse that cannot be read");
+    // The card leads to the word, not to a page of values the mouse did not give.
+    await card.click();
+    await eventually(() => page.evaluate(() => document.activeElement?.classList.contains("access-denied")), "the word to take the focus");
+    assert.equal(new URL(page.url()).pathname, "/", "still home");
     await shots("permission-home-en_US");
     await chooseLanguage(page, "简体中文");
     await eventually(async () => (await notice.locator("h2").textContent()) === "无法打开 KT508WX", "the Chinese word");
+    assert.equal(await card.locator(".device-card-denied").textContent(), "无法打开");
     await shots("permission-home-zh_CN");
 
-    // Allowed again (the rule installed) and plugged in anew: the word goes, the battery shows.
+    // Its page opened by the address: the way back and the word, no connection, no views.
+    await page.goto(new URL("/detail/?productName=KT508WX", server.startUrl).href);
+    const pageNotice = page.locator(".denied-frame .access-denied");
+    await pageNotice.waitFor({ timeout: 10000 });
+    assert.equal(await pageNotice.locator("h2").textContent(), "无法打开 KT508WX");
+    for (const css of [".online-dot", ".connection-badge", ".battery-badge", ".tab-bar", ".profile-row"])
+      assert.equal(await page.locator(css).count(), 0, `no ${css}`);
+    await eventually(() => page.evaluate(() => document.getAnimations().length === 0), "the entrances to end");
+    await shots("permission-detail-zh_CN");
+
+    // The rule applied while the page is open (udev's change event): the page connects.
     server.control("deny-open off");
-    server.control("unplug");
-    server.control("plug");
-    await eventually(async () => (await notice.count()) === 0, "the word to go");
-    await badgeBecomes(cardBadge(), { text: "50%", charging: "true" }, "the battery once it opens");
-    await openDevicePage(page);
+    await page.locator(".device-frame .tab-bar").waitFor({ timeout: 10000 });
+    await page.locator(".profile-row").first().waitFor({ timeout: 10000 });
+    assert.equal(await page.locator(".access-denied").count(), 0);
     await badgeBecomes(headerBadge(), { text: "50%", label: "电量 50%, 充电中" }, "the Chinese header");
     await eventually(() => page.evaluate(() => document.getAnimations().length === 0), "the entrances to end");
     await shots("battery-detail-zh_CN");
+    await page.locator(".back-group").click();
+    await page.waitForURL((url) => url.pathname === "/");
+    await eventually(async () => (await page.locator(".home .access-denied").count()) === 0, "the word to go");
+    await badgeBecomes(cardBadge(), { text: "50%", charging: "true" }, "the card's battery once it opens");
   });
 
   test("the pages ran without script errors", () => {

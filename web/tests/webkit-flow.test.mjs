@@ -303,3 +303,30 @@ test("unplugging the mouse on its page returns home with none listed", async () 
   await eventually(async () => (await status()) === "当前发现 0 个设备", "the empty list", 10000);
   assert.equal(await browser.run("return document.querySelectorAll('.device-card').length"), 0);
 });
+
+// A mouse this user may not open, in the desktop's engine: the home screen says so, the card
+// leads to the word and nowhere else, its page by address shows nothing of the mouse, and the
+// rule applied (udev's change event) connects the open page without a restart.
+test("a mouse that cannot be opened: the word on the home screen and on its page, until the rule applies", async () => {
+  server.control("deny-open on");
+  server.control("plug");
+  await eventually(() => visible(".home .access-denied"), "the word on the home screen", 10000);
+  await eventually(async () => (await browser.text(".home .access-denied h2")) === "无法打开 KT508WX", "its title");
+  assert.equal(await browser.text(".device-card .device-card-denied"), "无法打开");
+  assert.equal(await browser.count(".device-card .battery-badge"), 0);
+  await browser.click(".device-card");
+  await eventually(() => browser.run("return document.activeElement?.classList.contains('access-denied') ?? false"), "the word to take the focus");
+  assert.equal(await browser.run("return location.pathname"), "/");
+  await save("permission-home-zh_CN");
+
+  await browser.navigate(new URL("/detail/?productName=KT508WX", await browser.url()).href);
+  await eventually(() => visible(".denied-frame .access-denied"), "the word on the device page", 10000);
+  for (const css of [".online-dot", ".connection-badge", ".tab-bar", ".profile-row"]) assert.equal(await browser.count(css), 0, `no ${css}`);
+  await browser.animationsEnded();
+  await save("permission-detail-zh_CN");
+
+  server.control("deny-open off");
+  await eventually(() => visible(".device-frame .tab-bar"), "the page to connect", 10000);
+  await eventually(() => visible(".profile-row"), "the profiles", 10000);
+  assert.equal(await browser.count(".access-denied"), 0);
+});

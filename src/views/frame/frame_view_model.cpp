@@ -37,6 +37,7 @@ FrameViewModel::FrameViewModel(DevicePage& page) : DescribedViewModel(page.io(),
 
 FrameViewModel::~FrameViewModel() {
   page_.unwatchCtx(ctxWatch_);
+  if (nodesChanged_) page_.link().registry.service().removeEventCallback(nodesChanged_);
   page_.setOnLeaveReleased(nullptr);
   if (opened_) {
     auto& monitor = page_.monitor();
@@ -53,7 +54,10 @@ const StateDescription<FrameViewModel>& FrameViewModel::description() {
       .field("displayName", &FrameViewModel::displayName_, "The side panel's name of the device.")
       .field("battery", &FrameViewModel::battery, "The header's battery badge, from the mouse's own reports.")
       .field("waitingToLeave", &FrameViewModel::waitingToLeave_,
-             "The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.");
+             "The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.")
+      .field("accessDenied", &FrameViewModel::accessDenied_,
+             "The page's mouse was found but this user may not open it: the page shows only this, and "
+             "connects once the platform allows it; null otherwise.");
   return description;
 }
 
@@ -73,9 +77,15 @@ void FrameViewModel::open(std::string productName) {
   arrival_ = device::makeMonitorCallback([this](const device::HidDevicePtr&) { onArrived(); });
   monitor.on("remove", removal_);
   monitor.on("connect", arrival_);
+  // A rule applied while the page shows that the mouse cannot be opened: try again.
+  // A plug is an arrival as well, which connects already.
+  nodesChanged_ = page_.link().registry.service().onNodesChanged([this] {
+    if (accessDenied_ && connectsRunning_ == 0) connect(productName_, false);
+  });
 }
 
 void FrameViewModel::connect(std::string productName, bool guarded) {
+  ++connectsRunning_;
   if (guarded) {
     connecting_ = true;
     changed("connecting");
@@ -95,8 +105,17 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
     connecting_ = false;
     changed("connecting");
   }
+  --connectsRunning_;
   if (!failure.empty()) page_.sink().consoleError("connectMouse failed: " + failure);
+  updateAccess();
   tellDamagedStores();
+}
+
+void FrameViewModel::updateAccess() {
+  const auto& node = page_.ctx().accessDenied();
+  if (!node && !accessDenied_) return;
+  accessDenied_ = node ? std::optional<AccessDenied>(accessDeniedOn(*node)) : std::nullopt;
+  changed("accessDenied");
 }
 
 // A stored list that could not be read was set aside while connecting: the user learns it

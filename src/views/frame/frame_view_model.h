@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "hid/hid_connection_monitor.h"
+#include "views/frame/access_denied.h"
 #include "views/frame/battery_badge.h"
 #include "views/device_page.h"
 #include "views/state_description.h"
@@ -36,6 +37,8 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
   const std::string& displayName() const { return displayName_; }
   // The header's battery badge, from the mouse's own reports; nothing while unknown.
   std::optional<BatteryShown> battery() const;
+  // The page's mouse was found but this user may not open it: the page shows only this.
+  const std::optional<AccessDenied>& accessDenied() const { return accessDenied_; }
 
  private:
   // Runs `connectMouse` without waiting; `guarded` sets and clears the connecting guard.
@@ -48,6 +51,7 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
   void onArrived();
   void onCtxChanged(const std::set<std::string>& names);
   void updateDisplayName();
+  void updateAccess();
 
   DevicePage& page_;
   bool opened_ = false;
@@ -60,6 +64,9 @@ class FrameViewModel : public DescribedViewModel<FrameViewModel> {
   int ctxWatch_ = 0;
   device::MonitorCallback removal_;
   device::MonitorCallback arrival_;
+  std::optional<AccessDenied> accessDenied_;
+  int nodesChanged_ = 0;
+  int connectsRunning_ = 0;
 };
 
 }  // namespace kt::views

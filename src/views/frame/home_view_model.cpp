@@ -30,7 +30,7 @@ std::vector<HomeDevice> HomeViewModel::cards() const {
     const MouseWatch::Mouse* watched = watch_ ? watch_->find(entry.address) : nullptr;
     HomeDevice card{entry.vendorId, entry.productId, entry.productName, entry.address, std::nullopt, std::nullopt};
     if (watched) card.battery = batteryShown(watched->battery, watched->chargeFlag);
-    if (watched && watched->accessDenied) card.accessDenied = watched->node;
+    if (watched && watched->accessDenied) card.accessDenied = accessDeniedOn(watched->node);
     out.push_back(std::move(card));
   }
   return out;

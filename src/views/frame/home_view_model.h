@@ -15,6 +15,7 @@
 #include "views/page_sink.h"
 #include "views/mouse_watch.h"
 #include "views/page_tasks.h"
+#include "views/frame/access_denied.h"
 #include "views/frame/battery_badge.h"
 #include "views/state_description.h"
 
@@ -27,7 +28,7 @@ struct HomeDevice {
   std::string productName;
   std::string address;
   std::optional<BatteryShown> battery;
-  std::optional<std::string> accessDenied;
+  std::optional<AccessDenied> accessDenied;
 
   static constexpr const char* tsName = "HomeDevice";
   static constexpr auto members() {
@@ -36,7 +37,7 @@ struct HomeDevice {
                       kt::member("address", &HomeDevice::address),
                       kt::member("battery", &HomeDevice::battery, "The mouse's battery as its card shows it; null while unknown."),
                       kt::member("accessDenied", &HomeDevice::accessDenied,
-                                 "The device node this user may not open (the card says how to allow it); null otherwise.")};
+                                 "This user may not open the mouse: the card opens only this, the node and the fix; null otherwise.")};
   }
 };
 

@@ -12,6 +12,22 @@
 
 namespace kt::views {
 
+namespace {
+
+// Why nothing reached the mouse, in the page's language and once: the platform's own words
+// (the HID layer's detail) are for the console, not for the notice.
+std::string linkFailureText(const i18n::Translator& t, const device::LinkError& error) {
+  switch (error.kind) {
+    case device::LinkFailure::Gone: return t.t("linkGone");
+    case device::LinkFailure::WriteFailed: return t.t("linkWriteFailed");
+    case device::LinkFailure::AccessDenied: return t.t("linkAccessDenied", {{"node", error.node}});
+    case device::LinkFailure::Timeout: break;
+  }
+  return t.t("macroUploadNoAnswer");
+}
+
+}  // namespace
+
 // ---- uploads: one at a time; a request while one runs uploads the newest library after it
 
 Notice MacroLibraryViewModel::uploadFailureNotice(const std::optional<device::CheckedMacroUpload>& result,
@@ -31,7 +47,7 @@ Notice MacroLibraryViewModel::uploadFailureNotice(const std::optional<device::Ch
   if (result->status == Status::Differs)
     n.title = t.t("macroUploadDiffers", {{"address", std::to_string(result->address)}});
   else if (cause && cause->kind != device::LinkFailure::Timeout)
-    n.title = t.t("macroUploadError", {{"reason", device::describeLinkError(*cause)}});
+    n.title = t.t("macroUploadError", {{"reason", linkFailureText(t, *cause)}});
   else
     n.title = t.t("macroUploadNoAnswer");
   return n;

@@ -300,7 +300,9 @@ void ProfileViewModel::importText(std::string_view text) {
   // A file holding what the mouse cannot take is refused whole, naming the member: the user
   // (or the script that wrote it) learns what to mend rather than getting another profile.
   if (auto refused = ctx.refusedProfileValue(read.profileData)) {
-    page_.sink().consoleError("importing a profile: " + std::string(refused->what()));
+    // The user's file, not a fault of the program: the notice says it, the page's console
+    // keeps the detail, and the command line prints the notice's one line only.
+    page_.sink().console("importing a profile: " + std::string(refused->what()));
     notify("error", tr.t("importFail"), importRefusalText(*refused, tr), 5000, true, kBelowHeader);
     return;
   }

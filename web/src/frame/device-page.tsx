@@ -10,7 +10,9 @@ import { seedViewState, useViewState } from "../lib/view-state";
 import { t } from "../lib/i18n";
 import { assetBasePath, queryParam } from "../platform/page-address";
 import { ConnectionModeBadge } from "../settings/connection-mode-badge";
+import type { AccessDenied } from "../lib/view-states";
 import { BatteryBadge } from "./battery-badge";
+import { AccessDeniedNotice } from "./access-denied";
 import { entranceAnimator, useEntrance } from "./entrance";
 import { SidePanelSlot } from "./side-panel-slot";
 import { tabViews } from "./tab-views";
@@ -213,12 +215,28 @@ export function DevicePage() {
   return <ConnectedFrame connected={ctx.deviceStatus} />;
 }
 
+// The page's mouse was found but this user may not open it: nothing of it was read, so no
+// view of it is drawn (no connection, no values, nothing to change); the explanation and the
+// way back are. The core connects once the rule is applied, and the frame follows.
+function AccessDeniedFrame({ denied }: { denied: AccessDenied }) {
+  const frame = useViewState("frame");
+  return (
+    <div class="device-frame denied-frame">
+      <DevicePageHeader />
+      <main class="denied-body">
+        <AccessDeniedNotice name={frame?.productName || "未知设备"} denied={denied} />
+      </main>
+    </div>
+  );
+}
+
 // The frame, once the page is open (its state is there): while the mouse is connected, and
 // while a macro dialog open when it went is still being saved or left.
 function ConnectedFrame({ connected }: { connected: boolean }) {
   const frame = useViewState("frame");
   // The dialog's own state too: the context's change may arrive before the frame's.
   const library = useViewState("macroLibrary");
+  if (frame?.accessDenied) return <AccessDeniedFrame denied={frame.accessDenied} />;
   if (!connected && !frame?.waitingToLeave && !library?.dialog) return null;
   return <DevicePageFrame />;
 }

@@ -6,6 +6,7 @@ import { rpc } from "../lib/rpc-client";
 import type { DeviceEntry, HomeDevice } from "../lib/rpc-types";
 import { useViewState } from "../lib/view-state";
 import { assetBasePath, detailPageHref } from "../platform/page-address";
+import { AccessDeniedNotice } from "./access-denied";
 import { BatteryBadge } from "./battery-badge";
 import { DeviceChooser } from "./device-chooser";
 import { LanguageMenu } from "./language-menu";
@@ -16,34 +17,34 @@ function openDevicePage(device: DeviceEntry): void {
   location.assign(detailPageHref(device.productName));
 }
 
-export function DeviceCard({ device }: { device: HomeDevice }) {
-  const name = device.productName || "未知设备";
-  return (
-    <button type="button" class="device-card" title={name} onClick={() => openDevicePage(device)} aria-disabled={!device.productName}>
-      <span class="device-card-name">{name}</span>
-      <img src={`${assetBasePath()}/products/mouse_n6.svg`} alt="设备图片" width={160} height={160} />
-      <BatteryBadge battery={device.battery} />
-    </button>
-  );
+// A mouse this user may not open has no page to show: nothing of it could be read. Its card
+// leads to the explanation instead.
+function showAccessDenied(device: HomeDevice): void {
+  const notice = document.getElementById(accessDeniedId(device));
+  notice?.scrollIntoView({ block: "nearest" });
+  notice?.focus();
 }
 
-// As in the README's "Linux permissions".
-const RULE_COMMANDS = [
-  "sudo cp build/packaging/70-kt508wx.rules /etc/udev/rules.d/",
-  "sudo udevadm control --reload",
-  "sudo udevadm trigger --subsystem-match=hidraw",
-].join("\n");
+function accessDeniedId(device: HomeDevice): string {
+  return `access-denied-${device.address.replace(/[^A-Za-z0-9_-]/g, "_")}`;
+}
 
-// A granted mouse this user may not open: what is wrong and how to allow it.
-function AccessDeniedNotice({ device }: { device: HomeDevice }) {
+export function DeviceCard({ device }: { device: HomeDevice }) {
   const name = device.productName || "未知设备";
+  const denied = device.accessDenied !== null;
   return (
-    <section class="access-denied" role="alert" data-address={device.address}>
-      <h2>{t("accessDeniedTitle", { name })}</h2>
-      <p>{t("accessDeniedText", { node: device.accessDenied ?? "" })}</p>
-      <p>{t("accessDeniedFix")}</p>
-      <pre>{RULE_COMMANDS}</pre>
-    </section>
+    <button
+      type="button"
+      class={denied ? "device-card denied" : "device-card"}
+      title={name}
+      onClick={() => (denied ? showAccessDenied(device) : openDevicePage(device))}
+      aria-disabled={!device.productName}
+      aria-describedby={denied ? accessDeniedId(device) : undefined}
+    >
+      <span class="device-card-name">{name}</span>
+      <img src={`${assetBasePath()}/products/mouse_n6.svg`} alt="设备图片" width={160} height={160} />
+      {denied ? <span class="device-card-denied">{t("accessDeniedCard")}</span> : <BatteryBadge battery={device.battery} />}
+    </button>
   );
 }
 
@@ -92,11 +93,16 @@ export function HomePage() {
           {busy ? t("loading") : t("findDevice", { count: devices.length })}
         </p>
         {!busy && devices.length === 0 && <p class="empty-hint home-empty-hint">{t("homeNoDevice")}</p>}
-        {devices
-          .filter((device) => device.accessDenied !== null)
-          .map((device) => (
-            <AccessDeniedNotice key={`denied-${device.address}`} device={device} />
-          ))}
+        {devices.map((device) =>
+          device.accessDenied === null ? null : (
+            <AccessDeniedNotice
+              key={`denied-${device.address}`}
+              id={accessDeniedId(device)}
+              name={device.productName || "未知设备"}
+              denied={device.accessDenied}
+            />
+          ),
+        )}
         <div class="device-cards">
           {devices.map((device, index) => (
             <DeviceCard key={device.address || String(index)} device={device} />

@@ -71,6 +71,15 @@ export interface BatteryShown {
   picture: string;
 }
 
+export interface AccessDenied {
+  // The device node this user may not open.
+  node: string;
+  // The path of the installed udev rule; null when none is installed.
+  installedRule: string | null;
+  // The udev rule's lines to install (empty where the platform has no udev).
+  rule: string;
+}
+
 export interface HomeDevice {
   vendorId: number;
   productId: number;
@@ -78,8 +87,8 @@ export interface HomeDevice {
   address: string;
   // The mouse's battery as its card shows it; null while unknown.
   battery: BatteryShown | null;
-  // The device node this user may not open (the card says how to allow it); null otherwise.
-  accessDenied: string | null;
+  // This user may not open the mouse: the card opens only this, the node and the fix; null otherwise.
+  accessDenied: AccessDenied | null;
 }
 
 export interface HomeState {
@@ -99,6 +108,8 @@ export interface FrameState {
   battery: BatteryShown | null;
   // The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.
   waitingToLeave: boolean;
+  // The page's mouse was found but this user may not open it: the page shows only this, and connects once the platform allows it; null otherwise.
+  accessDenied: AccessDenied | null;
 }
 
 export interface PaletteRow {
