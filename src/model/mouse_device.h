@@ -114,8 +114,8 @@ class MouseDevice {
   asio::awaitable<MacroMemoryRead> readMacroMemory(std::size_t address, std::size_t length);
   // Writes raw bytes from address 0 on (no checksum) and commits. Throws MacroImageTooLarge
   // for more than 4096 bytes, before sending anything.
-  asio::awaitable<void> setMacroData(Bytes bytes);
-  asio::awaitable<void> resetMacroData();
+  asio::awaitable<MacroUploadResult> setMacroData(Bytes bytes);
+  asio::awaitable<CommandResult> resetMacroData();
 
  private:
   asio::awaitable<MacroUploadResult> writePieces(const Bytes& image, std::size_t baseAddress, bool withChecksum);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/console.h"
+#include "views/write_notice.h"
 
 namespace kt::views {
 
@@ -143,6 +144,7 @@ void ProfileViewModel::switchProfile(std::size_t position) {
     ctx.setProfileIndex(static_cast<int>(position));
     ctx.profile().activeProfile(position);
     written = ctx.loadCustomProfile(chosen);
+    noticeIfNotApplied(page_, written, page_.translator().t("writeWhatProfile", {{"name", displayName(chosen)}}));
   } catch (const std::exception& e) {
     page_.sink().consoleError(std::string("switching profiles: ") + e.what());
   }
