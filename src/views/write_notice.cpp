@@ -2,13 +2,16 @@
 
 namespace kt::views {
 
-void noticeIfNotApplied(DevicePage& page, const context::DeviceContext::Written& written, std::string what) {
+void noticeIfNotApplied(DevicePage& page, const context::DeviceContext::Written& written, std::string what,
+                        std::optional<Notice> answered) {
   if (!written) return;
   // On the page's tasks: a page that closed meanwhile is told nothing.
   page.tasks().spawn(
-      [](DevicePage& page, context::DeviceContext::Written written, std::string what) -> boost::asio::awaitable<void> {
+      [](DevicePage& page, context::DeviceContext::Written written, std::string what,
+         std::optional<Notice> answered) -> boost::asio::awaitable<void> {
         try {
           co_await written->wait();
+          if (answered) page.sink().notice(*answered);
           co_return;
         } catch (const std::exception&) {
           // Whatever the reason (no answer, the mouse gone, a write that failed), the mouse
@@ -23,7 +26,7 @@ void noticeIfNotApplied(DevicePage& page, const context::DeviceContext::Written&
         notice.position = "top";
         notice.closable = true;
         page.sink().notice(notice);
-      }(page, written, std::move(what)),
+      }(page, written, std::move(what), std::move(answered)),
       "telling a write the mouse did not take");
 }
 

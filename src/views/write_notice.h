@@ -2,6 +2,7 @@
 // state back to what the mouse holds and the profile keeps the change; the page is told both.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "views/device_page.h"
@@ -9,8 +10,9 @@
 namespace kt::views {
 
 // Once `written` ends without the mouse having taken it, an error notice in the page's
-// language names `what` (already in that language: "The sleep time", ...). Nothing is said
-// for a write that was answered, nor once the page has closed.
-void noticeIfNotApplied(DevicePage& page, const context::DeviceContext::Written& written, std::string what);
+// language names `what` (already in that language: "The sleep time", ...); once the mouse has
+// answered, `answered` is shown, when given. Nothing is said once the page has closed.
+void noticeIfNotApplied(DevicePage& page, const context::DeviceContext::Written& written, std::string what,
+                        std::optional<Notice> answered = std::nullopt);
 
 }  // namespace kt::views

@@ -96,7 +96,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 374u);
+  ASSERT_EQ(kInventory.size(), 388u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -167,9 +167,10 @@ bool ButtonAssignmentViewModel::assign(int position, const std::string& keyName,
     return false;
   }
   auto keys = withBinding(page_.ctx().state().mouseKeys, position, keyName, type, code1, code2, code3);
-  auto written = page_.ctx().writeBindings(std::move(keys));
-  page_.sink().notice(assignmentNotice(translator.t("haveSet") + kFullWidthColon + noticeName));
-  noticeIfNotApplied(page_, written, translator.t("writeWhatBinding", {{"name", noticeName}}));
+  // "Set" only once the mouse has it.
+  noticeIfNotApplied(page_, page_.ctx().writeBindings(std::move(keys)),
+                     translator.t("writeWhatBinding", {{"name", noticeName}}),
+                     assignmentNotice(translator.t("haveSet") + kFullWidthColon + noticeName));
   return true;
 }
 
