@@ -338,6 +338,15 @@ const cases = [
   },
 ];
 
+// The notice at the default window size and at 1280x720.
+async function shootBothSizes(lang) {
+  await screenshot(page, `silent-writes-${lang}-notice`);
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await animationsEnded(page);
+  await screenshot(page, `silent-writes-${lang}-notice-1280x720`);
+  await page.setViewportSize({ width: 1550, height: 810 });
+}
+
 describe("a mouse that answers nothing", () => {
   for (const c of cases) {
     test(c.name, async () => {
@@ -377,7 +386,7 @@ describe("a mouse that answers nothing", () => {
     server.control("silent on");
     await page.getByRole("radio", { name: "Reverse", exact: true }).check();
     await page.locator(".notice-error").waitFor({ timeout: 15000 });
-    await screenshot(page, "silent-writes-en_US-notice");
+    await shootBothSizes("en_US");
     await closeNotices();
     server.control("silent off");
     await page.locator(".back-group").click();
@@ -392,7 +401,7 @@ describe("a mouse that answers nothing", () => {
     await notice.waitFor({ timeout: 15000 });
     assert.equal(await notice.locator(".notice-title").textContent(), "未应用到鼠标");
     assert.match(await notice.locator(".notice-description").textContent(), /^滚轮方向未能送达鼠标。/);
-    await screenshot(page, "silent-writes-zh_CN-notice");
+    await shootBothSizes("zh_CN");
     server.control("silent off");
   });
 
