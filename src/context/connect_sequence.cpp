@@ -111,6 +111,7 @@ void DeviceContext::addDeviceListeners(device::MouseDevice& device) {
 
 asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::MouseDevice> device) {
   auto self = shared_from_this();
+  held_ = {};
 
   // 1. The library of stored macro profiles; a damaged value is set aside, not fatal.
   Json macroProfiles;
@@ -182,6 +183,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
       }
       merged.push_back(std::move(result));
     }
+    held_.keys = merged;
     setMouseKeys(merged);
     storeMouseKeys(merged);
   }
@@ -194,6 +196,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
       setDpiSyncData(true);
       setMouseDpi(static_cast<int>(config->dpi_index.value_or(0)));
       setMouseReportRate(static_cast<int>(config->report_rate.value_or(0)));
+      held_.settings = *config;
       setMouseConfigInfo(*config);
       storeMouseConfig(*config);
     }

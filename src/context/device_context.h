@@ -134,6 +134,10 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // operation finishes when the mouse has answered every frame of the write, or with
   // device::LinkFailed naming the first that got no answer; a failure is logged whether or
   // not anyone waits. Without a mouse the operation is finished already.
+  // A write the mouse did not answer stays in the store (the user's change), but the state
+  // goes back to what the mouse was last known to hold (read or answered), unless a later
+  // change has replaced it meanwhile: the views never show an unanswered value as the
+  // mouse's.
   using Written = std::shared_ptr<device::PendingOperation>;
   // One frame's write, given the device it goes to.
   using DeviceWrite = std::function<asio::awaitable<device::CommandResult>(device::MouseDevice&)>;
@@ -179,8 +183,21 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // The context and the active profile take the bindings or settings (already gated).
   void commitBindings(const std::vector<MouseKey>& keys);
   void commitSettings(const MouseConfig& config);
+  // What the mouse holds once a frame is answered: its settings, its bindings, or neither.
+  struct Held {
+    std::optional<MouseConfig> settings;
+    std::optional<std::vector<MouseKey>> keys;
+  };
+  struct FrameWrite {
+    std::string operation;
+    DeviceWrite write;
+    Held lands;
+  };
   // Queues the frames' writes on the connected mouse now, in order; see Written.
-  Written send(std::vector<std::pair<std::string, DeviceWrite>> writes);
+  Written send(std::vector<FrameWrite> writes);
+  // One frame's outcome: the mouse holds what it answered; an unanswered write takes the
+  // state back to what the mouse holds.
+  void landed(const Held& lands, bool answered);
 
   device::DeviceLink& link_;
   KvStore& store_;
@@ -189,6 +206,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   std::shared_ptr<device::MouseDevice> connectedMouse_;
   std::vector<std::string> lastRepairs_;
   std::optional<std::string> accessDenied_;
+  // What the connected mouse holds as far as it told us (read while connecting, or answered).
+  Held held_;
   ProfileStore profile_;
   MacroStore macro_;
   std::set<std::string> pendingChanges_;

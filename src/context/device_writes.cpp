@@ -48,7 +48,7 @@ MouseConfig DeviceContext::currentSettings() const {
   return state_.mouseConfigInfo ? device::overlaid(blank, *state_.mouseConfigInfo) : blank;
 }
 
-DeviceContext::Written DeviceContext::send(std::vector<std::pair<std::string, DeviceWrite>> writes) {
+DeviceContext::Written DeviceContext::send(std::vector<FrameWrite> writes) {
   auto done = std::make_shared<device::PendingOperation>();
   auto device = connectedMouse_;
   if (!device || writes.empty()) {
@@ -60,27 +60,44 @@ DeviceContext::Written DeviceContext::send(std::vector<std::pair<std::string, De
     std::exception_ptr first;
   };
   auto progress = std::make_shared<Progress>(Progress{writes.size(), nullptr});
-  for (auto& [operation, write] : writes) {
+  std::weak_ptr<DeviceContext> weak = weak_from_this();
+  for (auto& frame : writes) {
     // The function goes to co_spawn whole: the device it holds lives as long as the write
     // does, even when the context lets go of the device meanwhile. Spawned in order, the
     // frames are queued in order.
-    auto run = [device, write = std::move(write), operation = operation]() -> asio::awaitable<void> {
+    auto run = [device, write = std::move(frame.write), operation = frame.operation]() -> asio::awaitable<void> {
       auto result = co_await write(*device);
       if (!result) throw device::LinkFailed(operation, result.error());
     };
-    asio::co_spawn(link_.io(), std::move(run), [done, progress](std::exception_ptr error) {
-      if (error) {
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          logError(std::string("sending to the mouse failed: ") + e.what());
-        }
-        if (!progress->first) progress->first = error;
-      }
-      if (--progress->left == 0) done->finish(progress->first);
-    });
+    asio::co_spawn(link_.io(), std::move(run),
+                   [done, progress, weak, device, lands = std::move(frame.lands)](std::exception_ptr error) {
+                     if (error) {
+                       try {
+                         std::rethrow_exception(error);
+                       } catch (const std::exception& e) {
+                         logError(std::string("sending to the mouse failed: ") + e.what());
+                       }
+                       if (!progress->first) progress->first = error;
+                     }
+                     // Only while the context still has this mouse: another one holds other values.
+                     if (auto self = weak.lock(); self && self->connectedMouse_ == device) self->landed(lands, !error);
+                     if (--progress->left == 0) done->finish(progress->first);
+                   });
   }
   return done;
+}
+
+void DeviceContext::landed(const Held& lands, bool answered) {
+  if (answered) {
+    if (lands.settings) held_.settings = lands.settings;
+    if (lands.keys) held_.keys = lands.keys;
+    return;
+  }
+  if (lands.settings && held_.settings && state_.mouseConfigInfo == lands.settings) {
+    setMouseConfigInfo(*held_.settings);
+    setDpiSyncData(true);  // the DPI view takes its stages from the record again
+  }
+  if (lands.keys && held_.keys && state_.mouseKeys == *lands.keys) setMouseKeys(*held_.keys);
 }
 
 void DeviceContext::commitBindings(const std::vector<MouseKey>& keys) {
@@ -103,20 +120,25 @@ DeviceContext::DeviceWrite settingsWrite(MouseConfig config) {
   return [config = std::move(config)](device::MouseDevice& d) { return d.setMouseConfigData(config); };
 }
 
+DeviceContext::DeviceWrite resetKeysWrite() {
+  return [](device::MouseDevice& d) { return d.resetAllMouseKeys(); };
+}
+
 }  // namespace
 
 DeviceContext::Written DeviceContext::writeBindings(std::vector<MouseKey> keys) {
   keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
   commitBindings(keys);
-  return send({{"setMouseKeys", bindingsWrite(std::move(keys))}});
+  return send({{"setMouseKeys", bindingsWrite(keys), {std::nullopt, keys}}});
 }
 
 DeviceContext::Written DeviceContext::writeSettings(MouseConfig config) {
   auto gated = device::gateSettings(config, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
                                     device::OutOfRange::Refuse);
   lastRepairs_ = std::move(gated.repaired);
-  commitSettings(gated.value);
-  return send({{"setMouseConfigData", settingsWrite(std::move(gated.value))}});
+  config = std::move(gated.value);
+  commitSettings(config);
+  return send({{"setMouseConfigData", settingsWrite(config), {config, std::nullopt}}});
 }
 
 const device::ModelDefaults& DeviceContext::connectedModel() {
@@ -148,7 +170,7 @@ DeviceContext::Written DeviceContext::resetAllBindings() {
   const auto& defaults = connectedModel();
   logInfo("resetAllMouseKeys " + Json(defaults.keys).dump());
   commitBindings(defaults.keys);
-  return send({{"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});
+  return send({{"resetAllMouseKeys", resetKeysWrite(), {std::nullopt, defaults.keys}}});
 }
 
 DeviceContext::Written DeviceContext::restoreFactorySettings() {
@@ -165,8 +187,8 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
   setDpiSyncData(true);
   commitSettings(config);
   commitBindings(defaults.keys);
-  return send({{"setMouseConfigData", settingsWrite(std::move(config))},
-               {"resetAllMouseKeys", [](device::MouseDevice& d) { return d.resetAllMouseKeys(); }}});
+  return send({{"setMouseConfigData", settingsWrite(config), {config, std::nullopt}},
+               {"resetAllMouseKeys", resetKeysWrite(), {std::nullopt, defaults.keys}}});
 }
 
 std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Profile& profile) const {
@@ -201,9 +223,9 @@ DeviceContext::Written DeviceContext::loadCustomProfile(const Profile& profile) 
   if (config) setMouseConfigInfo(*config);
   if (keys) setMouseKeys(*keys);
   setDpiSyncData(true);
-  std::vector<std::pair<std::string, DeviceWrite>> writes;
-  if (keys) writes.emplace_back("setMouseKeys", bindingsWrite(std::move(*keys)));
-  if (config) writes.emplace_back("setMouseConfigData", settingsWrite(std::move(*config)));
+  std::vector<FrameWrite> writes;
+  if (keys) writes.push_back({"setMouseKeys", bindingsWrite(*keys), {std::nullopt, keys}});
+  if (config) writes.push_back({"setMouseConfigData", settingsWrite(*config), {config, std::nullopt}});
   return send(std::move(writes));
 }
 

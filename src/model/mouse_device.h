@@ -112,10 +112,11 @@ class MouseDevice {
   // Reads `length` bytes from `address` on, in pieces of at most 56 queued at once; the
   // result's data holds `length` bytes. Throws MacroImageTooLarge past the memory's end.
   asio::awaitable<MacroMemoryRead> readMacroMemory(std::size_t address, std::size_t length);
-  // Writes raw bytes from address 0 on (no checksum) and commits. Throws MacroImageTooLarge
-  // for more than 4096 bytes, before sending anything.
-  asio::awaitable<void> setMacroData(Bytes bytes);
-  asio::awaitable<void> resetMacroData();
+  // Writes raw bytes from address 0 on (no checksum) and commits, telling which pieces (and
+  // whether the commit) got no answer. Throws MacroImageTooLarge for more than 4096 bytes,
+  // before sending anything.
+  asio::awaitable<MacroUploadResult> setMacroData(Bytes bytes);
+  asio::awaitable<CommandResult> resetMacroData();
 
  private:
   asio::awaitable<MacroUploadResult> writePieces(const Bytes& image, std::size_t baseAddress, bool withChecksum);

@@ -55,12 +55,14 @@ asio::awaitable<MacroUploadResult> MouseDevice::uploadMacros(std::vector<Macro> 
   co_return co_await writePieces(image, base, true);
 }
 
-asio::awaitable<void> MouseDevice::setMacroData(Bytes bytes) {
+asio::awaitable<MacroUploadResult> MouseDevice::setMacroData(Bytes bytes) {
   checkMacroImageFits(bytes.size(), 0);
-  co_await writePieces(bytes, 0, false);
+  co_return co_await writePieces(bytes, 0, false);
 }
 
-asio::awaitable<void> MouseDevice::resetMacroData() { co_await exchange("resetMacroData", macroEraseFrame()); }
+asio::awaitable<CommandResult> MouseDevice::resetMacroData() {
+  co_return co_await exchange("resetMacroData", macroEraseFrame());
+}
 
 asio::awaitable<MacroMemoryRead> MouseDevice::getMacroData() { return readMacroMemory(0, kMacroMemorySize); }
 

@@ -29,6 +29,22 @@ void checkByte(const device::IntField& value, const char* field) {
   if (value && (*value < 0 || *value > 255)) badParams(std::string("\"") + field + "\" must be from 0 to 255");
 }
 
+// A write the mouse did not answer is a failure of the request, never a success: the answer
+// names the command and why.
+void requireAnswered(const char* operation, const device::CommandResult& result) {
+  if (!result)
+    throw RpcError(RpcErrorCode::InternalError, std::string(operation) + ": " + device::describeLinkError(result.error()));
+}
+
+void requireAnswered(const char* operation, const device::MacroUploadResult& result) {
+  if (result.allAnswered()) return;
+  const auto& error = result.commitFailure ? *result.commitFailure : result.failedPieces.front().second;
+  throw RpcError(RpcErrorCode::InternalError,
+                 std::string(operation) + ": " + std::to_string(result.failedPieces.size()) + " of " +
+                     std::to_string(result.pieceCount) + " pieces" + (result.commitFailure ? " and the commit" : "") +
+                     " got no answer (" + device::describeLinkError(error) + ")");
+}
+
 std::vector<device::MouseKey> keysParam(const nlohmann::json& params) {
   const auto& value = requiredParam(params, "keys");
   auto keys = parseRecord("keys", [&] { return device::mouseKeysFromJson(OJson(value)); });
@@ -75,21 +91,21 @@ Method getMouseKeys(Session& session, nlohmann::json params) {
 Method setMouseKeys(Session& session, nlohmann::json params) {
   auto keys = keysParam(params);
   auto mouse = connectedMouse(session);
-  co_await mouse->setMouseKeys(std::move(keys));
+  requireAnswered("setMouseKeys", co_await mouse->setMouseKeys(std::move(keys)));
   co_return nlohmann::json();
 }
 
 Method resetAllMouseKeys(Session& session, nlohmann::json params) {
   noParams(params);
   auto mouse = connectedMouse(session);
-  co_await mouse->resetAllMouseKeys();
+  requireAnswered("resetAllMouseKeys", co_await mouse->resetAllMouseKeys());
   co_return nlohmann::json();
 }
 
 Method setLightMode(Session& session, nlohmann::json params) {
   auto mode = static_cast<int>(intParam(params, "mode", 0, 255));
   auto mouse = connectedMouse(session);
-  co_await mouse->setLightMode(mode);
+  requireAnswered("setLightMode", co_await mouse->setLightMode(mode));
   co_return nlohmann::json();
 }
 
@@ -106,7 +122,7 @@ Method setMouseConfigData(Session& session, nlohmann::json params) {
   if (!value.is_object()) badParams("\"config\" must be a settings record");
   auto config = parseRecord("config", [&] { return OJson(value).get<device::MouseConfig>(); });
   auto mouse = connectedMouse(session);
-  co_await mouse->setMouseConfigData(std::move(config));
+  requireAnswered("setMouseConfigData", co_await mouse->setMouseConfigData(std::move(config)));
   co_return nlohmann::json();
 }
 
@@ -128,7 +144,7 @@ Method setMacro(Session& session, nlohmann::json params) {
   int slot = paramsObject(params).contains("slot") ? static_cast<int>(intParam(params, "slot", 0, 1)) : 0;
   auto mouse = connectedMouse(session);
   try {
-    co_await mouse->setMacro(std::move(macros), slot);
+    requireAnswered("setMacro", co_await mouse->uploadMacros(std::move(macros), slot));
   } catch (const device::MacroImageTooLarge& e) {
     badParams(e.what());
   } catch (const device::MacroDelayRefused& e) {
@@ -157,14 +173,14 @@ Method setMacroData(Session& session, nlohmann::json params) {
     bytes.push_back(static_cast<std::uint8_t>(b.get<int>()));
   }
   auto mouse = connectedMouse(session);
-  co_await mouse->setMacroData(std::move(bytes));
+  requireAnswered("setMacroData", co_await mouse->setMacroData(std::move(bytes)));
   co_return nlohmann::json();
 }
 
 Method resetMacroData(Session& session, nlohmann::json params) {
   noParams(params);
   auto mouse = connectedMouse(session);
-  co_await mouse->resetMacroData();
+  requireAnswered("resetMacroData", co_await mouse->resetMacroData());
   co_return nlohmann::json();
 }
 

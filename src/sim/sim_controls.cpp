@@ -82,6 +82,11 @@ std::string applySimControl(SimBackend& backend, const std::shared_ptr<SimMouse>
     if (!mouse->accessDenied) backend.nodesChanged();
     return {};
   }
+  if (command == "silent") {
+    if (argCount != 1 || (w[1] != "on" && w[1] != "off")) return usage("silent on|off");
+    mouse->silent = w[1] == "on";
+    return {};
+  }
   return "unknown control \"" + std::string(line) + "\"; the controls are:\n" + kSimControlHelp;
 }
 

@@ -23,6 +23,7 @@ inline constexpr const char* kSimControlHelp =
     "match                    report a pairing with the receiver\n"
     "deny-open on|off         refuse opening the mouse's node, as without the udev rule (from its next opening);\n"
     "                         off is the rule applied, with udev's change event\n"
+    "silent on|off            keep the mouse plugged in but let it answer (and do) nothing\n"
     "sync MARK                answer \"synced MARK\" on standard output once the core is idle\n";
 
 // Applies one control line. Returns an empty text when it was applied, else what was wrong

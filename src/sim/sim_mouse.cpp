@@ -41,6 +41,7 @@ void SimMouse::receiveOutputReport(std::uint8_t reportId, std::span<const std::u
   wireLog_.push_back(frame);
   wireTimes_.push_back(nowMs());
   if (logFile_) *logFile_ << toHex(frame) << std::endl;
+  if (silent) return;
 
   std::optional<Bytes> reply;
   if (ignoreWhere_ && ignoreWhere_(frame)) {

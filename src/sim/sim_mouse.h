@@ -70,6 +70,9 @@ class SimMouse {
   std::optional<std::string> writeFailure;
   // Opening the device is refused as the platform refuses a node the user may not open.
   bool accessDenied = false;
+  // A mouse that stays plugged in but has stopped listening: every frame is logged, none is
+  // acted on or answered (a hung firmware, a receiver that lost its mouse).
+  bool silent = false;
   void sendStrayReport(Bytes data);
 
   // What the mouse keeps; tests set it up directly (version, battery, bindings, settings,

@@ -371,13 +371,16 @@ TEST(WriteRoad, ARefusedChangeLeavesContextProfileAndMouseAsTheyWere) {
 }
 
 // A write that gets no answer fails for whoever waits, naming the operation and the cause;
-// the context and the profile keep the change (the user made it), and a later write goes on.
+// the profile keeps the change (the user made it), the context goes back to what the mouse
+// holds, and a later write goes on.
 TEST(WriteRoad, AWaitedWriteTheMouseDoesNotAnswerNamesTheFailure) {
   ContextFixture f;
   ASSERT_TRUE(f.connect());
-  auto keys = f.ctx->state().mouseKeys;
+  const auto heldKeys = f.ctx->state().mouseKeys;
+  auto keys = heldKeys;
   keys[2].type = 32;
-  keys[2].code1 = 4;
+  keys[2].code1 = 8;  // the middle button goes back
+  ASSERT_NE(keys, heldKeys);
   f.mouse->dropNextAnswers(1);
   try {
     testing::runCoroutine(f.io, f.ctx->writeBindings(keys)->wait());
@@ -386,7 +389,9 @@ TEST(WriteRoad, AWaitedWriteTheMouseDoesNotAnswerNamesTheFailure) {
     EXPECT_EQ(e.operation, "setMouseKeys");
     EXPECT_EQ(e.error.kind, device::LinkFailure::Timeout);
   }
-  EXPECT_EQ(f.ctx->state().mouseKeys[2].code1, 4);
+  const auto held = *f.ctx->state().mouseConfigInfo;
+  EXPECT_EQ(f.ctx->state().mouseKeys, heldKeys) << "the view would show a binding the mouse does not have";
+  EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()].mouseKeys->at(2).code1, 8);
 
   // Several frames of one change (a factory reset): the first failure is named, and the
   // frames after it still went out.
@@ -394,6 +399,32 @@ TEST(WriteRoad, AWaitedWriteTheMouseDoesNotAnswerNamesTheFailure) {
   f.mouse->dropNextAnswers(1);
   EXPECT_THROW(testing::runCoroutine(f.io, f.ctx->restoreFactorySettings()->wait()), device::LinkFailed);
   EXPECT_EQ(f.commandBytes(), (std::vector<int>{15, 9}));
+  EXPECT_EQ(*f.ctx->state().mouseConfigInfo, held) << "the settings frame went unanswered";
+
+  // An unanswered write followed by one the mouse takes: the later one is what the mouse and
+  // the context hold, whichever ends first.
+  auto first = held;
+  first.sleep_light = 7;
+  auto second = held;
+  second.sleep_light = 9;
+  f.mouse->dropNextAnswers(1);
+  auto lost = f.ctx->writeSettings(first);
+  auto taken = f.ctx->writeSettings(second);
+  EXPECT_THROW(testing::runCoroutine(f.io, lost->wait()), device::LinkFailed);
+  testing::runCoroutine(f.io, taken->wait());
+  EXPECT_EQ(f.ctx->state().mouseConfigInfo->sleep_light, 9);
+  // Both unanswered: the context goes back to the last the mouse answered, not to the first.
+  f.mouse->dropNextAnswers(2);
+  auto third = second;
+  third.sleep_light = 11;
+  auto fourth = second;
+  fourth.sleep_light = 12;
+  auto lostThird = f.ctx->writeSettings(third);
+  auto lostFourth = f.ctx->writeSettings(fourth);
+  EXPECT_THROW(testing::runCoroutine(f.io, lostThird->wait()), device::LinkFailed);
+  EXPECT_THROW(testing::runCoroutine(f.io, lostFourth->wait()), device::LinkFailed);
+  EXPECT_EQ(f.ctx->state().mouseConfigInfo->sleep_light, 9);
+  EXPECT_EQ(f.ctx->profile().profiles()[f.ctx->activeProfilePosition()].defaultConfig->sleep_light, 12);
 
   // Without a mouse there is nothing to wait for.
   f.ctx->disconnectMouse();

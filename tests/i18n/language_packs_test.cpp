@@ -75,7 +75,10 @@ const std::vector<std::string> kInventory = {
     "directExit", "cancel", "exitMacro", "createType", "standardDelay", "startRecording",
     "stopRecording", "continueRecording", "isSave", "saveSuccess", "saveFail", "macroInsertBefore", "macroInsertAfter", "macroMemoryUsage", "macroMemoryFull", "macroDelayRefused", "macroPauseRefused", "macroNeedsMending", "macroUploading",
     "macroVerifying", "macroUploadNoAnswer", "macroUploadDiffers", "macroUploadError", "linkGone", "linkWriteFailed",
-    "linkAccessDenied", "macroNameTaken", "resetMarco",
+    "linkAccessDenied",
+    "writeNotApplied", "writeNotAppliedText", "writeWhatDpi", "writeWhatDpiStage", "writeWhatReportRate",
+    "writeWhatSleep", "writeWhatScroll", "writeWhatWakeUp", "writeWhatBinding", "writeWhatResetKey",
+    "writeWhatResetAll", "writeWhatFactory", "writeWhatProfile", "writeWhatMacroDelete", "macroNameTaken", "resetMarco",
     "haveReset", "lessThan", "loading", "batteryPercent", "batteryLevel", "trayCharging",
     "accessDeniedTitle", "accessDeniedText", "accessDeniedFix", "accessDeniedApply", "accessDeniedCard",
     "accessDeniedNoRule", "batteryLowTitle", "batteryLowBody",
@@ -106,7 +109,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 441u);
+  ASSERT_EQ(kInventory.size(), 455u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

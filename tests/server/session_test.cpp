@@ -260,5 +260,39 @@ TEST_F(SessionFixture, ApiWritesTheMouseCannotTakeAreRefusedAndNamed) {
   EXPECT_EQ(mouse->wireLog().size(), 1u);
 }
 
+// No answer is never success: each api.* write to a mouse that answers nothing went out and
+// answers an error naming the operation, not null.
+TEST_F(SessionFixture, ApiWritesTheMouseDoesNotAnswerAnswerAnError) {
+  auto mouse = sim.plug();
+  grantAll();
+  ASSERT_TRUE(call("frame.open", {{"productName", "KT508WX"}}).contains("result"));
+  ASSERT_TRUE(sim.runUntil([&] { return session->devicePage()->ctx().state().mouseConfigInfo.has_value(); }));
+  const auto config = call("api.getMouseConfigInfo")["result"];
+  const auto keys = call("api.getMouseKeys")["result"];
+  ASSERT_TRUE(config.is_object() && keys.is_array());
+  const json macros = json::parse(R"([{"name":"m","type":0,"actions":[
+      {"type":1,"webCode":"KeyA","action":"keydown"},{"type":1,"webCode":"KeyA","action":"keyup"}]}])");
+  const std::pair<const char*, json> cases[] = {
+      {"setMouseKeys", {{"keys", keys}}},
+      {"resetAllMouseKeys", json::object()},
+      {"setLightMode", {{"mode", 1}}},
+      {"setMouseConfigData", {{"config", config}}},
+      {"setMacro", {{"macros", macros}}},
+      {"setMacroData", {{"bytes", json::array({1, 2, 3})}}},
+      {"resetMacroData", json::object()},
+  };
+  mouse->silent = true;
+  for (const auto& [operation, params] : cases) {
+    mouse->clearWireLog();
+    auto answer = call(std::string("api.") + operation, params);
+    ASSERT_TRUE(answer.contains("error")) << operation << ": " << answer.dump();
+    EXPECT_EQ(answer["error"]["code"], RpcErrorCode::InternalError) << operation;
+    const auto message = answer["error"]["message"].get<std::string>();
+    EXPECT_EQ(message.rfind(std::string(operation) + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find("did not answer"), std::string::npos) << message;
+    EXPECT_FALSE(mouse->wireLog().empty()) << operation;
+  }
+}
+
 }  // namespace
 }  // namespace kt::server

@@ -208,6 +208,67 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
   }
 }
 
+// The mouse stops listening at the first frame that is not a read (as `silent on` after the
+// connection): that frame is acted on but not answered, nothing after it is either.
+void silentFromTheFirstWrite(sim::SimMouse& m) {
+  m.dropAnswersWhere([&m](const Bytes& f) {
+    const bool read = (f[0] == 0xf0 && (f[1] == 3 || f[1] == 8 || f[1] == 14 || f[1] == 48)) || (f[0] == 6 && f[1] == 12);
+    if (!read) m.silent = true;
+    return m.silent;
+  });
+}
+
+TEST(CliFailures, EveryCommandThatWritesFailsAndSaysSoWhenTheMouseFallsSilent) {
+  testing::TempDir files;
+  const auto library = libraryFile(files);
+  const auto macroFile = (files / "macro.json").string();
+  std::ofstream(macroFile) << R"({"name":"n","type":0,"actions":[
+      {"id":"a","type":1,"webCode":"KeyB","action":"keydown"},{"id":"b","type":1,"webCode":"KeyB","action":"keyup"}]})";
+  const CliCommandOptions en{false, "en_US"};
+  struct Case {
+    const char* name;
+    std::function<int(AppCore&)> setUp;  // while the mouse answers; its output is not checked
+    std::function<int(AppCore&)> command;
+  };
+  const Case cases[] = {
+      {"dpi set", nullptr, [](AppCore& core) { return runDpiSetCommand(core, "900,1800", std::nullopt); }},
+      {"dpi set --select", nullptr, [](AppCore& core) { return runDpiSetCommand(core, "900,1800", 2); }},
+      {"dpi select", nullptr, [](AppCore& core) { return runDpiSelectCommand(core, 2); }},
+      {"perf set sleep", nullptr, [](AppCore& core) { return runPerfSetCommand(core, {"sleep=7"}); }},
+      {"perf set wake-up", nullptr, [](AppCore& core) { return runPerfSetCommand(core, {"wake=click"}); }},
+      {"perf set rate", [](AppCore& core) { return core.simControl("mode receiver").empty() ? 0 : 1; },
+       [](AppCore& core) { return runPerfSetCommand(core, {"rate=125"}); }},
+      {"bind", nullptr, [en](AppCore& core) { return runBindSetCommand(core, en, "forward", "F6"); }},
+      {"bind reset one", [en](AppCore& core) { return runBindSetCommand(core, en, "forward", "F6"); },
+       [en](AppCore& core) { return runBindResetCommand(core, en, std::string("forward")); }},
+      {"bind reset all", [en](AppCore& core) { return runBindSetCommand(core, en, "forward", "F6"); },
+       [en](AppCore& core) { return runBindResetCommand(core, en, std::nullopt); }},
+      {"reset", nullptr, [](AppCore& core) { return runFactoryResetCommand(core, true); }},
+      {"profile switch", [en](AppCore& core) { return runProfileCommand(core, en, {"create", "Game", "", false}); },
+       [en](AppCore& core) { return runProfileCommand(core, en, {"switch", "Game", "", false}); }},
+      {"macro upload", nullptr, [&](AppCore& core) { return runMacroUploadCommand(core, library); }},
+      {"macro add", nullptr, [&](AppCore& core) { return runMacroAddCommand(core, macroFile, "en_US"); }},
+      {"macro delete", [&](AppCore& core) { return runMacroAddCommand(core, macroFile); },
+       [](AppCore& core) { return runMacroDeleteCommand(core, "n", "en_US"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = runWith([](sim::SimMouse&) {}, [&](AppCore& core) {
+      if (c.setUp) {
+        EXPECT_EQ(c.setUp(core), kExitOk);
+      }
+      silentFromTheFirstWrite(*core.simMouse);
+      return c.command(core);
+    });
+    EXPECT_EQ(result.exitCode, kExitFailure) << result.out;
+    if (!c.setUp) {
+      EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    EXPECT_TRUE(contains(result.err, "kt508wx ")) << result.err;
+    EXPECT_TRUE(contains(result.err, "did not answer")) << result.err;
+  }
+}
+
 TEST(CliFailures, ReportRateIsWrittenThroughTheReceiverOnly) {
   auto throughReceiver = [](sim::SimMouse&) {};
   auto rate = [](AppCore& core) {

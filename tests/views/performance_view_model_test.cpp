@@ -94,6 +94,34 @@ TEST(PerformanceView, RadioChoicesWriteTheirField) {
   EXPECT_THROW(f.perf->setScrollDirection(2), std::out_of_range);
 }
 
+// A choice the mouse does not answer: the frame went out, the page is told in its language,
+// the view goes back to what the mouse holds, and the profile keeps the choice.
+TEST(PerformanceView, AChoiceTheMouseDoesNotAnswerIsSaidAndTheViewShowsTheMousesValue) {
+  PerfFixture f;
+  f.clearNotices();
+  f.mouse->silent = true;
+  f.perf->setScrollDirection(1);
+  EXPECT_EQ(f.perf->snapshot()["scrollDirection"], 1) << "shown at once, while the mouse is asked";
+  f.settle();
+  ASSERT_EQ(f.settingsWrites().size(), 1u);
+  EXPECT_EQ(f.settingsWrites()[0].at(kScrollPos), 1);
+  const auto notices = f.notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].status, "error");
+  EXPECT_EQ(notices[0].title, "Not applied on the mouse");
+  EXPECT_EQ(notices[0].description.rfind("The wheel direction did not reach the mouse.", 0), 0u) << notices[0].description;
+  EXPECT_EQ(f.perf->snapshot()["scrollDirection"], 0);
+  EXPECT_EQ(f.ctx().profile().profiles()[f.ctx().activeProfilePosition()].defaultConfig->scroll_flag, 1);
+
+  // Answered again: no notice, and the view keeps the choice.
+  f.mouse->silent = false;
+  f.clearNotices();
+  f.perf->setScrollDirection(1);
+  f.settle();
+  EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.perf->snapshot()["scrollDirection"], 1);
+}
+
 TEST(PerformanceView, AWiredMouseOffersOnly1000AndChoosingItWritesNothing) {
   PerfFixture f(sim::SimModel::Wired);
   EXPECT_TRUE(f.perf->wired());

@@ -291,6 +291,25 @@ describe("button assignment in WebKitGTK", () => {
     await browser.animationsEnded();
     await save("keys-zh_CN-dropped");
   });
+
+  test("a silent mouse: the assignment goes out, the page says it did not reach the mouse, the callout shows the mouse's", async () => {
+    const label = () => browser.text(".callout[data-position='4'] .callout-label");
+    const forward = await label();
+    server.control("silent on");
+    await server.sync();
+    await browser.click(".callout[data-position='4'] .callout-box");
+    await eventually(async () => (await browser.run("return document.querySelector('.callout[data-position=\"4\"] .callout-box').getAttribute('aria-pressed')")) === "true", "the forward button selected");
+    assert.ok(await markRow("F6"));
+    const from = server.wire().length;
+    await browser.click("[data-test-row]");
+    await eventually(() => noticeShown("未应用到鼠标"), "the notice of the write the mouse did not take", 10000);
+    assert.match(await browser.text(".notice-error .notice-description"), /^按键设置“F6”未能送达鼠标。/);
+    assert.ok(bindingsWrites(from).length > 0, "the bindings frame went out");
+    await eventually(async () => (await label()) === forward, "the callout to show what the mouse holds");
+    await save("keys-zh_CN-not-applied");
+    server.control("silent off");
+    await server.sync();
+  });
 });
 
 // MiniBrowser keeps pages in its back-forward cache (the desktop window does not): the home

@@ -8,6 +8,7 @@
 #include "keys/key_codes.h"
 #include "keys/key_tables.h"
 #include "model/device_catalog.h"
+#include "views/write_notice.h"
 
 namespace kt::views {
 
@@ -178,8 +179,10 @@ bool ButtonAssignmentViewModel::assign(int position, const std::string& keyName,
     return false;
   }
   auto keys = withBinding(page_.ctx().state().mouseKeys, position, keyName, type, code1, code2, code3);
-  page_.ctx().writeBindings(std::move(keys));
-  page_.sink().notice(assignmentNotice(translator.t("haveSet") + kFullWidthColon + noticeName));
+  // "Set" only once the mouse has it.
+  noticeIfNotApplied(page_, page_.ctx().writeBindings(std::move(keys)),
+                     translator.t("writeWhatBinding", {{"name", noticeName}}),
+                     assignmentNotice(translator.t("haveSet") + kFullWidthColon + noticeName));
   return true;
 }
 
@@ -255,7 +258,9 @@ boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreDefault(int posit
   auto& ctx = page_.ctx();
   if (!ctx.connectedMouse()) co_return false;  // the defaults come from the mouse's model file
   ctx.setSelKeyIndex(-1);
-  co_await ctx.resetBinding(position)->wait();
+  auto written = ctx.resetBinding(position);
+  noticeIfNotApplied(page_, written, page_.translator().t("writeWhatResetKey"));
+  co_await written->wait();
   co_return true;
 }
 
@@ -263,7 +268,9 @@ boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreAll() {
   auto& ctx = page_.ctx();
   if (!ctx.connectedMouse()) co_return false;
   ctx.setSelKeyIndex(-1);
-  co_await ctx.resetAllBindings()->wait();
+  auto written = ctx.resetAllBindings();
+  noticeIfNotApplied(page_, written, page_.translator().t("writeWhatResetAll"));
+  co_await written->wait();
   co_return true;
 }
 

@@ -9,6 +9,7 @@
 #include "model/macro_upload.h"
 #include "views/keys/binding_rules.h"
 #include "views/keys/button_assignment_view_model.h"
+#include "views/write_notice.h"
 
 namespace kt::views {
 
@@ -89,7 +90,9 @@ boost::asio::awaitable<bool> MacroLibraryViewModel::assign(std::size_t position)
   const auto& macro = list[position];
   auto keys = withBinding(ctx.state().mouseKeys, target, macro.name, BindingType::Macro, static_cast<int>(position), 0,
                           static_cast<int>(macro.type.value_or(0)));
-  co_await ctx.writeBindings(std::move(keys))->wait();
+  auto written = ctx.writeBindings(std::move(keys));
+  noticeIfNotApplied(page_, written, page_.translator().t("writeWhatBinding", {{"name", macro.name}}));
+  co_await written->wait();
   co_return true;
 }
 
@@ -102,6 +105,7 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
   auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
                                         [&translator](std::string_view key) { return translator.t(key); });
   auto written = ctx.writeBindings(std::move(keys));
+  noticeIfNotApplied(page_, written, translator.t("writeWhatMacroDelete"));
   // The library follows the bindings at once, whatever the mouse answers: they no longer
   // name the macro. The upload queues behind the bindings.
   ctx.macro().deleteMacro(position);

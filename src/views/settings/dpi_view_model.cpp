@@ -145,7 +145,7 @@ void DpiViewModel::selectStage(int position) {
   if (!record) return;
   auto next = *record;
   next.dpi_index = position;
-  applyMouseConfig(page_, next);
+  applyMouseConfig(page_, next, "writeWhatDpiStage");
 }
 
 void DpiViewModel::commit(std::optional<double> value) {
@@ -170,7 +170,7 @@ void DpiViewModel::commit(std::optional<double> value) {
   auto next = *record;
   next.dpi_index = selected_;
   for (std::size_t i = 0; i < values.size() && i < 6; ++i) next.dpiValue(static_cast<int>(i)) = values[i];
-  applyMouseConfig(page_, next);
+  applyMouseConfig(page_, next, "writeWhatDpi");
 }
 
 void DpiViewModel::restoreDefault() {
@@ -199,7 +199,7 @@ void DpiViewModel::restoreDefault() {
   next.dpi_count = count;
   for (int i = 0; i < stageCount && i < 6; ++i)
     if (auto v = given(stages_[static_cast<std::size_t>(i)].dpiValue)) next.dpiValue(i) = *v;
-  applyMouseConfig(page_, next);
+  applyMouseConfig(page_, next, "writeWhatDpi");
 }
 
 void DpiViewModel::syncFromRecord() {

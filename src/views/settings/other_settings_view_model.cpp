@@ -4,6 +4,7 @@
 #include "context/battery_notice_setting.h"
 #include "context/key_labels_setting.h"
 #include "keys/key_layout.h"
+#include "views/write_notice.h"
 
 namespace kt::views {
 
@@ -67,7 +68,9 @@ boost::asio::awaitable<void> OtherSettingsViewModel::restoreFactorySettings() {
 boost::asio::awaitable<void> OtherSettingsViewModel::runReset() {
   setResetting(true);
   try {
-    co_await page_.ctx().restoreFactorySettings()->wait();
+    auto written = page_.ctx().restoreFactorySettings();
+    noticeIfNotApplied(page_, written, page_.translator().t("writeWhatFactory"));
+    co_await written->wait();
   } catch (...) {
     setResetting(false);
     throw;

@@ -58,13 +58,13 @@ void PerformanceViewModel::syncFromRecord() {
   set(wakeUp_, fieldOr0(record->wakeup_flag), "wakeUp");
 }
 
-void PerformanceViewModel::write(device::IntField device::MouseConfig::*field, int value) {
+void PerformanceViewModel::write(device::IntField device::MouseConfig::*field, int value, const char* whatKey) {
   auto& ctx = page_.ctx();
   const auto& record = ctx.state().mouseConfigInfo;
   if (!ctx.connectedMouse() || !record) return;
   auto next = *record;
   next.*field = value;
-  applyMouseConfig(page_, next);
+  applyMouseConfig(page_, next, whatKey);
 }
 
 void PerformanceViewModel::releaseSleep(int minutes) {
@@ -72,33 +72,33 @@ void PerformanceViewModel::releaseSleep(int minutes) {
   set(sleepMinutes_, minutes, "sleepMinutes");
   rememberedMinutes_ = minutes == 0 ? kDefaultSleepMinutes : minutes;
   set(neverSleep_, minutes == 0, "neverSleep");
-  write(&device::MouseConfig::sleep_light, minutes);
+  write(&device::MouseConfig::sleep_light, minutes, "writeWhatSleep");
 }
 
 void PerformanceViewModel::setNeverSleep(bool on) {
   set(neverSleep_, on, "neverSleep");
   int minutes = on ? 0 : rememberedMinutes_;
   set(sleepMinutes_, minutes, "sleepMinutes");
-  write(&device::MouseConfig::sleep_light, minutes);
+  write(&device::MouseConfig::sleep_light, minutes, "writeWhatSleep");
 }
 
 void PerformanceViewModel::setScrollDirection(int value) {
   requireIn(value, 0, 1, "direction");
   set(scrollDirection_, value, "scrollDirection");
-  write(&device::MouseConfig::scroll_flag, value);
+  write(&device::MouseConfig::scroll_flag, value, "writeWhatScroll");
 }
 
 void PerformanceViewModel::setWakeUp(int value) {
   requireIn(value, 0, 1, "wake-up method");
   set(wakeUp_, value, "wakeUp");
-  write(&device::MouseConfig::wakeup_flag, value);
+  write(&device::MouseConfig::wakeup_flag, value, "writeWhatWakeUp");
 }
 
 void PerformanceViewModel::setReportRate(int value) {
   requireIn(value, 0, 3, "report rate");
   if (wired()) return;
   set(reportRate_, value, "reportRate");
-  write(&device::MouseConfig::report_rate, value);
+  write(&device::MouseConfig::report_rate, value, "writeWhatReportRate");
 }
 
 }  // namespace kt::views

@@ -39,7 +39,7 @@ class PerformanceViewModel : public DescribedViewModel<PerformanceViewModel> {
 
  private:
   void syncFromRecord();
-  void write(device::IntField device::MouseConfig::*field, int value);
+  void write(device::IntField device::MouseConfig::*field, int value, const char* whatKey);
   template <class T>
   void set(T& member, T value, const char* name) {
     member = value;

@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "context/app_rules.h"
 #include "views/settings/import_refusal.h"
+#include "views/write_notice.h"
 
 namespace kt::views {
 
@@ -145,6 +146,7 @@ void ProfileViewModel::switchProfile(std::size_t position) {
     ctx.setProfileIndex(static_cast<int>(position));
     ctx.profile().activeProfile(position);
     written = ctx.loadCustomProfile(chosen);
+    noticeIfNotApplied(page_, written, page_.translator().t("writeWhatProfile", {{"name", displayName(chosen)}}));
   } catch (const std::exception& e) {
     page_.sink().consoleError(std::string("switching profiles: ") + e.what());
   }

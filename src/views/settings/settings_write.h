@@ -8,7 +8,8 @@ namespace kt::views {
 
 // Makes `config` the current record, stores it into the active profile and queues it for the
 // mouse. Without a connected mouse nothing is applied. Throws device::WriteRefused for values
-// the mouse cannot take, with nothing changed.
-void applyMouseConfig(DevicePage& page, const device::MouseConfig& config);
+// the mouse cannot take, with nothing changed. When the mouse does not take it, the page is
+// told that `whatKey` (the translation key naming the change) did not reach it.
+void applyMouseConfig(DevicePage& page, const device::MouseConfig& config, const char* whatKey);
 
 }  // namespace kt::views
