@@ -35,7 +35,7 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
       {"kt508wx dpi --simulate --js", "--json"},
       // The values a positional argument names: buttons, and the settings' key= forms.
       {"kt508wx bind ", "reset right middle back forward --help --json --list-functions --version --simulate "
-                        "--sim-ungranted --sim-log --data-dir --verbose --lang --serve --port"},
+                        "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
       {"kt508wx bind reset m", "middle"},
       {"kt508wx perf set w", "wake="},
       {"kt508wx nothing", ""},

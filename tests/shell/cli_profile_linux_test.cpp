@@ -46,7 +46,7 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
       {"profile import " + file("not-json.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("other.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("huge.json"), 2, "too large", "Onboard configuration;*Work;Work(1);", 0},
-      {"profile import " + file("far.json"), 2, "report_rate", "Onboard configuration;*Work;Work(1);", 0},
+      {"profile import " + file("far.json"), 2, "The polling rate", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("missing.json"), 2, "cannot read", "Onboard configuration;*Work;Work(1);", 0},
       {"profile delete Work --yes", 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile delete onboardConfig --yes", 2, "cannot be deleted", "Onboard configuration;*Work;Work(1);", 0},
