@@ -4,7 +4,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <exception>
@@ -47,9 +47,10 @@ inline void runCoroutine(asio::io_context& io, asio::awaitable<void> work) {
   }(std::move(work)));
 }
 
-inline asio::awaitable<void> sleepFor(std::chrono::milliseconds duration) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
-  co_await timer.async_wait(asio::use_awaitable);
+// Completes once `done` holds, looking again after each handler the loop runs meanwhile: a
+// coroutine's way to wait for a condition (a frame on the wire, the link going idle).
+inline asio::awaitable<void> until(std::function<bool()> done) {
+  while (!done()) co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
 }
 
 // Grants every candidate, as a user picking all of them would.
@@ -93,9 +94,6 @@ struct SimFixture {
   }
 
   void unplug(const std::shared_ptr<sim::SimMouse>& mouse) { backend->unplug(mouse); }
-
-  // Runs the loop for a while (timers, posted reports, hot-plug events).
-  void runFor(std::chrono::milliseconds duration) { runCoroutine(io, sleepFor(duration)); }
 
   // Runs the loop until the core is idle: nothing is ready to run and no command is queued or
   // waiting for its answer. Timers further out (a page's own delays, an unanswered command's

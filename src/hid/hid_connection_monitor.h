@@ -30,7 +30,6 @@ class HidConnectionMonitor {
 
   void startMonitoring();
   void stopMonitoring();
-  bool shouldMonitor() const { return shouldMonitor_; }
 
   // `event` is "connect" or "remove"; any other event is refused (returns false, no change).
   bool on(std::string_view event, MonitorCallback callback);

@@ -74,11 +74,11 @@ class MouseDevice {
   asio::awaitable<VersionInfo> getVersionInfo();
   // Sends the battery command and waits for the battery report (the mouse's answer reaches
   // the notification handler). Nothing when no battery report came within 1000 ms of the
-  // call; rethrows a failure of the command itself.
+  // call or the command could not be written; either is told to `onLinkError`.
   asio::awaitable<std::optional<BatteryInfo>> getBatteryInfo();
   // Five bindings, or nothing for an empty or foreign answer.
   asio::awaitable<std::optional<std::vector<MouseKey>>> getMouseKeys();
-  // Writes the first five bindings through the write gate (device/write_gate.h): throws
+  // Writes the first five bindings through the write gate (model/write_gate.h): throws
   // WriteRefused, before sending anything, for fewer than five, a left button that is not
   // the left click, or a type the application does not write. Completes with the answer or
   // the reason there is none (LinkError).

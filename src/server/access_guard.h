@@ -18,9 +18,6 @@ class AccessGuard {
   AccessGuard(std::string token, unsigned short port);
 
   const std::string& token() const { return token_; }
-  // Per port, so that two running copies on the same machine do not overwrite each other's
-  // cookie (cookies do not tell ports apart).
-  const std::string& cookieName() const { return cookieName_; }
   // The Set-Cookie value that admits later requests of the same browser.
   std::string setCookieValue() const;
 
@@ -49,6 +46,8 @@ class AccessGuard {
 
   std::string token_;
   unsigned short port_;
+  // Per port, so that two running copies on the same machine do not overwrite each other's
+  // cookie (cookies do not tell ports apart).
   std::string cookieName_;
 };
 

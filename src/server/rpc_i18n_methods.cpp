@@ -1,4 +1,5 @@
 #include "context/language_setting.h"
+#include "i18n/language_code.h"
 #include "server/rpc_methods.h"
 #include "server/rpc_page.h"
 
@@ -9,9 +10,9 @@ namespace {
 constexpr std::size_t kMaxCodeLength = 64;
 
 nlohmann::ordered_json languageState(const i18n::Translator& translator) {
-  // The document's language mark.
-  const char* htmlLang = translator.lang() == "zh_CN" ? "zh" : "en";
-  return {{"lang", translator.lang()}, {"htmlLang", htmlLang}, {"texts", translator.resolvedTexts()}};
+  return {{"lang", translator.lang()},
+          {"htmlLang", i18n::documentLanguageMark(translator.lang())},
+          {"texts", translator.resolvedTexts()}};
 }
 
 boost::asio::awaitable<nlohmann::json> i18nState(Session& session, nlohmann::json params) {

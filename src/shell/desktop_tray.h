@@ -38,7 +38,6 @@ class Tray {
   // The items of the current menu (for tests and diagnostics).
   GtkWidget* showItem() const { return showItem_; }
   GtkWidget* quitItem() const { return quitItem_; }
-  const std::vector<GtkWidget*>& statusItems() const { return statusItems_; }
 
  private:
   static void onItemActivated(GtkMenuItem* item, gpointer self);

@@ -56,8 +56,6 @@ class SimFirmware {
   // Settings bytes 13-15 all 0: the mouse reads as blank.
   void makeBlank();
   void eraseMacroMemory();
-  // Write pieces received since the last commit, not yet in the memory.
-  bool hasStagedWrites() const { return staged_.has_value(); }
   // The status of the last write piece.
   SimPieceStatus lastPieceStatus() const { return lastPiece_; }
 

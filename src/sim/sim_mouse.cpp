@@ -131,7 +131,9 @@ void SimMouse::saveState() {
 
 void SimMouse::emit(Bytes data) {
   if (data.size() < kInputReportSize) data.resize(kInputReportSize, 0);
-  if (emitter_) emitter_(std::move(data));
+  if (!emitter_) return;
+  ++reportsSent_;
+  emitter_(std::move(data));
 }
 
 void SimMouse::deliverAfter(std::chrono::microseconds delay, Bytes data) {

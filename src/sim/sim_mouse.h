@@ -109,6 +109,9 @@ class SimMouse {
   // The transport's sink for input reports (data bytes); empty while not open.
   void setEmitter(std::function<void(Bytes)> emitter) { emitter_ = std::move(emitter); }
   bool isOpen() const { return static_cast<bool>(emitter_); }
+  // Input reports handed to the transport so far (answers and the mouse's own reports), for
+  // tests that wait for one to have gone out.
+  std::size_t reportsSent() const { return reportsSent_; }
 
  protected:
   // The firmware: what the mouse answers to a frame (report id first, 64 bytes), or nothing.
@@ -131,6 +134,7 @@ class SimMouse {
   std::vector<std::int64_t> wireTimes_;
   std::unique_ptr<std::ofstream> logFile_;
   std::function<void(Bytes)> emitter_;
+  std::size_t reportsSent_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

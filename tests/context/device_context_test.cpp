@@ -165,7 +165,9 @@ TEST(ConnectSequence, ConnectsWithEmptyOrOddProfileLists) {
     ASSERT_EQ(after.size(), stored.size()) << c.name;
     for (std::size_t i = 0; i < stored.size(); ++i)
       EXPECT_EQ(after[i]["active"], stored[i]["active"]) << c.name << ": no profile may be made active";
-    if (!stored.empty()) EXPECT_EQ(after[0]["mouseKeys"][0]["code1"], 2) << c.name;
+    if (!stored.empty()) {
+      EXPECT_EQ(after[0]["mouseKeys"][0]["code1"], 2) << c.name;
+    }
   }
 }
 

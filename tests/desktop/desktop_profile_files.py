@@ -19,7 +19,6 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x_windows  # noqa: E402
@@ -48,24 +47,27 @@ class Pointer:
         self.x11.XOpenDisplay.restype = ctypes.c_void_p
         self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.display = self.x11.XOpenDisplay(None)
         if not self.display:
             fail("cannot open the X display")
 
+    def sync(self):
+        """Returns once the server has handled every event sent so far (a round trip)."""
+        self.x11.XSync(self.display, False)
+
     def move(self, x, y):
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
-        self.x11.XFlush(self.display)
+        self.sync()
 
     def click(self, x, y):
         self.move(x, y)
-        time.sleep(0.1)
         self.xtst.XTestFakeButtonEvent(self.display, 1, True, 0)
-        self.x11.XFlush(self.display)
-        time.sleep(0.05)
+        self.sync()
         self.xtst.XTestFakeButtonEvent(self.display, 1, False, 0)
-        self.x11.XFlush(self.display)
+        self.sync()
 
 
 class Keyboard:
@@ -75,6 +77,7 @@ class Keyboard:
 
     def __init__(self, pointer):
         self.x11, self.xtst, self.display = pointer.x11, pointer.xtst, pointer.display
+        self.sync = pointer.sync
         self.x11.XStringToKeysym.restype = ctypes.c_ulong
         self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
         self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
@@ -86,8 +89,7 @@ class Keyboard:
 
     def key(self, code, down):
         self.xtst.XTestFakeKeyEvent(self.display, code, down, 0)
-        self.x11.XFlush(self.display)
-        time.sleep(0.02)
+        self.sync()
 
     def type(self, text):
         for char in text:
@@ -130,6 +132,28 @@ def pixel(window, shot, point):
     return out.strip().upper()[:6]
 
 
+def signature(window, shot):
+    """A digest of the window's (or with "root", the screen's) pixels as drawn now."""
+    subprocess.run(["import", "-window", window if window == "root" else hex(window), shot], check=True,
+                   capture_output=True)
+    return subprocess.run(["identify", "-format", "%#", shot], check=True, capture_output=True, text=True).stdout
+
+
+def wait_still(what, window, shot, changed_from=None):
+    """Waits until two pictures of the window in a row are the same (nothing moves any more)
+    and, with `changed_from`, differ from that earlier signature (what was asked for has been
+    drawn); returns the signature."""
+    last = [signature(window, shot)]
+
+    def still():
+        now = signature(window, shot)
+        same = now == last[0] and now != changed_from
+        last[0] = now
+        return same and now
+
+    return wait_until(what, still)
+
+
 def main():
     exe, work = sys.argv[1:3]
     shutil.rmtree(work, ignore_errors=True)
@@ -163,17 +187,25 @@ def main():
             return left + point[0], top + point[1]
 
         wait_until("the device card", lambda: pixel(window, shot, CARD) not in ("1A202C", "000000"))
-        time.sleep(1.0)
+        # The particle field moves behind the card; the card itself stands still once it is in.
+        last_card = [None]
+
+        def card_still():
+            now = pixel(window, shot, CARD)
+            same, last_card[0] = now == last_card[0], now
+            return same
+
+        wait_until("the device card's entrance to end", card_still)
         pointer.click(*at(CARD))
         wait_until("the device page", lambda: pixel(window, shot, SIDE_PANEL_PIXEL) == "211A31")
-        # The connect sequence fills the profile list; the entrances end within a second.
-        time.sleep(2.0)
+        # The connect sequence fills the profile list and the entrances end: nothing moves.
+        page = wait_still("the device page to stand still", window, shot)
         subprocess.run(["import", "-window", hex(window), os.path.join(work, "device-page.png")], check=True)
 
         expected = ["板载配置.json", "板载配置 (1).json"]
         for count, name in enumerate(expected, start=1):
             pointer.move(*at(MORE_BUTTON))
-            time.sleep(0.5)
+            menu = wait_still("the row's menu to open", window, shot, changed_from=page)
             if count == 1:
                 subprocess.run(["import", "-window", hex(window), os.path.join(work, "row-menu.png")], check=True)
             pointer.click(*at(EXPORT_ITEM))
@@ -186,7 +218,7 @@ def main():
                 subprocess.run(["import", "-window", hex(window), os.path.join(work, "export-notice.png")], check=True)
             # Moved off, so that the menu closes before the next hover.
             pointer.move(*at((775, 700)))
-            time.sleep(0.5)
+            page = wait_still("the row's menu to close", window, shot, changed_from=menu)
 
         found = sorted(f for f in os.listdir(downloads) if not f.startswith("."))
         if found != sorted(expected):
@@ -212,17 +244,23 @@ def main():
         pointer.click(*at(IMPORT_BUTTON))
         chooser = wait_until("the file chooser", lambda: [name for w, name in x_windows.named_toplevels()
                                                           if name and name != TITLE and x_windows.map_state(w) == "IsViewable"])
-        time.sleep(1.0)
+        screen = os.path.join(work, "screen.png")
+        chooser_shown = wait_still("the file chooser to stand still", "root", screen)
         subprocess.run(["import", "-window", "root", os.path.join(work, "file-chooser.png")], check=True)
         keyboard = Keyboard(pointer)
-        keyboard.type(os.path.abspath(source))
-        time.sleep(0.5)
+        # "/" opens the location field; the rest of the path goes there once it is open.
+        path = os.path.abspath(source)
+        keyboard.type(path[0])
+        wait_still("the location field to open", "root", screen, changed_from=chooser_shown)
+        keyboard.type(path[1:])
+        # The location field shows the typed path (and what it completes) before Enter.
+        wait_still("the typed path to be drawn", "root", screen)
         keyboard.type("\n")
         after = wait_until("the imported profile", lambda: (lambda names: len(names) > len(before) and names)(
             stored_profile_names(data_dir)), timeout=30)
         if after[:len(before)] != before or len(after) != len(before) + 1:
             fail(f"profiles went from {before} to {after}")
-        time.sleep(1.0)
+        wait_still("the page to show the imported profile", window, shot)
         subprocess.run(["import", "-window", hex(window), os.path.join(work, "imported.png")], check=True)
         print(f"imported through {chooser}: {after[-1]!r} beside {before}")
     finally:

@@ -108,7 +108,12 @@ TEST(CommandChannel, LateAnswerNeverAnswersALaterCommand) {
   auto first = testing::runCoroutine(f.io, channel.getDeviceData(cmd(1)));
   EXPECT_TRUE(first.empty());
   auto second = testing::runCoroutine(f.io, channel.getDeviceData(cmd(2)));
-  testing::runCoroutine(f.io, testing::sleepFor(100ms));  // the late answer has come by now
+  // The late answer comes (the second command's answer was the first report to go out) and
+  // is buffered; the third command goes out in a later millisecond, to which it is stale.
+  ASSERT_TRUE(f.runUntil([&] { return f.mouse->reportsSent() == 2; }));
+  ASSERT_TRUE(f.drain());
+  const auto arrived = nowMs();
+  ASSERT_TRUE(f.runUntil([&] { return nowMs() > arrived; }));
   auto third = testing::runCoroutine(f.io, channel.getDeviceData(cmd(3)));
   ASSERT_FALSE(second.empty());
   ASSERT_FALSE(third.empty());

@@ -143,8 +143,11 @@ TEST(DeviceNotifications, SimulatedMouseButtonsReachTheDevice) {
   for (int i = 0; i < 5; ++i) f.mouse->pressDpiButton();
   f.mouse->changeReportRate(1);
   f.mouse->changeBattery(15, true);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(seen, (std::vector<std::string>{"dpi2/3", "dpi3/3", "dpi4/3", "dpi5/3", "dpi0/3", "dpi0/1", "battery15"}));
+  // The next command's read starts in a later millisecond, so these reports are stale to it.
+  const auto last = nowMs();
+  ASSERT_TRUE(f.runUntil([&] { return nowMs() > last; }));
   auto config = f.run(f.device->getMouseConfigInfo());
   ASSERT_TRUE(config);
   EXPECT_EQ(config->dpi_index, 0);
@@ -158,7 +161,7 @@ TEST(DeviceNotifications, NewestDeviceObjectTakesTheHandlersSlot) {
   MouseDevice newer{CommandChannel(f.link, f.address)};
   newer.onChangeDpiAndReportRate() = [&](int, int) { ++second; };
   f.mouse->pressDpiButton();
-  f.runFor(2ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
 }
@@ -178,25 +181,25 @@ TEST(HidConnectionMonitor, DispatchFollowsStartAndStopAndEachCallbackRunsOncePer
   monitor.startMonitoring();
   monitor.startMonitoring();  // subscribes once however often it starts
   f.unplug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   f.backend->plug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(events, (std::vector<std::string>{"remove KT508WX", "connect KT508WX"}));
 
   events.clear();
   monitor.stopMonitoring();
   f.unplug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   f.backend->plug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_TRUE(events.empty()) << "stopped monitoring passes nothing on";
 
   monitor.startMonitoring();
   monitor.off("connect", onConnect);
   f.unplug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   f.backend->plug(mouse);
-  f.runFor(5ms);
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(events, (std::vector<std::string>{"remove KT508WX"}));
 }
 

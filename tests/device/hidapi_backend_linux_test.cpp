@@ -84,6 +84,8 @@ struct DescriptorCase {
   bool usesReportIds;
 };
 
+// The descriptors keep one item group per line.
+// clang-format off
 const std::vector<DescriptorCase>& descriptorCases() {
   static const std::vector<DescriptorCase> cases = {
       {"boot mouse",
@@ -131,6 +133,7 @@ const std::vector<DescriptorCase>& descriptorCases() {
        false},
       {"empty", {}, {}, false},
   };
+  // clang-format on
   return cases;
 }
 

@@ -176,8 +176,8 @@ TEST(MacroRead, SeventyFourReadsGiveTheWholeMemory) {
 }
 
 TEST(MacroRead, PieceWithoutAnswerKeepsTheOthersAtTheirAddresses) {
-  // 1 ms latency: after a lost answer the channel cannot pair answers that arrive inside the
-  // write call (see read_pairing_faults_test.cpp).
+  // 1 ms latency: answers come after the write call, as a real mouse's do (a lost answer at
+  // zero latency is command_channel_test.cpp's case).
   testing::MouseFixture f(1ms);
   auto& memory = f.mouse->firmware().state.macroMemory;
   for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i % 251);
@@ -229,7 +229,7 @@ TEST(MacroRead, ForeignReportTooShortForThePieceCountsAsMissing) {
   f.mouse->dropAnswersWhere([](const Bytes& frame) { return frame[0] == 6 && frame[3] == 0 && frame[4] == 0; });
   // A battery report arrives while the first read waits and is taken as its answer.
   asio::co_spawn(f.io, [&]() -> asio::awaitable<void> {
-    co_await testing::sleepFor(50ms);
+    co_await testing::until([&] { return f.wire().size() == 1; });
     f.mouse->changeBattery(70, false);
   }, asio::detached);
   auto read = f.run(f.device->getMacroData());

@@ -14,12 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::frameWith;
 
-MouseConfig configWith(std::initializer_list<std::pair<const char*, std::int64_t>> fields) {
-  MouseConfig c;
-  for (auto [name, value] : fields) *c.field(name) = value;
-  return c;
-}
-
 std::vector<MouseKey> fiveKeys() {
   return {MouseKey::make(0, 32, 1, 0, 0), MouseKey::make(1, 16, 1, 6, 0), MouseKey::make(2, 48, 0xE9, 0, 0),
           MouseKey::make(3, 112, 2, 0, 3), MouseKey::make(4, 240, 1, 3, 0)};
@@ -105,9 +99,11 @@ TEST(MouseDevice, BatteryReportAfterAForeignAnswerStillCounts) {
   auto info = f.run([&]() -> asio::awaitable<std::optional<BatteryInfo>> {
     auto read = f.device->getBatteryInfo();
     asio::co_spawn(f.io, [&]() -> asio::awaitable<void> {
-      co_await testing::sleepFor(5ms);
+      // The battery command is out (its answer lost): a foreign report answers it, and once
+      // the command has its answer the battery report follows.
+      co_await testing::until([&] { return f.wire().size() == 1; });
       f.mouse->sendStrayReport(Bytes{9});
-      co_await testing::sleepFor(100ms);
+      co_await testing::until([&] { return f.link.idle(); });
       f.mouse->changeBattery(42, false);
     }, asio::detached);
     co_return co_await std::move(read);

@@ -31,7 +31,9 @@ TEST(ReadPairing, StaleReportIsDroppedAndTheReadTimesOut) {
   ReadFixture f;
   f.stray(0x11);
   ASSERT_EQ(f.buffer().size(), 1u);
-  testing::runCoroutine(f.io, testing::sleepFor(20ms));
+  // The read starts in a later millisecond than the report's.
+  const auto arrived = f.buffer().at(0).currTime;
+  ASSERT_TRUE(f.runUntil([&] { return nowMs() > arrived; }));
   auto start = nowMs();
   auto answer = testing::runCoroutine(f.io, f.handle->readP());
   EXPECT_TRUE(answer.empty());
@@ -58,7 +60,7 @@ TEST(ReadPairing, LateReportGoesToTheExpiredReaderNotTheNextRead) {
   ReadFixture f;
   EXPECT_TRUE(testing::runCoroutine(f.io, f.handle->readP()).empty());
   f.stray(0x33);  // arrives after the read gave up, before the next read begins
-  testing::runCoroutine(f.io, testing::sleepFor(5ms));
+  EXPECT_TRUE(f.buffer().empty()) << "the expired reader takes it";
   auto answer = testing::runCoroutine(f.io, f.handle->readP());
   EXPECT_TRUE(answer.empty());
 }

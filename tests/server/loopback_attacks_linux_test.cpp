@@ -162,7 +162,7 @@ bool stillOpen(tcp::socket& socket) {
 }
 
 struct FewStrangers : LiveServer {
-  FewStrangers() : LiveServer(ServerOptions{.maxUnadmitted = 4, .requestDeadline = 60s}) {}
+  FewStrangers() : LiveServer(ServerOptions{.port = std::nullopt, .maxUnadmitted = 4, .requestDeadline = 60s}) {}
 };
 
 // Idle connections that never say who they are cannot keep the page out: past the cap the
@@ -177,7 +177,7 @@ TEST_F(FewStrangers, IdleStrangersMakeRoomForThePage) {
 }
 
 struct ShortDeadline : LiveServer {
-  ShortDeadline() : LiveServer(ServerOptions{.requestDeadline = 200ms}) {}
+  ShortDeadline() : LiveServer(ServerOptions{.port = std::nullopt, .requestDeadline = 200ms}) {}
 };
 
 TEST_F(ShortDeadline, AStrangerWithoutAWholeRequestIsClosedAtTheDeadline) {
@@ -261,7 +261,7 @@ TEST_F(LiveServer, AClientThatNeverReadsIsHeldBackAlone) {
 }
 
 struct SmallBacklog : LiveServer {
-  SmallBacklog() : LiveServer(ServerOptions{std::nullopt, 64 * 1024}) {}
+  SmallBacklog() : LiveServer(ServerOptions{.port = std::nullopt, .backlogLimit = 64 * 1024}) {}
 };
 
 // Reading less does not hold events back: once a page that reads nothing has its backlog
@@ -304,7 +304,7 @@ TEST_F(SmallBacklog, APageThatTakesNothingIsClosedWhenEventsPileUp) {
 
 
 struct SmallTotalBacklog : LiveServer {
-  SmallTotalBacklog() : LiveServer(ServerOptions{.backlogLimit = 64 * 1024, .totalBacklogLimit = 256 * 1024}) {}
+  SmallTotalBacklog() : LiveServer(ServerOptions{.port = std::nullopt, .backlogLimit = 64 * 1024, .totalBacklogLimit = 256 * 1024}) {}
 };
 
 // Each page that reads nothing holds about 96 KiB (its limit and one answer); four of them

@@ -153,11 +153,12 @@ TEST_F(SessionFixture, ARemovedDeviceSendsThePageBack) {
 }
 
 TEST_F(SessionFixture, HomeAndChooserOverRpc) {
+  kt::testing::HeldClock clock;
   sim.plug();
   EXPECT_EQ(call("home.addDevice")["error"]["code"], RpcErrorCode::InvalidRequest) << "home.state opens the page first";
   auto state = call("home.state");
   EXPECT_EQ(state["result"]["devices"], json::array());
-  sim.runFor(400ms);
+  ASSERT_TRUE(sim.advance(400ms));  // past the home screen's delayed refresh
   EXPECT_TRUE(events("chooser.open").empty());
 
   EXPECT_TRUE(answeredNull(call("home.addDevice")));
@@ -182,6 +183,7 @@ TEST_F(SessionFixture, HomeAndChooserOverRpc) {
 }
 
 TEST_F(SessionFixture, AClosedSocketRefusesTheOpenRequestAndDropsThePage) {
+  kt::testing::HeldClock clock;
   sim.plug();
   call("home.state");
   call("home.addDevice");
@@ -191,7 +193,7 @@ TEST_F(SessionFixture, AClosedSocketRefusesTheOpenRequestAndDropsThePage) {
   EXPECT_EQ(session->home(), nullptr);
   EXPECT_TRUE(context.sessions().empty());
   sent.clear();
-  sim.runFor(400ms);
+  ASSERT_TRUE(sim.advance(400ms));
   EXPECT_TRUE(sent.empty());
   EXPECT_FALSE(sim.hid.userActionUnderWay());
   session.reset();

@@ -39,7 +39,7 @@ TEST(ViewModel, ChangesOfOneTurnAreAnnouncedOnceOnTheNext) {
   counter.setB(2);
   counter.setA(3);
   EXPECT_TRUE(announced.empty());
-  f.runFor(std::chrono::milliseconds(1));
+  ASSERT_TRUE(f.drain());
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0], (std::set<std::string>{"a", "b"}));
   EXPECT_EQ(counter.toJson(announced[0]), (Json{{"a", 3}, {"b", 2}}));
@@ -55,7 +55,7 @@ TEST(ViewModel, AFlushPostedBeforeThePageIsDroppedDoesNothing) {
     counter.setOnChanged([&](const std::set<std::string>&) { ++calls; });
     counter.setA(5);
   }
-  f.runFor(std::chrono::milliseconds(1));
+  ASSERT_TRUE(f.drain());
   EXPECT_EQ(calls, 0);
 }
 

@@ -294,7 +294,7 @@ const sameEvent = (a: MacroEvent, b: MacroEvent) =>
 // onChange of a text or range input in the whole page into onInput, so sliders would commit
 // while still being dragged.
 class EventCell extends Component<CellProps> {
-  shouldComponentUpdate(next: CellProps) {
+  override shouldComponentUpdate(next: CellProps) {
     const now = this.props;
     return !(sameEvent(now.event, next.event) && now.dragging === next.dragging && now.target === next.target);
   }
