@@ -214,22 +214,22 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
 
   try {
     AppCore appCore(core);
-    if (devices->parsed()) return runDevicesCommand(appCore, {json, {}});
-    if (info->parsed()) return runInfoCommand(appCore, {json, lang});
+    if (devices->parsed()) return runDevicesCommand(appCore, {json, {}, {}});
+    if (info->parsed()) return runInfoCommand(appCore, {json, lang, {}});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);
-    if (macroDump->parsed()) return runMacroDumpCommand(appCore, {json, lang});
-    if (macroList->parsed()) return runMacroListCommand(appCore, {json, lang});
-    if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, lang}, macroName);
+    if (macroDump->parsed()) return runMacroDumpCommand(appCore, {json, lang, {}});
+    if (macroList->parsed()) return runMacroListCommand(appCore, {json, lang, {}});
+    if (macroShow->parsed()) return runMacroShowCommand(appCore, {json, lang, {}}, macroName);
     if (macroAdd->parsed()) return runMacroAddCommand(appCore, macroFile, lang);
     if (macroDelete->parsed()) return runMacroDeleteCommand(appCore, macroName, lang);
     if (dpiSet->parsed()) return runDpiSetCommand(appCore, dpiValues, dpiSelect, lang);
     if (dpiSelectCommand->parsed()) return runDpiSelectCommand(appCore, dpiStage, lang);
-    if (dpi->parsed()) return runDpiCommand(appCore, {json, lang});
+    if (dpi->parsed()) return runDpiCommand(appCore, {json, lang, {}});
     if (perfSet->parsed()) return runPerfSetCommand(appCore, perfAssignments, lang);
-    if (perf->parsed()) return runPerfCommand(appCore, {json, lang});
+    if (perf->parsed()) return runPerfCommand(appCore, {json, lang, {}});
     if (profile->parsed()) {
       for (auto* c : profile->get_subcommands()) profileCommand.action = c->get_name();
-      return runProfileCommand(appCore, {json, lang}, profileCommand);
+      return runProfileCommand(appCore, {json, lang, {}}, profileCommand);
     }
     if (run->parsed()) return runRunCommand(appCore, lang, runCommand);
     if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);

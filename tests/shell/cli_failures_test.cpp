@@ -86,7 +86,7 @@ TEST(CliFailures, SendTellsAFrameThatNeverWentOutFromAnUnansweredOne) {
 }
 
 TEST(CliFailures, InfoFailsWhenNothingWasReadAndNamesTheReadsWithoutAnswer) {
-  auto info = [](AppCore& core) { return runInfoCommand(core, CliCommandOptions{true, "en_US"}); };
+  auto info = [](AppCore& core) { return runInfoCommand(core, CliCommandOptions{true, "en_US", {}}); };
 
   auto denied = runWith(deny, info);
   EXPECT_EQ(denied.exitCode, kExitFailure);
@@ -171,9 +171,9 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
   auto dpiSet = [](AppCore& core) { return runDpiSetCommand(core, "800,1600", std::nullopt); };
   auto dpiSelect = [](AppCore& core) { return runDpiSelectCommand(core, 3); };
   auto perfSet = [](AppCore& core) { return runPerfSetCommand(core, {"scroll=reverse"}); };
-  auto dpiRead = [](AppCore& core) { return runDpiCommand(core, {true, {}}); };
-  auto bindSet = [](AppCore& core) { return runBindSetCommand(core, {false, "en_US"}, "back", "F5"); };
-  auto bindReset = [](AppCore& core) { return runBindResetCommand(core, {false, "en_US"}, std::string("back")); };
+  auto dpiRead = [](AppCore& core) { return runDpiCommand(core, {true, {}, {}}); };
+  auto bindSet = [](AppCore& core) { return runBindSetCommand(core, {false, "en_US", {}}, "back", "F5"); };
+  auto bindReset = [](AppCore& core) { return runBindResetCommand(core, {false, "en_US", {}}, std::string("back")); };
   auto silenceBindingWrites = [](sim::SimMouse& m) {
     m.dropAnswersWhere([](const Bytes& f) { return f[0] == 0xf0 && f[1] == 0x09; });
   };
@@ -224,7 +224,7 @@ TEST(CliFailures, EveryCommandThatWritesFailsAndSaysSoWhenTheMouseFallsSilent) {
   const auto macroFile = (files / "macro.json").string();
   std::ofstream(macroFile) << R"({"name":"n","type":0,"actions":[
       {"id":"a","type":1,"webCode":"KeyB","action":"keydown"},{"id":"b","type":1,"webCode":"KeyB","action":"keyup"}]})";
-  const CliCommandOptions en{false, "en_US"};
+  const CliCommandOptions en{false, "en_US", {}};
   struct Case {
     const char* name;
     std::function<int(AppCore&)> setUp;  // while the mouse answers; its output is not checked
@@ -282,8 +282,8 @@ TEST(CliFailures, ReportRateIsWrittenThroughTheReceiverOnly) {
 
 TEST(CliFailures, ProfileSwitchTellsWhenTheMouseDidNotTakeTheProfile) {
   auto createAndSwitch = [](AppCore& core) {
-    EXPECT_EQ(runProfileCommand(core, {false, "en_US"}, {"create", "Game", "", false}), kExitOk);
-    return runProfileCommand(core, {false, "en_US"}, {"switch", "Game", "", false});
+    EXPECT_EQ(runProfileCommand(core, {false, "en_US", {}}, {"create", "Game", "", false}), kExitOk);
+    return runProfileCommand(core, {false, "en_US", {}}, {"switch", "Game", "", false});
   };
   auto result = runWith(silenceBindingWritesAfterConnect, createAndSwitch);
   EXPECT_EQ(result.exitCode, kExitFailure);

@@ -60,7 +60,9 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
     EXPECT_TRUE(contains(result.out, s.said)) << result.out;
     EXPECT_FALSE(hasCjk(result.out)) << result.out;
     // A refusal is the one line naming its cause, never a diagnostic before it.
-    if (s.exitCode == 2) EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    if (s.exitCode == 2) {
+      EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    }
     if (s.exitCode == 2 && contains(s.args, "import") && !contains(s.args, "not-json") && !contains(s.args, "other") &&
         !contains(s.args, "far"))
       EXPECT_TRUE(wire().empty());  // a file that cannot be read is refused before anything is sent
