@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/records.h"
+#include "context/history_store.h"
 #include "context/kv_store.h"
 #include "context/macro_store.h"
 #include "context/profile_store.h"
@@ -88,6 +89,18 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   const ProfileStore& profile() const { return profile_; }
   MacroStore& macro() { return macro_; }
   const MacroStore& macro() const { return macro_; }
+  HistoryStore& history() { return history_; }
+
+  // Keeps what is there now (the bindings and settings as last read or written, the stored
+  // profile list and macro library) in this product's history, before a destructive change.
+  void keepHistory(const std::string& what, const std::string& detail = {});
+  // The entry as keepHistory would keep it now, changing nothing.
+  HistoryEntry historySnapshot(const std::string& what, const std::string& detail = {});
+  // Puts entry `position` (0 the newest) back, itself undoable: the bindings and settings go
+  // through the one road, the stored lists get the entry's very text back, and the macro
+  // library is uploaded, checked. Throws std::out_of_range for no such entry, std::logic_error
+  // without a mouse, device::LinkFailed or std::runtime_error when the mouse did not take it.
+  asio::awaitable<void> restoreHistory(std::size_t position);
 
   // Receives the names of the fields changed during one loop turn (stores included, as
   // "profile" and "macro"), once, on the next turn.
@@ -180,6 +193,7 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   std::shared_ptr<device::MouseDevice> connectedMouse_;
   ProfileStore profile_;
   MacroStore macro_;
+  HistoryStore history_;
   std::set<std::string> pendingChanges_;
   bool flushPosted_ = false;
   std::function<void(const std::set<std::string>&)> onChanged_;
