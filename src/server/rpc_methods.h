@@ -14,6 +14,7 @@ void addChooserMethods(RpcRouter& router);
 void addFrameMethods(RpcRouter& router);
 void addCtxMethods(RpcRouter& router);
 void addSettingsMethods(RpcRouter& router);
+void addHistoryMethods(RpcRouter& router);
 void addI18nMethods(RpcRouter& router);
 void addApiMethods(RpcRouter& router);
 void addDpiMethods(RpcRouter& router);
@@ -34,6 +35,7 @@ inline void addAllMethods(RpcRouter& router) {
   addFrameMethods(router);
   addCtxMethods(router);
   addSettingsMethods(router);
+  addHistoryMethods(router);
   addI18nMethods(router);
   addApiMethods(router);
   addDpiMethods(router);

@@ -4,11 +4,13 @@
 #include <iostream>
 
 #include "base/console.h"
+#include "context/history_store.h"
 #include "shell/app_core.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_completion.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_history_commands.h"
 #include "shell/cli_macro_commands.h"
 #include "shell/cli_profile_commands.h"
 #include "shell/cli_settings_commands.h"
@@ -152,6 +154,18 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   reset->add_flag("--factory", factory, "The factory settings and bindings of the mouse's model")->required();
   reset->add_flag("--yes", resetYes, "Reset without asking");
 
+  auto* history = app.add_subcommand(
+      "history", "List what was kept before each destructive change (newest first, numbered from 1)");
+  history->add_flag("--json", json, "Print JSON");
+  int restoreNumber = 0;
+  bool restoreYes = false;
+  auto* restore = app.add_subcommand("restore", "Put back what history entry N kept (asks first)");
+  restore->add_option("number", restoreNumber, "The entry's number, as history prints it")
+      ->required()
+      ->check(CLI::Range(1, static_cast<int>(context::kHistoryLimit)))
+      ->option_text("N");
+  restore->add_flag("--yes", restoreYes, "Restore without asking");
+
   // Hidden (no group): the build writes the package's completion with it.
   app.add_flag_callback("--bash-completion", [&app] {
        std::cout << bashCompletion(app);
@@ -191,6 +205,8 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
       return runProfileCommand(appCore, {json, lang}, profileCommand);
     }
     if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);
+    if (history->parsed()) return runHistoryCommand(appCore, {json, lang});
+    if (restore->parsed()) return runRestoreCommand(appCore, restoreNumber, restoreYes, lang);
     if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang}, resetButton);
     if (bind->parsed()) {
       if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang});

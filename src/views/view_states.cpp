@@ -7,6 +7,7 @@
 #include "views/keys/macro_editor_view_model.h"
 #include "views/keys/macro_library_view_model.h"
 #include "views/settings/dpi_view_model.h"
+#include "views/settings/history_view_model.h"
 #include "views/settings/other_settings_view_model.h"
 #include "views/settings/performance_view_model.h"
 #include "views/settings/profile_view_model.h"
@@ -24,6 +25,7 @@ std::string viewStatesTypeScript() {
   DpiViewModel::description().writeTypeScript(types);
   PerformanceViewModel::description().writeTypeScript(types);
   OtherSettingsViewModel::description().writeTypeScript(types);
+  HistoryViewModel::description().writeTypeScript(types);
   ProfileViewModel::description().writeTypeScript(types);
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"

@@ -7,6 +7,7 @@ import type { ChooserEvents, ChooserMethods } from "./rpc-types-chooser";
 import type { CtxEvents, CtxMethods } from "./rpc-types-ctx";
 import type { DpiEvents, DpiMethods } from "./rpc-types-dpi";
 import type { FrameEvents, FrameMethods } from "./rpc-types-frame";
+import type { HistoryEvents, HistoryMethods } from "./rpc-types-history";
 import type { HomeEvents, HomeMethods } from "./rpc-types-home";
 import type { I18nEvents, I18nMethods } from "./rpc-types-i18n";
 import type { KeysEvents, KeysMethods } from "./rpc-types-keys";
@@ -20,6 +21,7 @@ export type * from "./rpc-types-chooser";
 export type * from "./rpc-types-ctx";
 export type * from "./rpc-types-dpi";
 export type * from "./rpc-types-frame";
+export type * from "./rpc-types-history";
 export type * from "./rpc-types-home";
 export type * from "./rpc-types-i18n";
 export type * from "./rpc-types-keys";
@@ -74,6 +76,7 @@ export interface RpcMethods
     HomeMethods,
     I18nMethods,
     SettingsMethods,
+    HistoryMethods,
     DpiMethods,
     PerfMethods,
     ProfileMethods,
@@ -89,6 +92,7 @@ export interface RpcEvents
     HomeEvents,
     I18nEvents,
     SettingsEvents,
+    HistoryEvents,
     DpiEvents,
     PerfEvents,
     ProfileEvents,

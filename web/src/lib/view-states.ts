@@ -253,6 +253,20 @@ export interface SettingsState {
   batteryNotices: boolean;
 }
 
+export interface HistoryRow {
+  number: number;
+  when: string;
+  what: string;
+  text: string;
+}
+
+export interface HistoryState {
+  // The kept entries, newest first.
+  entries: HistoryRow[];
+  // True while an entry is being restored.
+  restoring: boolean;
+}
+
 export interface ProfileRow {
   name: string;
   displayName: string;

@@ -1,5 +1,5 @@
-// The "others" tab: the mouse's picture, the low-battery notifications switch and the factory
-// reset behind a confirmation.
+// The "others" tab: the mouse's picture, the low-battery notifications switch, the factory
+// reset behind a confirmation and the history of destructive changes.
 import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
@@ -10,6 +10,7 @@ import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";
 import { assetBasePath } from "../platform/page-address";
 import "../frame/battery.css";
+import { HistoryCard } from "./history-card";
 
 export function OtherSettingsView() {
   const ctx = useCtx();
@@ -80,6 +81,7 @@ export function OtherSettingsView() {
               {t("factoryRecovery")}
             </button>
           </div>
+          <HistoryCard />
         </div>
       </div>
       <dialog ref={dialogRef} class="confirm-dialog" role="alertdialog" aria-labelledby="reset-dialog-title" aria-describedby="reset-dialog-text">

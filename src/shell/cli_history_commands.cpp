@@ -1,0 +1,56 @@
+#include "shell/cli_history_commands.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "shell/cli_connect.h"
+#include "views/settings/history_view_model.h"
+
+namespace kt::shell {
+
+namespace asio = boost::asio;
+using Json = nlohmann::ordered_json;
+
+int runHistoryCommand(AppCore& core, const CliCommandOptions& options) {
+  return runOnContext(core, "history", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    const auto rows = page.view<views::HistoryViewModel>().snapshot()["entries"];
+    if (options.json) {
+      std::cout << rows.dump(2) << "\n";
+      co_return kExitOk;
+    }
+    if (rows.empty()) std::cout << page.translator().t("historyEmpty") << "\n";
+    for (const auto& r : rows)
+      std::cout << r["number"].get<int>() << "  " << r["when"].get<std::string>() << "  " << r["text"].get<std::string>()
+                << "\n";
+    co_return kExitOk;
+  });
+}
+
+int runRestoreCommand(AppCore& core, int number, bool yes, const std::string& lang) {
+  const std::string question = "Put the mouse's bindings, settings and macros and the stored profiles and macros back "
+                               "as history entry " + std::to_string(number) + " kept them?";
+  if (!confirmDestructive("restore", question, yes)) return kExitUsage;
+  return runOnContext(core, "restore", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    auto& history = page.view<views::HistoryViewModel>();
+    const auto rows = history.snapshot()["entries"];
+    if (number < 1 || static_cast<std::size_t>(number) > rows.size()) {
+      std::cerr << "kt508wx restore: the history has no entry " << number << "; it holds " << rows.size() << " (kt508wx history lists them)\n";
+      co_return kExitUsage;
+    }
+    const auto& row = rows[static_cast<std::size_t>(number - 1)];
+    try {
+      co_await history.restore(number);
+    } catch (const device::LinkFailed& e) {
+      std::cerr << "kt508wx restore: " << e.operation << ": " << linkFailureLine(e.error) << "\n";
+      co_return kExitFailure;
+    } catch (const std::runtime_error& e) {
+      std::cerr << "kt508wx restore: " << e.what() << "\n";
+      co_return kExitFailure;
+    }
+    std::cout << "Restored the state of " << row["when"].get<std::string>() << ", kept before: "
+              << row["text"].get<std::string>() << "\n";
+    co_return kExitOk;
+  });
+}
+
+}  // namespace kt::shell
