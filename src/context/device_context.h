@@ -15,6 +15,7 @@
 #include "context/history_store.h"
 #include "context/kv_store.h"
 #include "context/macro_store.h"
+#include "context/profile_overwrite.h"
 #include "context/profile_store.h"
 #include "i18n/translator.h"
 #include "link/command_channel.h"
@@ -110,6 +111,11 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // ".corrupt" holds it); the caller tells the user once and may clear the list.
   std::vector<std::string> damagedStoreKeys;
 
+  // Set by the connect sequence when the mouse held other bindings or settings than the active
+  // profile had stored (the profile's earlier content is in the history); the caller tells the
+  // user once and may clear it. Not set when the profile list was just made from the mouse.
+  std::optional<ProfileOverwrite> profileOverwritten;
+
   // Commands of the connected device that got no answer since `connectMouse` began, with
   // the operation's name and why (the operations themselves go on with what they have).
   std::vector<std::pair<std::string, device::LinkError>> linkFailures;
@@ -156,6 +162,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // file may lack either part or hold values the mouse cannot take: a missing part is not
   // sent, and a value out of range (or missing) keeps the current one (logged).
   Written loadCustomProfile(const Profile& profile);
+  // Applies `profileOverwritten`'s stored content to the mouse instead, as a profile switch
+  // loads a profile, and gives the profile that content back. std::logic_error without one.
+  Written applyStoredProfile();
   // The first value of a profile (as stored or imported) that the mouse cannot take, checked
   // as a request would be, not against what the mouse holds; nothing when all can go out.
   std::optional<device::WriteRefused> refusedProfileValue(const Profile& profile) const;

@@ -67,4 +67,21 @@ asio::awaitable<void> DeviceContext::restoreHistory(std::size_t position) {
   logInfo("restored the history entry of " + entry.what);
 }
 
+DeviceContext::Written DeviceContext::applyStoredProfile() {
+  if (!profileOverwritten) throw std::logic_error("the connection replaced no stored profile");
+  ProfileOverwrite overwrite = std::move(*profileOverwritten);
+  profileOverwritten.reset();
+  keepHistory(kHistoryStoredApplied, overwrite.stored.nameText());
+  // The profile gets its earlier content back when it is still there under its name.
+  const auto position = overwrite.profilePosition;
+  if (position < profile_.profiles().size() &&
+      profile_.profiles()[position].nameText() == overwrite.stored.nameText()) {
+    Profile restored = overwrite.stored;
+    restored.active = true;
+    profile_.changeProfile(position, std::move(restored));
+    setProfileIndex(static_cast<int>(position));
+  }
+  return loadCustomProfile(overwrite.stored);
+}
+
 }  // namespace kt::context

@@ -2,6 +2,7 @@
 #include "server/rpc_page.h"
 #include "views/settings/history_view_model.h"
 #include "views/settings/other_settings_view_model.h"
+#include "views/settings/profile_overwrite_view_model.h"
 
 namespace kt::server {
 
@@ -25,7 +26,37 @@ boost::asio::awaitable<nlohmann::json> restore(Session& session, nlohmann::json 
   co_return nlohmann::json();
 }
 
+// The connection's word about a replaced profile: apply the stored version instead (answers
+// once the mouse has it), or keep the mouse's.
+boost::asio::awaitable<nlohmann::json> applyStored(Session& session, nlohmann::json params) {
+  noParams(params);
+  auto& view = devicePage(session).view<views::ProfileOverwriteViewModel>();
+  try {
+    co_await view.applyStored();
+  } catch (const views::NoDeviceError& e) {
+    throw RpcError(RpcErrorCode::NotConnected, e.what());
+  } catch (const views::BusyError& e) {
+    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
+  } catch (const std::logic_error& e) {
+    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
+  }
+  co_return nlohmann::json();
+}
+
+boost::asio::awaitable<nlohmann::json> dismiss(Session& session, nlohmann::json params) {
+  noParams(params);
+  devicePage(session).view<views::ProfileOverwriteViewModel>().dismiss();
+  co_return nlohmann::json();
+}
+
 }  // namespace
+
+void addOverwriteMethods(RpcRouter& router) {
+  router.add("overwrite.state", viewState<views::ProfileOverwriteViewModel>);
+  router.add("overwrite.applyStored", applyStored);
+  router.add("overwrite.dismiss", dismiss);
+  router.addEvent("overwrite.changed");
+}
 
 void addHistoryMethods(RpcRouter& router) {
   router.add("history.state", viewState<views::HistoryViewModel>);

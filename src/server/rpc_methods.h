@@ -15,6 +15,7 @@ void addFrameMethods(RpcRouter& router);
 void addCtxMethods(RpcRouter& router);
 void addSettingsMethods(RpcRouter& router);
 void addHistoryMethods(RpcRouter& router);
+void addOverwriteMethods(RpcRouter& router);
 void addI18nMethods(RpcRouter& router);
 void addApiMethods(RpcRouter& router);
 void addDpiMethods(RpcRouter& router);
@@ -36,6 +37,7 @@ inline void addAllMethods(RpcRouter& router) {
   addCtxMethods(router);
   addSettingsMethods(router);
   addHistoryMethods(router);
+  addOverwriteMethods(router);
   addI18nMethods(router);
   addApiMethods(router);
   addDpiMethods(router);

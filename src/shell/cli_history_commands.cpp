@@ -5,11 +5,35 @@
 
 #include "shell/cli_connect.h"
 #include "views/settings/history_view_model.h"
+#include "views/settings/profile_overwrite_view_model.h"
 
 namespace kt::shell {
 
 namespace asio = boost::asio;
 using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::vector<std::string> macroNames(const context::DeviceContext& ctx) {
+  std::vector<std::string> names;
+  for (const auto& m : ctx.macro().macroList()) names.push_back(m.name);
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::string> profileReplacedLine(const context::DeviceContext& ctx, const i18n::Translator& translator) {
+  if (!ctx.profileOverwritten) return std::nullopt;
+  return views::overwriteLine(translator, *ctx.profileOverwritten, macroNames(ctx));
+}
+
+std::optional<Json> profileReplacedJson(const context::DeviceContext& ctx, const i18n::Translator& translator) {
+  if (!ctx.profileOverwritten) return std::nullopt;
+  const auto& o = *ctx.profileOverwritten;
+  return Json{{"profile", o.stored.nameText()},
+              {"differences", views::overwriteItems(translator, o, macroNames(ctx))},
+              {"text", *profileReplacedLine(ctx, translator)}};
+}
 
 int runHistoryCommand(AppCore& core, const CliCommandOptions& options) {
   return runOnContext(core, "history", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {

@@ -122,6 +122,13 @@ TEST(History, EachDestructiveChangeIsKeptAndRestoresByteForByte) {
          f.finishUploads();
        }},
       {context::kHistoryMacroUpload, {}, [](HistoryFixture& f) { f.saveMacro("Duck", "KeyC"); }},
+      {context::kHistoryMouseDiffered, {},
+       [](HistoryFixture& f) {
+         // Changed elsewhere, then the page connects again.
+         f.mouse->firmware().setBinding(3, 32, 4, 0, 0);
+         f.page = std::make_unique<DevicePage>(f.io, f.link, f.kv, f.translator, f.sink);
+         f.connect();
+       }},
       {context::kHistoryRestore,
        [](HistoryFixture& f) {
          f.run(f.library().deleteMacro(1));

@@ -20,7 +20,7 @@ std::string historyWhen(std::int64_t timeMs) {
 }
 
 std::string historyText(const i18n::Translator& translator, const context::HistoryEntry& entry) {
-  std::string name = entry.detail;
+  std::string name = entry.detail == "onboardConfig" ? translator.t("onboardConfig") : entry.detail;
   if (entry.what == context::kHistoryRestore) {
     // The detail is the restored entry's time.
     try {

@@ -281,3 +281,17 @@ export interface ProfileState {
   full: boolean;
 }
 
+export interface OverwriteShown {
+  profile: string;
+  title: string;
+  items: string[];
+  kept: string;
+}
+
+export interface OverwriteState {
+  // Said once after a connection that found the mouse holding other bindings or settings than the profile.
+  notice: OverwriteShown | null;
+  // True while the stored version is being written.
+  applying: boolean;
+}
+
