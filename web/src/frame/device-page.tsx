@@ -8,6 +8,7 @@ import { seedViewState, useViewState } from "../lib/view-state";
 import { t } from "../lib/i18n";
 import { assetBasePath, queryParam } from "../platform/page-address";
 import { ConnectionModeBadge } from "../settings/connection-mode-badge";
+import { OverwriteNotice } from "../settings/overwrite-notice";
 import { BatteryBadge } from "./battery-badge";
 import { entranceAnimator, useEntrance } from "./entrance";
 import { SidePanelSlot } from "./side-panel-slot";
@@ -171,6 +172,7 @@ function DevicePageFrame() {
         <DeviceSidePanel />
         <DeviceTabs />
       </div>
+      <OverwriteNotice />
     </div>
   );
 }
