@@ -111,6 +111,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   const MacroList macros = macro_.initMacro(name);  // a copy: the library may change while the mouse answers
   if (macro_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(macro_.storageKey());
   setDeviceName(name);
+  joinSharing(name);
   // What the active profile held before the mouse's bindings and settings go into it below:
   // compared with them at the end, and kept in the history when they differ.
   profileOverwritten.reset();

@@ -17,6 +17,7 @@
 #include "context/macro_store.h"
 #include "context/profile_overwrite.h"
 #include "context/profile_store.h"
+#include "context/share_store.h"
 #include "i18n/translator.h"
 #include "link/command_channel.h"
 #include "async/pending_operation.h"
@@ -116,6 +117,19 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // user once and may clear it. Not set when the profile list was just made from the mouse.
   std::optional<ProfileOverwrite> profileOverwritten;
 
+  // Set by the connect sequence, once per pair of names: another product name of the same
+  // model file holds profiles or macros while this one holds none of its own (or the other
+  // way round); the caller offers to share them.
+  std::optional<std::string> shareOffer;
+  // The name this one shares its profiles and macros with, when sharing is on.
+  std::optional<std::string> sharingWith();
+  // Takes `partner`'s profiles and macros (what this name held goes into the history) and
+  // keeps the two in step from now on: every later write of a list goes to both keys.
+  void shareWith(const std::string& partner);
+  // Stops keeping them in step; both copies stay as they are.
+  void stopSharing();
+  ShareStore& sharing() { return share_; }
+
   // Commands of the connected device that got no answer since `connectMouse` began, with
   // the operation's name and why (the operations themselves go on with what they have).
   std::vector<std::pair<std::string, device::LinkError>> linkFailures;
@@ -192,6 +206,10 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // The context and the active profile take the bindings or settings (already gated).
   void commitBindings(const std::vector<MouseKey>& keys);
   void commitSettings(const MouseConfig& config);
+  // After the stores are loaded: the mirrors of a sharing pair, or the offer to share.
+  void joinSharing(const std::string& productName);
+  // The bindings' macro names from the library (after it changed under them).
+  void renameMacroBindings();
   // Queues the frames' writes on the connected mouse now, in order; see Written.
   Written send(std::vector<std::pair<std::string, DeviceWrite>> writes);
 
@@ -203,6 +221,7 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   ProfileStore profile_;
   MacroStore macro_;
   HistoryStore history_;
+  ShareStore share_;
   std::set<std::string> pendingChanges_;
   bool flushPosted_ = false;
   std::function<void(const std::set<std::string>&)> onChanged_;

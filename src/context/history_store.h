@@ -29,6 +29,7 @@ inline constexpr const char* kHistoryMacroUpload = "macroUpload";
 inline constexpr const char* kHistoryRestore = "restore";
 inline constexpr const char* kHistoryMouseDiffered = "mouseDiffered";
 inline constexpr const char* kHistoryStoredApplied = "storedApplied";
+inline constexpr const char* kHistoryShared = "shared";
 
 struct HistoryEntry {
   std::int64_t time = 0;  // milliseconds since 1970, UTC

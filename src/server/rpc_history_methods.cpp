@@ -3,6 +3,7 @@
 #include "views/settings/history_view_model.h"
 #include "views/settings/other_settings_view_model.h"
 #include "views/settings/profile_overwrite_view_model.h"
+#include "views/settings/share_view_model.h"
 
 namespace kt::server {
 
@@ -49,7 +50,27 @@ boost::asio::awaitable<nlohmann::json> dismiss(Session& session, nlohmann::json 
   co_return nlohmann::json();
 }
 
+// The share offer's answers and the Others tab's stop; none takes params.
+template <void (views::ShareViewModel::*Action)()>
+boost::asio::awaitable<nlohmann::json> shareAction(Session& session, nlohmann::json params) {
+  noParams(params);
+  try {
+    (devicePage(session).view<views::ShareViewModel>().*Action)();
+  } catch (const std::logic_error& e) {
+    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
+  }
+  co_return nlohmann::json();
+}
+
 }  // namespace
+
+void addShareMethods(RpcRouter& router) {
+  router.add("share.state", viewState<views::ShareViewModel>);
+  router.add("share.accept", shareAction<&views::ShareViewModel::accept>);
+  router.add("share.decline", shareAction<&views::ShareViewModel::decline>);
+  router.add("share.stop", shareAction<&views::ShareViewModel::stop>);
+  router.addEvent("share.changed");
+}
 
 void addOverwriteMethods(RpcRouter& router) {
   router.add("overwrite.state", viewState<views::ProfileOverwriteViewModel>);

@@ -16,6 +16,7 @@ void addCtxMethods(RpcRouter& router);
 void addSettingsMethods(RpcRouter& router);
 void addHistoryMethods(RpcRouter& router);
 void addOverwriteMethods(RpcRouter& router);
+void addShareMethods(RpcRouter& router);
 void addI18nMethods(RpcRouter& router);
 void addApiMethods(RpcRouter& router);
 void addDpiMethods(RpcRouter& router);
@@ -38,6 +39,7 @@ inline void addAllMethods(RpcRouter& router) {
   addSettingsMethods(router);
   addHistoryMethods(router);
   addOverwriteMethods(router);
+  addShareMethods(router);
   addI18nMethods(router);
   addApiMethods(router);
   addDpiMethods(router);

@@ -135,7 +135,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   profile->require_subcommand(1);
   ProfileCommand profileCommand;
   auto* profileList = profile->add_subcommand("list", "Print the profiles; the one in use is marked *");
-  profileList->add_flag("--json", json, "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL}, ...]");
+  profileList->add_flag("--json", json,
+                        "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL, \"sharedWith\": NAME|null}, "
+                        "...]");
   auto* profileSwitch = profile->add_subcommand("switch", "Make a profile the one in use and load it into the mouse");
   auto* profileCreate = profile->add_subcommand("create", "Create a profile (1 to 20 characters, at most 6 profiles)");
   auto* profileRename = profile->add_subcommand("rename", "Rename a profile");
@@ -148,6 +150,12 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   profileExport->add_option("file", profileCommand.other, "The file to write")->option_text("FILE");
   profileImport->add_option("file", profileCommand.other, "The profile file")->required()->option_text("FILE");
   profileDelete->add_flag("--yes", profileCommand.yes, "Delete without asking");
+  auto* profileShare = profile->add_subcommand(
+      "share", "Share the profiles and macros with the model's other product name (cable or receiver), or stop");
+  profileShare->add_option("state", profileCommand.name, "on: take the other name's and keep both in step; off: stop")
+      ->required()
+      ->check(CLI::IsMember({"on", "off"}))
+      ->option_text("on|off");
 
   auto* reset = app.add_subcommand("reset", "Reset the mouse as the \"others\" view's factory reset does (asks first)");
   bool factory = false, resetYes = false;

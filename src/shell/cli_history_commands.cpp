@@ -35,6 +35,35 @@ std::optional<Json> profileReplacedJson(const context::DeviceContext& ctx, const
               {"text", *profileReplacedLine(ctx, translator)}};
 }
 
+int runShareAction(views::DevicePage& page, bool on) {
+  auto& ctx = page.ctx();
+  if (!on) {
+    const auto partner = ctx.sharingWith();
+    ctx.stopSharing();
+    std::cout << (partner ? "The profiles and macros are no longer kept in step with \"" + *partner + "\"; both copies stay."
+                          : "The profiles and macros were not shared.")
+              << "\n";
+    return kExitOk;
+  }
+  const auto& name = ctx.profile().productName();
+  auto partner = ctx.sharing().sameModel(name);
+  if (!partner) {
+    std::cerr << "kt508wx profile share: no other product name of this model (cable or receiver) has connected here "
+                 "yet\n";
+    return kExitUsage;
+  }
+  if (ctx.sharingWith() != partner) ctx.shareWith(*partner);
+  std::cout << "The profiles and macros of \"" << *partner << "\" are used by \"" << name
+            << "\" too and kept in step.\n";
+  return kExitOk;
+}
+
+Json withSharing(views::DevicePage& page, Json rows) {
+  const auto partner = page.ctx().sharingWith();
+  for (auto& r : rows) r["sharedWith"] = partner ? Json(*partner) : Json();
+  return rows;
+}
+
 int runHistoryCommand(AppCore& core, const CliCommandOptions& options) {
   return runOnContext(core, "history", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     const auto rows = page.view<views::HistoryViewModel>().snapshot()["entries"];

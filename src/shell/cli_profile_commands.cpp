@@ -8,6 +8,7 @@
 #include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_history_commands.h"
 #include "context/profile_file.h"
 #include "views/settings/profile_view_model.h"
 
@@ -83,9 +84,10 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       return kExitUsage;
     };
     const auto& action = command.action;
+    if (action == "share") co_return runShareAction(page, command.name == "on");
     if (action == "list") {
       if (options.json)
-        std::cout << rows().dump(2) << "\n";
+        std::cout << withSharing(page, rows()).dump(2) << "\n";
       else
         printProfiles(rows());
       co_return kExitOk;

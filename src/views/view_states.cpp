@@ -12,6 +12,7 @@
 #include "views/settings/performance_view_model.h"
 #include "views/settings/profile_overwrite_view_model.h"
 #include "views/settings/profile_view_model.h"
+#include "views/settings/share_view_model.h"
 
 namespace kt::views {
 
@@ -29,6 +30,7 @@ std::string viewStatesTypeScript() {
   HistoryViewModel::description().writeTypeScript(types);
   ProfileViewModel::description().writeTypeScript(types);
   ProfileOverwriteViewModel::description().writeTypeScript(types);
+  ShareViewModel::description().writeTypeScript(types);
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
          "import type { Macro, MouseConfig, MouseKey, StoredProfile, PaletteId } from \"./record-types\";\n\n" +

@@ -80,7 +80,9 @@ const std::vector<std::string> kInventory = {
     "mouseDifferedKeep", "mouseDifferedApplied", "differ_dpiStage", "differ_dpi_count",
     "differ_dpi_index", "differ_report_rate", "differ_scroll_flag", "differ_sleep_light",
     "differ_lod_value", "differ_key_respond", "differ_highspeed_mode", "differ_wakeup_flag",
-    "differ_sensor_flag", "differ_light_mode", "differ_move_light_flag",
+    "differ_sensor_flag", "differ_light_mode", "differ_move_light_flag", "shareOffer",
+    "shareOfferTip", "shareAccept", "shareDecline", "shareStarted", "shareTitle", "shareWith",
+    "shareNone", "shareStop", "history_shared",
     "chooserConnect", "connectionLost",
     "paletteFilter", "paletteFilterCount", "paletteFilterNone", "palettePressKey", "palettePressKeyWaiting",
     "palettePressKeyMissing", "noticeClose", "languageMenu",
@@ -103,7 +105,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 412u);
+  ASSERT_EQ(kInventory.size(), 422u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

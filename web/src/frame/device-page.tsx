@@ -9,6 +9,7 @@ import { t } from "../lib/i18n";
 import { assetBasePath, queryParam } from "../platform/page-address";
 import { ConnectionModeBadge } from "../settings/connection-mode-badge";
 import { OverwriteNotice } from "../settings/overwrite-notice";
+import { ShareOffer } from "../settings/share-offer";
 import { BatteryBadge } from "./battery-badge";
 import { entranceAnimator, useEntrance } from "./entrance";
 import { SidePanelSlot } from "./side-panel-slot";
@@ -173,6 +174,7 @@ function DevicePageFrame() {
         <DeviceTabs />
       </div>
       <OverwriteNotice />
+      <ShareOffer />
     </div>
   );
 }

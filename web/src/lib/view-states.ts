@@ -295,3 +295,10 @@ export interface OverwriteState {
   applying: boolean;
 }
 
+export interface ShareState {
+  // The other product name of this model whose profiles and macros are offered here (once).
+  offer: string | null;
+  // The product name this one shares its profiles and macros with, when sharing is on.
+  sharedWith: string | null;
+}
+

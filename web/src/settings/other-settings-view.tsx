@@ -11,6 +11,7 @@ import { isTabShown } from "../frame/tabs";
 import { assetBasePath } from "../platform/page-address";
 import "../frame/battery.css";
 import { HistoryCard } from "./history-card";
+import { ShareCard } from "./share-card";
 
 export function OtherSettingsView() {
   const ctx = useCtx();
@@ -81,6 +82,7 @@ export function OtherSettingsView() {
               {t("factoryRecovery")}
             </button>
           </div>
+          <ShareCard />
           <HistoryCard />
         </div>
       </div>
