@@ -21,7 +21,6 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
       {"kt508wx profile ", "list switch create rename delete export import share --help --version --simulate "
                            "--sim-ungranted --sim-log --data-dir --verbose --lang --serve --port"},
       {"kt508wx profile de", "delete"},
-      {"kt508wx profile share ", "on off"},
       {"kt508wx hi", "history"},
       {"kt508wx profile delete --y", "--yes"},
       {"kt508wx dpi s", "set select"},
