@@ -113,7 +113,10 @@ TEST_F(CliEndToEnd, ScriptSendsWhatTheViewsSendForTheSameSteps) {
   std::ifstream file(dir / "game.json");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, exported.text);
-  EXPECT_EQ(readBack("profile --lang en_US list"), Json::parse(profiles.toJson({"profiles"})["profiles"].dump()));
+  // The command line's rows also say whether the list is shared (it is not here).
+  auto rows = Json::parse(profiles.toJson({"profiles"})["profiles"].dump());
+  for (auto& r : rows) r["sharedWith"] = nullptr;
+  EXPECT_EQ(readBack("profile --lang en_US list"), rows);
 }
 
 }  // namespace
