@@ -129,12 +129,28 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   // which an empty list refuses quietly.
   const std::string name = device->productName;
   setDeviceId(name);
-  profile_.initProfiles(name);
+  const bool profilesWereStored = profile_.initProfiles(name);
   if (profile_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(profile_.storageKey());
   setProfileIndex(static_cast<int>(profile_.activeProfilePosition().value_or(0)));
   const MacroList macros = macro_.initMacro(name);  // a copy: the library may change while the mouse answers
   if (macro_.lastLoadOutcome() == LoadOutcome::Damaged) damagedStoreKeys.push_back(macro_.storageKey());
   setDeviceName(name);
+  joinSharing(name);
+  // What the active profile held before the mouse's bindings and settings go into it below:
+  // compared with them at the end, and kept in the history when they differ.
+  profileOverwritten.reset();
+  std::optional<std::size_t> comparedPosition;
+  std::optional<HistoryEntry> storedBefore;
+  std::optional<Profile> profileBefore;
+  if (profilesWereStored) {
+    comparedPosition = profile_.activeProfilePosition();
+    if (comparedPosition) {
+      profileBefore = profile_.profiles()[*comparedPosition];
+      storedBefore = historySnapshot(kHistoryMouseDiffered, profileBefore->nameText());
+    }
+  }
+  std::optional<std::vector<MouseKey>> readKeys;
+  std::optional<MouseConfig> readConfig;
 
   // 4, 5. Connection mode and firmware version.
   state_.connectMode = device->getConnectMode();
@@ -184,6 +200,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
       merged.push_back(std::move(result));
     }
     held_.keys = merged;
+    readKeys = merged;
     setMouseKeys(merged);
     storeMouseKeys(merged);
   }
@@ -197,8 +214,23 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
       setMouseDpi(static_cast<int>(config->dpi_index.value_or(0)));
       setMouseReportRate(static_cast<int>(config->report_rate.value_or(0)));
       held_.settings = *config;
+      readConfig = *config;
       setMouseConfigInfo(*config);
       storeMouseConfig(*config);
+    }
+  }
+
+  // 11. The profile's earlier content, when the mouse's differed from it.
+  if (storedBefore && profileBefore) {
+    const Profile& before = *profileBefore;
+    auto difference = compareWithProfile(*comparedPosition, before, readKeys, readConfig);
+    if (!difference.empty()) {
+      // Restoring the entry puts the profile's version on the mouse.
+      if (before.mouseKeys) storedBefore->mouseKeys = *before.mouseKeys;
+      if (before.defaultConfig) storedBefore->mouseConfig = before.defaultConfig;
+      history_.keep(name, std::move(*storedBefore));
+      profileOverwritten = std::move(difference);
+      changed("profile");
     }
   }
 }

@@ -43,7 +43,7 @@ std::shared_ptr<DeviceContext> DeviceContext::create(device::DeviceLink& link, K
 }
 
 DeviceContext::DeviceContext(device::DeviceLink& link, KvStore& store, const i18n::Translator& translator)
-    : link_(link), store_(store), translator_(translator), profile_(store), macro_(store) {
+    : link_(link), store_(store), translator_(translator), profile_(store), macro_(store), history_(store), share_(store) {
   profile_.setOnChange([this] { changed("profile"); });
   macro_.setOnChange([this] { changed("macro"); });
 }

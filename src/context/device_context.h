@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "base/records.h"
+#include "context/history_store.h"
 #include "context/kv_store.h"
 #include "context/macro_store.h"
+#include "context/profile_overwrite.h"
 #include "context/profile_store.h"
+#include "context/share_store.h"
 #include "i18n/translator.h"
 #include "link/command_channel.h"
 #include "async/pending_operation.h"
@@ -88,6 +91,18 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   const ProfileStore& profile() const { return profile_; }
   MacroStore& macro() { return macro_; }
   const MacroStore& macro() const { return macro_; }
+  HistoryStore& history() { return history_; }
+
+  // Keeps what is there now (the bindings and settings as last read or written, the stored
+  // profile list and macro library) in this product's history, before a destructive change.
+  void keepHistory(const std::string& what, const std::string& detail = {});
+  // The entry as keepHistory would keep it now, changing nothing.
+  HistoryEntry historySnapshot(const std::string& what, const std::string& detail = {});
+  // Puts entry `position` (0 the newest) back, itself undoable: the bindings and settings go
+  // through the one road, the stored lists get the entry's very text back, and the macro
+  // library is uploaded, checked. Throws std::out_of_range for no such entry, std::logic_error
+  // without a mouse, device::LinkFailed or std::runtime_error when the mouse did not take it.
+  asio::awaitable<void> restoreHistory(std::size_t position);
 
   // Receives the names of the fields changed during one loop turn (stores included, as
   // "profile" and "macro"), once, on the next turn.
@@ -96,6 +111,24 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // Store keys whose stored value was damaged and set aside while connecting (key +
   // ".corrupt" holds it); the caller tells the user once and may clear the list.
   std::vector<std::string> damagedStoreKeys;
+
+  // Set by the connect sequence when the mouse held other bindings or settings than the active
+  // profile had stored (the profile's earlier content is in the history); the caller tells the
+  // user once and may clear it. Not set when the profile list was just made from the mouse.
+  std::optional<ProfileOverwrite> profileOverwritten;
+
+  // Set by the connect sequence, once per pair of names: another product name of the same
+  // model file holds profiles or macros while this one holds none of its own (or the other
+  // way round); the caller offers to share them.
+  std::optional<std::string> shareOffer;
+  // The name this one shares its profiles and macros with, when sharing is on.
+  std::optional<std::string> sharingWith();
+  // Takes `partner`'s profiles and macros (what this name held goes into the history) and
+  // keeps the two in step from now on: every later write of a list goes to both keys.
+  void shareWith(const std::string& partner);
+  // Stops keeping them in step; both copies stay as they are.
+  void stopSharing();
+  ShareStore& sharing() { return share_; }
 
   // Commands of the connected device that got no answer since `connectMouse` began, with
   // the operation's name and why (the operations themselves go on with what they have).
@@ -153,6 +186,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // file may lack either part or hold values the mouse cannot take: a missing part is not
   // sent, and a value out of range (or missing) keeps the current one (logged).
   Written loadCustomProfile(const Profile& profile);
+  // Applies `profileOverwritten`'s stored content to the mouse instead, as a profile switch
+  // loads a profile, and gives the profile that content back. std::logic_error without one.
+  Written applyStoredProfile();
   // The first value of a profile (as stored or imported) that the mouse cannot take, checked
   // as a request would be, not against what the mouse holds; nothing when all can go out.
   std::optional<device::WriteRefused> refusedProfileValue(const Profile& profile) const;
@@ -193,6 +229,10 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
     DeviceWrite write;
     Held lands;
   };
+  // After the stores are loaded: the mirrors of a sharing pair, or the offer to share.
+  void joinSharing(const std::string& productName);
+  // The bindings' macro names from the library (after it changed under them).
+  void renameMacroBindings();
   // Queues the frames' writes on the connected mouse now, in order; see Written.
   Written send(std::vector<FrameWrite> writes);
   // One frame's outcome: the mouse holds what it answered; an unanswered write takes the
@@ -210,6 +250,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   Held held_;
   ProfileStore profile_;
   MacroStore macro_;
+  HistoryStore history_;
+  ShareStore share_;
   std::set<std::string> pendingChanges_;
   bool flushPosted_ = false;
   std::function<void(const std::set<std::string>&)> onChanged_;

@@ -168,6 +168,7 @@ DeviceContext::Written DeviceContext::resetBinding(int position) {
 
 DeviceContext::Written DeviceContext::resetAllBindings() {
   const auto& defaults = connectedModel();
+  keepHistory(kHistoryResetAllBindings);
   logInfo("resetAllMouseKeys " + Json(defaults.keys).dump());
   commitBindings(defaults.keys);
   return send({{"resetAllMouseKeys", resetKeysWrite(), {std::nullopt, defaults.keys}}});
@@ -175,6 +176,7 @@ DeviceContext::Written DeviceContext::resetAllBindings() {
 
 DeviceContext::Written DeviceContext::restoreFactorySettings() {
   if (!connectedMouse_) throw std::logic_error("no mouse is connected, so its model's defaults are unknown");
+  keepHistory(kHistoryFactoryReset);
   // Resets layout, bindings, DPI range and stages from the model file, and gives its defaults.
   auto defaults = loadModelDefaults(*connectedMouse_);
   // Every field of the model's settings, with the stage count standing in for dpi_flag.

@@ -6,6 +6,7 @@
 namespace kt::context {
 
 const MacroList& MacroStore::initMacro(const std::string& productName) {
+  if (productName != productName_) mirrorKey_.clear();
   productName_ = productName;
   MacroList list;
   Json beyond;
@@ -40,7 +41,9 @@ const MacroList& MacroStore::initMacro(const std::string& productName) {
 void MacroStore::replace(MacroList list) {
   // Unlike profiles, an empty library is written too: otherwise deleting the last macro
   // would leave it stored, and it would come back at the next load.
-  store_.set(storageKey(), kt::recordJson(list).dump());
+  const auto text = kt::recordJson(list).dump();
+  store_.set(storageKey(), text);
+  if (!mirrorKey_.empty()) store_.set(mirrorKey_, text);
   macroList_ = std::move(list);
   if (onChange_) onChange_();
 }

@@ -23,7 +23,11 @@ class MacroStore {
 
   const MacroList& macroList() const { return macroList_; }
   const std::string& productName() const { return productName_; }
-  std::string storageKey() const { return "macro_" + productName_; }
+  std::string storageKey() const { return keyFor(productName_); }
+  static std::string keyFor(const std::string& productName) { return "macro_" + productName; }
+  // Every later write of the library goes to this key too (a product name sharing it); empty:
+  // none.
+  void setMirrorKey(std::string key) { mirrorKey_ = std::move(key); }
 
   void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
@@ -58,6 +62,7 @@ class MacroStore {
 
   KvStore& store_;
   std::string productName_;
+  std::string mirrorKey_;
   MacroList macroList_;
   LoadOutcome lastOutcome_ = LoadOutcome::Missing;
   SetAside setAside_;

@@ -76,6 +76,7 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, const std::fu
 }
 
 bool ProfileStore::initProfiles(const std::string& productName) {
+  if (productName != productName_) mirrorKey_.clear();
   productName_ = productName;
   std::vector<Profile> list;
   lastOutcome_ = loadStoredJson(store_, storageKey(), [&](Json j) { list = profileListFromJson(j); });
@@ -85,7 +86,11 @@ bool ProfileStore::initProfiles(const std::string& productName) {
 
 void ProfileStore::replace(std::vector<Profile> list) {
   // An empty list is never written: the next start would find no profile to land changes in.
-  if (!list.empty()) store_.set(storageKey(), kt::recordJson(list).dump());
+  if (!list.empty()) {
+    const auto text = kt::recordJson(list).dump();
+    store_.set(storageKey(), text);
+    if (!mirrorKey_.empty()) store_.set(mirrorKey_, text);
+  }
   profiles_ = std::move(list);
   if (onChange_) onChange_();
 }

@@ -33,7 +33,11 @@ class ProfileStore {
 
   const std::vector<Profile>& profiles() const { return profiles_; }
   const std::string& productName() const { return productName_; }
-  std::string storageKey() const { return "kx_mouse_profiles_" + productName_; }
+  std::string storageKey() const { return keyFor(productName_); }
+  static std::string keyFor(const std::string& productName) { return "kx_mouse_profiles_" + productName; }
+  // Every later write of the list goes to this key too (a product name sharing the list);
+  // empty: none.
+  void setMirrorKey(std::string key) { mirrorKey_ = std::move(key); }
 
   // Called after every change of the list.
   void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -68,6 +72,7 @@ class ProfileStore {
 
   KvStore& store_;
   std::string productName_;
+  std::string mirrorKey_;
   std::vector<Profile> profiles_;
   LoadOutcome lastOutcome_ = LoadOutcome::Missing;
   std::function<void()> onChange_;

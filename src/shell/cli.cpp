@@ -5,11 +5,13 @@
 
 #include "base/console.h"
 #include "keys/key_layout.h"
+#include "context/history_store.h"
 #include "shell/app_core.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_completion.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_history_commands.h"
 #include "shell/cli_macro_commands.h"
 #include "shell/cli_profile_commands.h"
 #include "shell/cli_run_command.h"
@@ -147,7 +149,8 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   ProfileCommand profileCommand;
   auto* profileList = profile->add_subcommand("list", "Print the profiles; the one in use is marked *");
   profileList->add_flag("--json", json,
-                        "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL, \"apps\": [APP, ...]}, ...]");
+                        "Print JSON: [{\"name\": NAME, \"displayName\": NAME, \"active\": BOOL, \"apps\": [APP, ...], "
+                        "\"sharedWith\": NAME|null}, ...]");
   auto* profileSwitch = profile->add_subcommand("switch", "Make a profile the one in use and load it into the mouse");
   auto* profileCreate = profile->add_subcommand("create", "Create a profile (1 to 20 characters, at most 6 profiles)");
   auto* profileRename = profile->add_subcommand("rename", "Rename a profile");
@@ -182,10 +185,29 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   batteryCommand->add_flag("--json", json,
                            "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");
 
+  auto* profileShare = profile->add_subcommand(
+      "share", "Share the profiles and macros with the model's other product name (cable or receiver), or stop");
+  profileShare->add_option("state", profileCommand.name, "on: take the other name's and keep both in step; off: stop")
+      ->required()
+      ->check(CLI::IsMember({"on", "off"}))
+      ->option_text("on|off");
+
   auto* reset = app.add_subcommand("reset", "Reset the mouse as the \"others\" view's factory reset does (asks first)");
   bool factory = false, resetYes = false;
   reset->add_flag("--factory", factory, "The factory settings and bindings of the mouse's model")->required();
   reset->add_flag("--yes", resetYes, "Reset without asking");
+
+  auto* history = app.add_subcommand(
+      "history", "List what was kept before each destructive change (newest first, numbered from 1)");
+  history->add_flag("--json", json, "Print JSON");
+  int restoreNumber = 0;
+  bool restoreYes = false;
+  auto* restore = app.add_subcommand("restore", "Put back what history entry N kept (asks first)");
+  restore->add_option("number", restoreNumber, "The entry's number, as history prints it")
+      ->required()
+      ->check(CLI::Range(1, static_cast<int>(context::kHistoryLimit)))
+      ->option_text("N");
+  restore->add_flag("--yes", restoreYes, "Restore without asking");
 
   // Hidden (no group): the build writes the package's completion with it.
   app.add_flag_callback("--bash-completion", [&app] {
@@ -234,6 +256,8 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
     if (run->parsed()) return runRunCommand(appCore, lang, runCommand);
     if (reset->parsed()) return runFactoryResetCommand(appCore, resetYes, lang);
     if (keysCommand->parsed()) return runKeysCommand(appCore, {json, lang, layout});
+    if (history->parsed()) return runHistoryCommand(appCore, {json, lang, layout});
+    if (restore->parsed()) return runRestoreCommand(appCore, restoreNumber, restoreYes, lang);
     if (bindReset->parsed()) return runBindResetCommand(appCore, {json, lang, layout}, resetButton);
     if (bind->parsed()) {
       if (listFunctions) return runBindListFunctionsCommand(appCore, {json, lang, layout});

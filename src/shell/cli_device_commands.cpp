@@ -17,6 +17,9 @@
 #include "model/mouse_device.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_connect.h"
+#include "shell/cli_history_commands.h"
+#include "records/record_fields.h"
+#include "views/keys/macro_edit_rules.h"
 
 namespace kt::shell {
 
@@ -122,11 +125,14 @@ int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
     // defaults would pass them off as the mouse's.
     if (const auto connected = co_await connectContext(core, *ctx, "info"); !connected.connected)
       co_return connected.exitCode;
-    const auto info = infoJson(*ctx, translator);
+    auto info = infoJson(*ctx, translator);
+    const auto replaced = profileReplacedLine(*ctx, translator);
+    if (replaced) info["profileReplaced"] = *profileReplacedJson(*ctx, translator);
     if (options.json)
       std::cout << info.dump(2) << "\n";
     else
       printInfoText(info);
+    if (replaced && !options.json) std::cout << *replaced << "\n";
     if (const auto reads = unansweredReads(*ctx); !reads.empty()) {
       std::cerr << "kt508wx info: the mouse did not answer " << reads
                 << "; what is shown for those is the model's default or the last value\n";

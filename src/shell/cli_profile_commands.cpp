@@ -9,6 +9,7 @@
 #include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
+#include "shell/cli_history_commands.h"
 #include "context/profile_file.h"
 #include "views/settings/app_rules_view_model.h"
 #include "views/settings/profile_view_model.h"
@@ -92,12 +93,13 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
     };
     const auto& action = command.action;
     auto& apps = page.view<views::AppRulesViewModel>();
+    if (action == "share") co_return runShareAction(page, command.name == "on");
     if (action == "list") {
       if (options.json) {
         auto listed = rows();
         const auto rules = apps.rules();
         for (std::size_t i = 0; i < listed.size(); ++i) listed[i]["apps"] = i < rules.size() ? rules[i] : std::vector<std::string>{};
-        std::cout << listed.dump(2) << "\n";
+        std::cout << withSharing(page, std::move(listed)).dump(2) << "\n";
       } else {
         printProfiles(rows());
       }

@@ -13,8 +13,8 @@
 namespace kt::shell {
 
 struct ProfileCommand {
-  std::string action;  // list, switch, create, rename, delete, export, import
-  std::string name;    // the profile (switch, rename, delete, export) or the new name (create)
+  std::string action;  // list, switch, create, rename, delete, export, import, share
+  std::string name;    // the profile (switch, rename, delete, export), the new name (create), on|off (share)
   std::string other;   // rename: the new name; export, import: the file (export: empty for stdout)
   bool yes = false;    // delete: without asking
   std::vector<std::string> addApps{};     // apps: the applications to name

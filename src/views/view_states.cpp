@@ -8,9 +8,12 @@
 #include "views/keys/macro_library_view_model.h"
 #include "views/settings/app_rules_view_model.h"
 #include "views/settings/dpi_view_model.h"
+#include "views/settings/history_view_model.h"
 #include "views/settings/other_settings_view_model.h"
 #include "views/settings/performance_view_model.h"
+#include "views/settings/profile_overwrite_view_model.h"
 #include "views/settings/profile_view_model.h"
+#include "views/settings/share_view_model.h"
 
 namespace kt::views {
 
@@ -25,8 +28,11 @@ std::string viewStatesTypeScript() {
   DpiViewModel::description().writeTypeScript(types);
   PerformanceViewModel::description().writeTypeScript(types);
   OtherSettingsViewModel::description().writeTypeScript(types);
+  HistoryViewModel::description().writeTypeScript(types);
   ProfileViewModel::description().writeTypeScript(types);
   AppRulesViewModel::description().writeTypeScript(types);
+  ProfileOverwriteViewModel::description().writeTypeScript(types);
+  ShareViewModel::description().writeTypeScript(types);
   return "// Written from the state descriptions of the view models (src/views/) by\n"
          "// scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.\n"
          "import type { Macro, MouseConfig, MouseKey, StoredProfile, PaletteId } from \"./record-types\";\n\n" +

@@ -87,6 +87,18 @@ const std::vector<std::string> kInventory = {
     "keyLabelsLayout_de", "keyLabelsLayout_fr", "keyLabelsLayout_es", "keyLabelsLayout_it", "keyLabelsLayout_pt",
     "keyLabelsLayout_se", "keyLabelsLayout_ru", "keyLabelsLayout_jp", "macroInsertText", "macroInsertTextPlaceholder",
     "macroInsertTextUntypeable",
+    "historyTitle", "historyTip", "historyEmpty", "historyRestore", "historyRestoreTitle",
+    "historyRestoreConfirm", "historyRestored", "history_factoryReset",
+    "history_resetAllBindings", "history_profileImport", "history_profileDelete",
+    "history_macroDelete", "history_macroUpload", "history_restore", "history_mouseDiffered",
+    "history_storedApplied", "mouseDifferedTitle", "mouseDifferedKept", "mouseDifferedItem",
+    "mouseDifferedMore", "mouseDifferedLine", "mouseDifferedSeparator", "mouseDifferedApply",
+    "mouseDifferedKeep", "mouseDifferedApplied", "differ_dpiStage", "differ_dpi_count",
+    "differ_dpi_index", "differ_report_rate", "differ_scroll_flag", "differ_sleep_light",
+    "differ_lod_value", "differ_key_respond", "differ_highspeed_mode", "differ_wakeup_flag",
+    "differ_sensor_flag", "differ_light_mode", "differ_move_light_flag", "shareOffer",
+    "shareOfferTip", "shareAccept", "shareDecline", "shareStarted", "shareTitle", "shareWith",
+    "shareNone", "shareStop", "history_shared",
     "chooserConnect", "connectionLost",
     "paletteFilter", "paletteFilterCount", "paletteFilterNone", "palettePressKey", "palettePressKeyWaiting",
     "palettePressKeyMissing", "noticeClose", "languageMenu",
@@ -109,7 +121,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 455u);
+  ASSERT_EQ(kInventory.size(), 503u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -18,9 +18,10 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
   };
   const Case cases[] = {
       {"kt508wx pro", "profile"},
-      {"kt508wx profile ", "list switch create rename delete export import apps --help --version --simulate "
+      {"kt508wx profile ", "list switch create rename delete export import apps share --help --version --simulate "
                            "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
       {"kt508wx profile de", "delete"},
+      {"kt508wx hi", "history"},
       {"kt508wx profile delete --y", "--yes"},
       {"kt508wx dpi s", "set select"},
       {"kt508wx dpi set --sel", "--select"},

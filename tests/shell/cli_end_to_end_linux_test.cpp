@@ -113,13 +113,16 @@ TEST_F(CliEndToEnd, ScriptSendsWhatTheViewsSendForTheSameSteps) {
   std::ifstream file(dir / "game.json");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, exported.text);
-  // The panel's rows, and the applications each follows (none here).
+  // The panel's rows, the applications each follows (none here) and whether the list is
+  // shared (it is not here).
   auto listed = readBack("profile --lang en_US list");
   for (auto& row : listed) {
     EXPECT_EQ(row["apps"], Json::array());
     row.erase("apps");
   }
-  EXPECT_EQ(listed, Json::parse(profiles.toJson({"profiles"})["profiles"].dump()));
+  auto rows = Json::parse(profiles.toJson({"profiles"})["profiles"].dump());
+  for (auto& r : rows) r["sharedWith"] = nullptr;
+  EXPECT_EQ(listed, rows);
 }
 
 }  // namespace

@@ -187,6 +187,17 @@ describe("dialogs and the profile menu in WebKitGTK", () => {
     await save("dialog-zh_CN-factory-reset");
     await browser.press(KEYS.escape);
     await closed("dialog.confirm-dialog[open]", "Escape to close it");
+  });
+
+  test("the History brings the deleted profile back after its question", async () => {
+    await eventually(() => visible(".history-row .history-restore"), "the delete's entry");
+    assert.match(await browser.text(".history-row .history-text"), /^删除配置 /);
+    await browser.click(".history-row .history-restore");
+    await shown("dialog.history-dialog[open]", "the question");
+    await save("dialog-zh_CN-history-restore");
+    await browser.click("dialog.history-dialog[open] .button-danger");
+    await closed("dialog.history-dialog[open]", "the restore to end");
+    await eventually(async () => (await browser.count(".profile-row")) === 2, "the profile to come back");
     // Home afresh for the tests that follow.
     await browser.navigate(server.startUrl);
     await eventually(() => visible(".device-card"), "home again", 10000);

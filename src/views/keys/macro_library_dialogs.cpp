@@ -195,6 +195,9 @@ bool MacroLibraryViewModel::store() {
     return false;
   }
 
+  // What the mouse's macro memory held is kept when the save changes it.
+  if (page_.ctx().connectedMouse() && device::buildMacroImage(macros.macroList()) != device::buildMacroImage(list))
+    page_.ctx().keepHistory(context::kHistoryMacroUpload, editor().macro().name);
   if (appends) {
     d.position = macros.macroList().size();
     macros.setMacroList(std::move(list));

@@ -104,6 +104,7 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
   const auto& translator = page_.translator();
   auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
                                         [&translator](std::string_view key) { return translator.t(key); });
+  ctx.keepHistory(context::kHistoryMacroDelete, ctx.macro().macroList()[position].name);
   auto written = ctx.writeBindings(std::move(keys));
   noticeIfNotApplied(page_, written, translator.t("writeWhatMacroDelete"));
   // The library follows the bindings at once, whatever the mouse answers: they no longer

@@ -143,6 +143,8 @@ void ProfileViewModel::switchProfile(std::size_t position) {
   Profile chosen = profiles()[position];
   context::DeviceContext::Written written;
   try {
+    const auto& product = ctx.profile().productName();
+    if (ctx.history().takeImported(product, chosen.nameText())) ctx.keepHistory(context::kHistoryProfileImport, chosen.nameText());
     ctx.setProfileIndex(static_cast<int>(position));
     ctx.profile().activeProfile(position);
     written = ctx.loadCustomProfile(chosen);
@@ -235,6 +237,7 @@ void ProfileViewModel::delProfile(std::size_t position) {
   auto& ctx = page_.ctx();
   // The index keeps naming the same profile when one before it goes.
   int index = ctx.state().profileIndex;
+  ctx.keepHistory(context::kHistoryProfileDelete, profiles()[position].nameText());
   const std::string name = profiles()[position].nameText();
   ctx.profile().delProfile(position);
   context::AppRules(page_.store()).removeProfile(ctx.profile().productName(), name);
@@ -312,9 +315,11 @@ void ProfileViewModel::importText(std::string_view text) {
     Profile profile = std::move(read.profileData);
     profile.name = freeProfileName(profile.nameText(), profiles());
     profile.active = false;
+    const std::string name = profile.nameText();
     auto list = profiles();
     list.push_back(std::move(profile));
     ctx.profile().setProfiles(std::move(list));
+    ctx.history().markImported(ctx.profile().productName(), name);
   } catch (const std::exception& e) {
     page_.sink().consoleError(std::string("importing a profile: ") + e.what());
     notifyImportFail("failTypeError");

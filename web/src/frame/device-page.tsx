@@ -11,6 +11,8 @@ import { t } from "../lib/i18n";
 import { assetBasePath, queryParam } from "../platform/page-address";
 import { ConnectionModeBadge } from "../settings/connection-mode-badge";
 import type { AccessDenied } from "../lib/view-states";
+import { OverwriteNotice } from "../settings/overwrite-notice";
+import { ShareOffer } from "../settings/share-offer";
 import { BatteryBadge } from "./battery-badge";
 import { AccessDeniedNotice } from "./access-denied";
 import { entranceAnimator, useEntrance } from "./entrance";
@@ -175,6 +177,8 @@ function DevicePageFrame() {
         <DeviceSidePanel />
         <DeviceTabs />
       </div>
+      <OverwriteNotice />
+      <ShareOffer />
     </div>
   );
 }

@@ -7,6 +7,7 @@ import type { ChooserEvents, ChooserMethods } from "./rpc-types-chooser";
 import type { CtxEvents, CtxMethods } from "./rpc-types-ctx";
 import type { DpiEvents, DpiMethods } from "./rpc-types-dpi";
 import type { FrameEvents, FrameMethods } from "./rpc-types-frame";
+import type { HistoryEvents, HistoryMethods } from "./rpc-types-history";
 import type { HomeEvents, HomeMethods } from "./rpc-types-home";
 import type { I18nEvents, I18nMethods } from "./rpc-types-i18n";
 import type { KeysEvents, KeysMethods } from "./rpc-types-keys";
@@ -21,6 +22,7 @@ export type * from "./rpc-types-chooser";
 export type * from "./rpc-types-ctx";
 export type * from "./rpc-types-dpi";
 export type * from "./rpc-types-frame";
+export type * from "./rpc-types-history";
 export type * from "./rpc-types-home";
 export type * from "./rpc-types-i18n";
 export type * from "./rpc-types-keys";
@@ -75,6 +77,7 @@ export interface RpcMethods
     HomeMethods,
     I18nMethods,
     SettingsMethods,
+    HistoryMethods,
     DpiMethods,
     PerfMethods,
     ProfileMethods,
@@ -91,6 +94,7 @@ export interface RpcEvents
     HomeEvents,
     I18nEvents,
     SettingsEvents,
+    HistoryEvents,
     DpiEvents,
     PerfEvents,
     ProfileEvents,

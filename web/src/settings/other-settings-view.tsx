@@ -1,5 +1,5 @@
-// The "others" tab: the mouse's picture, the low-battery notifications switch, the key labels
-// and the factory reset behind a confirmation.
+// The "others" tab: the mouse's picture, the low-battery notifications switch, the key labels,
+// the factory reset behind a confirmation and the history of destructive changes.
 import { useState } from "preact/hooks";
 import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
@@ -13,6 +13,8 @@ import { assetBasePath } from "../platform/page-address";
 import { KeyLabelsCard } from "./key-labels-card";
 import "../frame/battery.css";
 import { FollowCard } from "./follow-card";
+import { HistoryCard } from "./history-card";
+import { ShareCard } from "./share-card";
 
 export function OtherSettingsView() {
   const ctx = useCtx();
@@ -85,6 +87,8 @@ export function OtherSettingsView() {
               {t("factoryRecovery")}
             </button>
           </div>
+          <ShareCard />
+          <HistoryCard />
         </div>
       </div>
       <dialog ref={dialogRef} class="confirm-dialog" role="alertdialog" aria-labelledby="reset-dialog-title" aria-describedby="reset-dialog-text">
