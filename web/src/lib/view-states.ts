@@ -71,6 +71,15 @@ export interface BatteryShown {
   picture: string;
 }
 
+export interface AccessDenied {
+  // The device node this user may not open.
+  node: string;
+  // The path of the installed udev rule; null when none is installed.
+  installedRule: string | null;
+  // The udev rule's lines to install (empty where the platform has no udev).
+  rule: string;
+}
+
 export interface HomeDevice {
   vendorId: number;
   productId: number;
@@ -78,8 +87,8 @@ export interface HomeDevice {
   address: string;
   // The mouse's battery as its card shows it; null while unknown.
   battery: BatteryShown | null;
-  // The device node this user may not open (the card says how to allow it); null otherwise.
-  accessDenied: string | null;
+  // This user may not open the mouse: the card opens only this, the node and the fix; null otherwise.
+  accessDenied: AccessDenied | null;
 }
 
 export interface HomeState {
@@ -99,6 +108,8 @@ export interface FrameState {
   battery: BatteryShown | null;
   // The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.
   waitingToLeave: boolean;
+  // The page's mouse was found but this user may not open it: the page shows only this, and connects once the platform allows it; null otherwise.
+  accessDenied: AccessDenied | null;
 }
 
 export interface PaletteRow {
@@ -110,6 +121,8 @@ export interface PaletteRow {
   code3: number;
   // Command palette only: a translation key, empty when the row has no description.
   desc: string | null;
+  // What the row shows under the user's layout; empty: its name, as the palette says.
+  label: string;
 }
 
 export interface PaletteGroup {
@@ -186,6 +199,8 @@ export interface MacroEditorStateChanges {
 export interface MacroRow {
   name: string;
   type: number;
+  // What to mend before the library can go to the mouse (a delay it cannot play), in the page's language; null when nothing.
+  mend: string | null;
 }
 
 export interface MacroMemory {
@@ -251,6 +266,10 @@ export interface SettingsState {
   resetting: boolean;
   // Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.
   batteryNotices: boolean;
+  // "auto" or the layout chosen to label the keys.
+  keyLabels: string;
+  // The layouts the key labels can follow, "us" first.
+  keyLayouts: string[];
 }
 
 export interface HistoryRow {
@@ -279,6 +298,12 @@ export interface ProfileState {
   profileIndex: number;
   switching: boolean;
   full: boolean;
+}
+
+export interface AppRulesState {
+  rules: string[][];
+  way: string;
+  openApps: string[];
 }
 
 export interface OverwriteShown {
