@@ -2,6 +2,7 @@
 // events and leaving, with the question when something is unsaved.
 #include "views/keys/macro_library_view_model.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -195,8 +196,16 @@ bool MacroLibraryViewModel::store() {
     return false;
   }
 
-  // What the mouse's macro memory held is kept when the save changes it.
-  if (page_.ctx().connectedMouse() && device::buildMacroImage(macros.macroList()) != device::buildMacroImage(list))
+  // What the mouse's macro memory held is kept when the save changes it. A stored library that
+  // holds a delay the mouse cannot play was never its memory as such: the save changes it.
+  const auto storedImage = [&macros]() -> std::optional<kt::Bytes> {
+    try {
+      return device::buildMacroImage(macros.macroList());
+    } catch (const device::MacroDelayRefused&) {
+      return std::nullopt;
+    }
+  };
+  if (page_.ctx().connectedMouse() && storedImage() != device::buildMacroImage(list))
     page_.ctx().keepHistory(context::kHistoryMacroUpload, editor().macro().name);
   if (appends) {
     d.position = macros.macroList().size();
