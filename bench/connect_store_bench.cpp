@@ -82,21 +82,24 @@ int main() {
 
     start = Clock::now();
     const int fd = ::open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const bool ok = fd >= 0 && ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size()) &&
-                    ::fsync(fd) == 0;
+    const bool ok =
+        fd >= 0 && ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size()) && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!ok) return 1;
     syncs.push_back(ms(Clock::now() - start));
   }
 
-  std::printf("connect sequence at 1 ms answer latency, best of %d: %zu commands, %.1f ms; %zu bare timer waits %.1f ms, "
-              "ratio %.3f\n",
-              kRounds, commands, connectBest, commands, floorBest, connectBest / floorBest);
-  std::printf("store write of 2 KB, 200 writes: p50 %.2f ms, p99 %.2f ms; plain file write+fsync p50 %.2f ms, p99 %.2f ms\n",
-              quantile(writes, 0.5), quantile(writes, 0.99), quantile(syncs, 0.5), quantile(syncs, 0.99));
-  std::printf("{\"connect_ms\": %.2f, \"connect_floor_ms\": %.2f, \"connect_commands\": %zu, \"store_p50_ms\": %.3f, "
-              "\"store_p99_ms\": %.3f, \"fsync_p50_ms\": %.3f, \"fsync_p99_ms\": %.3f}\n",
-              connectBest, floorBest, commands, quantile(writes, 0.5), quantile(writes, 0.99), quantile(syncs, 0.5),
-              quantile(syncs, 0.99));
+  std::printf(
+      "connect sequence at 1 ms answer latency, best of %d: %zu commands, %.1f ms; %zu bare timer waits %.1f ms, "
+      "ratio %.3f\n",
+      kRounds, commands, connectBest, commands, floorBest, connectBest / floorBest);
+  std::printf(
+      "store write of 2 KB, 200 writes: p50 %.2f ms, p99 %.2f ms; plain file write+fsync p50 %.2f ms, p99 %.2f ms\n",
+      quantile(writes, 0.5), quantile(writes, 0.99), quantile(syncs, 0.5), quantile(syncs, 0.99));
+  std::printf(
+      "{\"connect_ms\": %.2f, \"connect_floor_ms\": %.2f, \"connect_commands\": %zu, \"store_p50_ms\": %.3f, "
+      "\"store_p99_ms\": %.3f, \"fsync_p50_ms\": %.3f, \"fsync_p99_ms\": %.3f}\n",
+      connectBest, floorBest, commands, quantile(writes, 0.5), quantile(writes, 0.99), quantile(syncs, 0.5),
+      quantile(syncs, 0.99));
   return 0;
 }

@@ -21,12 +21,14 @@ namespace {
 constexpr int kWidth = 1550;
 constexpr int kHeight = 810;
 
-constexpr const char* kTrivialPage = R"page(<!doctype html><html><head><meta charset="utf-8"><title>KT508WX</title></head>
+constexpr const char* kTrivialPage =
+    R"page(<!doctype html><html><head><meta charset="utf-8"><title>KT508WX</title></head>
 <body style="margin:0;background:#000428;color:#fff;font:16px sans-serif"><p>floor</p></body></html>)page";
 
 // One fill per frame of the whole window, at the device's pixel ratio, as the particle field's
 // own translucent clearing does.
-constexpr const char* kCanvasPage = R"page(<!doctype html><html><head><meta charset="utf-8"><title>KT508WX</title></head>
+constexpr const char* kCanvasPage =
+    R"page(<!doctype html><html><head><meta charset="utf-8"><title>KT508WX</title></head>
 <body style="margin:0;background:#000428;overflow:hidden"><canvas></canvas><script>
 const canvas = document.querySelector("canvas");
 const context = canvas.getContext("2d");

@@ -76,10 +76,12 @@ int main() {
   }());
   std::sort(after.begin(), after.end());
   const double median = after[after.size() / 2], worst = after.back();
-  std::printf("focus change to the last frame answered, after the %lld ms debounce (%zu frames, no page open):\n"
-              "  median %.1f ms, worst %.1f ms of %d switches (goal <= 300 ms); floor %.1f ms (%zu timer waits)\n",
-              static_cast<long long>(views::FocusFollower::kDebounce.count()), frames, median, worst, kRounds, timers, frames);
-  std::printf("{\"after_debounce_median_ms\": %.1f, \"after_debounce_worst_ms\": %.1f, \"frames\": %zu, \"floor_ms\": %.1f}\n",
-              median, worst, frames, timers);
+  std::printf(
+      "focus change to the last frame answered, after the %lld ms debounce (%zu frames, no page open):\n"
+      "  median %.1f ms, worst %.1f ms of %d switches (goal <= 300 ms); floor %.1f ms (%zu timer waits)\n",
+      static_cast<long long>(views::FocusFollower::kDebounce.count()), frames, median, worst, kRounds, timers, frames);
+  std::printf(
+      "{\"after_debounce_median_ms\": %.1f, \"after_debounce_worst_ms\": %.1f, \"frames\": %zu, \"floor_ms\": %.1f}\n",
+      median, worst, frames, timers);
   return worst <= 300 ? 0 : 1;
 }

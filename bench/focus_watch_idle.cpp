@@ -17,12 +17,19 @@ namespace {
 double cpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 void runFor(unsigned ms) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_timeout_add(ms, [](gpointer l) { g_main_loop_quit(static_cast<GMainLoop*>(l)); return G_SOURCE_REMOVE; }, loop);
+  g_timeout_add(
+      ms,
+      [](gpointer l) {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+      },
+      loop);
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
 }
@@ -58,7 +65,8 @@ int main() {
   }
   const int start = seen;
   for (int i = 0; i < 20; ++i) {
-    XChangeProperty(other, root, active, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&windows[i % 2]), 1);
+    XChangeProperty(other, root, active, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&windows[i % 2]), 1);
     XFlush(other);
     for (int spin = 0; spin < 500 && seen - start <= i; ++spin) runFor(2);
   }

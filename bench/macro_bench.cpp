@@ -125,8 +125,8 @@ int main() {
   std::printf("macro memory transfer at %.0f ms answer latency, best of %d rounds\n", latency, kRounds);
   std::printf("75 bare 1 ms timer waits: %.1f ms, ratio %.3f (the simulated answers' own floor)\n", timerBest,
               timerBest / (75 * latency));
-  std::printf("upload of a %zu-byte image: %zu commands, %.1f ms, ratio %.3f (goal < 1.05)\n", imageSize, uploadCommands,
-              uploadBest, uploadBest / (static_cast<double>(uploadCommands) * latency));
+  std::printf("upload of a %zu-byte image: %zu commands, %.1f ms, ratio %.3f (goal < 1.05)\n", imageSize,
+              uploadCommands, uploadBest, uploadBest / (static_cast<double>(uploadCommands) * latency));
   std::printf("  read-back of the written range: %zu commands, %.1f ms, +%.0f%% on the upload%s\n", readBackCommands,
               readBackBest, 100.0 * readBackBest / uploadBest, verified ? "" : " MISMATCH");
   std::printf("read of the whole memory:  %zu commands, %.1f ms, ratio %.3f (goal < 1.05)%s\n", readCommands, readBest,

@@ -103,7 +103,11 @@ json request(const std::string& method, json params) {
 json recordBurst(int first) {
   json inputs = json::array();
   for (int i = 0; i < 4096; ++i)
-    inputs.push_back({{"kind", "key"}, {"down", i % 2 == 0}, {"repeat", false}, {"code", "KeyA"}, {"key", "a"},
+    inputs.push_back({{"kind", "key"},
+                      {"down", i % 2 == 0},
+                      {"repeat", false},
+                      {"code", "KeyA"},
+                      {"key", "a"},
                       {"time", first + i}});
   return {{"inputs", inputs}};
 }

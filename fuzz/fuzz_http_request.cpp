@@ -41,7 +41,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 // The redirect after a token must stay on the host that was checked and carry no token.
 void checkRedirect(std::string_view host, std::string_view address) {
   const std::string origin = "http://" + std::string(host);
-  if (address.compare(0, origin.size(), origin) != 0 || address.size() <= origin.size() || address[origin.size()] != '/')
+  if (address.compare(0, origin.size(), origin) != 0 || address.size() <= origin.size() ||
+      address[origin.size()] != '/')
     std::abort();
   auto query = kt::server::targetQuery(address.substr(origin.size()));
   while (!query.empty()) {
@@ -81,8 +82,7 @@ void judge(const kt::server::AccessGuard& guard, const kt::server::HttpRequest& 
   const auto verdict = kt::server::judgeHttpRequest(guard, request);
   switch (verdict.status) {
     case http::status::bad_request:
-    case http::status::forbidden:
-      return;
+    case http::status::forbidden: return;
     case http::status::see_other:
       admittedHost();
       if (!hasToken || verdict.setCookie != guard.setCookieValue()) std::abort();
@@ -98,8 +98,7 @@ void judge(const kt::server::AccessGuard& guard, const kt::server::HttpRequest& 
       admittedHost();
       if (!hasCookie && !hasToken) std::abort();
       return;
-    default:
-      std::abort();
+    default: std::abort();
   }
 }
 

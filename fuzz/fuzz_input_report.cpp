@@ -51,16 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           }});
   }
   // A listener that goes away while it is called, as a page closing does.
-  notifications->onListeners.insert(notifications->onListeners.begin(),
-                                    {"match", [&](const NotificationPayload&) { notifications->removeListeners("match"); }});
+  notifications->onListeners.insert(notifications->onListeners.begin(), {"match", [&](const NotificationPayload&) {
+                                                                           notifications->removeListeners("match");
+                                                                         }});
   notifications->onChangeDpiAndReportRate = [](int, int) {};
   std::optional<NotificationPayload> waited;
   bool waitDone = false;
-  asio::co_spawn(io, wait->wait(std::chrono::hours(1)), [&](std::exception_ptr error, std::optional<NotificationPayload> r) {
-    if (error) std::abort();
-    waited = r;
-    waitDone = true;
-  });
+  asio::co_spawn(io, wait->wait(std::chrono::hours(1)),
+                 [&](std::exception_ptr error, std::optional<NotificationPayload> r) {
+                   if (error) std::abort();
+                   waited = r;
+                   waitDone = true;
+                 });
   io.poll();
 
   std::size_t at = 0;

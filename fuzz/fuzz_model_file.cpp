@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const auto defaults = kt::device::modelDefaultsOf(document);
     // The device context keeps these and sends them to the views.
-    for (const auto& key : defaults.keys) (void)nlohmann::ordered_json(key).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    (void)nlohmann::ordered_json(defaults.config).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    for (const auto& key : defaults.keys)
+      (void)nlohmann::ordered_json(key).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    (void)nlohmann::ordered_json(defaults.config)
+        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   } catch (const std::exception&) {
     // loadModelDefaults logs it and gives nothing.
   }

@@ -45,22 +45,21 @@ struct Harness {
   std::string dispatch(kt::server::Session& session, std::string text) {
     std::string answer;
     bool done = false;
-    asio::co_spawn(sim.io, router.dispatch(session, std::move(text)), [&](std::exception_ptr error, std::string result) {
-      if (error) std::abort();  // dispatch promises to turn every failure into an error answer
-      answer = std::move(result);
-      done = true;
-    });
+    asio::co_spawn(sim.io, router.dispatch(session, std::move(text)),
+                   [&](std::exception_ptr error, std::string result) {
+                     if (error) std::abort();  // dispatch promises to turn every failure into an error answer
+                     answer = std::move(result);
+                     done = true;
+                   });
     sim.io.restart();
-    while (!done && sim.io.run_one()) {
-    }
+    while (!done && sim.io.run_one()) {}
     if (!done) std::abort();
     return answer;
   }
 
   void followUp() {
     sim.io.restart();
-    for (int i = 0; i < kFollowUpHandlers && sim.io.poll_one(); ++i) {
-    }
+    for (int i = 0; i < kFollowUpHandlers && sim.io.poll_one(); ++i) {}
   }
 };
 
@@ -74,7 +73,8 @@ Harness& harness() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& h = harness();
   std::vector<std::string> sent;
-  auto session = std::make_unique<kt::server::Session>(h.context, [&sent](std::string text) { sent.push_back(std::move(text)); });
+  auto session =
+      std::make_unique<kt::server::Session>(h.context, [&sent](std::string text) { sent.push_back(std::move(text)); });
   const json open = {{"id", 0}, {"method", "frame.open"}, {"params", {{"productName", "KT508WX"}}}};
   if (!json::parse(h.dispatch(*session, open.dump())).contains("result")) std::abort();
   h.followUp();
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto answer = h.dispatch(*session, text);
   // Every answer is one JSON object with an id and either a result or an error.
   const auto parsed = json::parse(answer, nullptr, false);
-  if (!parsed.is_object() || !parsed.contains("id") || parsed.contains("result") == parsed.contains("error")) std::abort();
+  if (!parsed.is_object() || !parsed.contains("id") || parsed.contains("result") == parsed.contains("error"))
+    std::abort();
   h.followUp();
 
   session->detach();  // as the server does when the socket closes

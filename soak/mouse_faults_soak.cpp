@@ -94,7 +94,7 @@ constexpr std::size_t kMaxReadPiece = 56;
 
 struct Counts {
   long actions = 0;
-  long refused = 0;  // actions the view models turned down as out of place (the RPC's -32600/-32602)
+  long refused = 0;     // actions the view models turned down as out of place (the RPC's -32600/-32602)
   long unanswered = 0;  // waited-for writes that failed with the mouse's silence named
   long faults = 0;
   long reconnects = 0;
@@ -116,7 +116,8 @@ class Soak {
     {
       device::HidService::UserAction action(hid_);
       bool done = false;
-      asio::co_spawn(io_, link_.registry.devices(true), [&](std::exception_ptr, std::vector<device::HidDeviceEntry>) { done = true; });
+      asio::co_spawn(io_, link_.registry.devices(true),
+                     [&](std::exception_ptr, std::vector<device::HidDeviceEntry>) { done = true; });
       runUntil([&] { return done; }, 5s);
     }
     page_ = std::make_unique<views::DevicePage>(io_, link_, kv_, translator_, sink_);
@@ -133,22 +134,20 @@ class Soak {
   }
 
   int run(std::chrono::seconds length, std::uint64_t seed) {
-    if (!runUntil([&] { return connected() && idleFor(50ms); }, 10s))
-      finding("the first connection did not finish");
+    if (!runUntil([&] { return connected() && idleFor(50ms); }, 10s)) finding("the first connection did not finish");
     const auto end = Clock::now() + length;
     while (Clock::now() < end && counts_.findings == 0) {
-      if (pick(4) == 0)
-        fault();
-      else
-        action();
+      if (pick(4) == 0) fault();
+      else action();
       runFor(std::chrono::milliseconds(pick(25)));
       check();
     }
     finalCheck();
     std::cout << "soak_mouse_faults: actions " << counts_.actions << " (refused as out of place " << counts_.refused
-              << ", told the mouse did not answer " << counts_.unanswered << "), faults injected " << counts_.faults << ", reconnects " << counts_.reconnects << ", frames checked "
-              << counts_.frames << ", upload error notices " << sink_.errors << ", losses/disagreements " << counts_.findings
-              << ", seed " << seed << std::endl;
+              << ", told the mouse did not answer " << counts_.unanswered << "), faults injected " << counts_.faults
+              << ", reconnects " << counts_.reconnects << ", frames checked " << counts_.frames
+              << ", upload error notices " << sink_.errors << ", losses/disagreements " << counts_.findings << ", seed "
+              << seed << std::endl;
     return counts_.findings == 0 ? 0 : 1;
   }
 
@@ -234,15 +233,11 @@ class Soak {
     if (!error) return;
     try {
       std::rethrow_exception(error);
-    } catch (const std::invalid_argument&) {
-      ++counts_.refused;
-    } catch (const std::logic_error&) {
+    } catch (const std::invalid_argument&) { ++counts_.refused; } catch (const std::logic_error&) {
       ++counts_.refused;
     } catch (const device::LinkFailed&) {
       ++counts_.unanswered;  // the mouse did not take it, and the caller was told so
-    } catch (const std::exception& e) {
-      finding(what + " failed: " + e.what());
-    }
+    } catch (const std::exception& e) { finding(what + " failed: " + e.what()); }
   }
 
   std::size_t queuedEntries() const {
@@ -253,8 +248,7 @@ class Soak {
   // Runs what the loop has ready until nothing is: the context's and the views' change
   // announcements of the last answers included.
   void drain() {
-    while (io_.poll() > 0) {
-    }
+    while (io_.poll() > 0) {}
     watch();
   }
 
@@ -298,30 +292,50 @@ class Soak {
     // Some unplugs fall in the middle of an upload.
     if (plugged_ && library().uploading() && pick(30) == 0) return unplug();
     switch (pick(60)) {
-      case 0: case 1: case 2: case 3: case 4:
-        mouse_->dropNextAnswers(1 + static_cast<int>(pick(3)));
-        break;
-      case 5: case 6: case 7: case 8: case 9:
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4: mouse_->dropNextAnswers(1 + static_cast<int>(pick(3))); break;
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
         mouse_->delayNextAnswer(std::chrono::milliseconds(100 + pick(900)));  // late, often past the 500 ms
         break;
-      case 10: case 11: case 12: {  // answers of one command kind lost for a while
+      case 10:
+      case 11:
+      case 12: {  // answers of one command kind lost for a while
         const int command = pick(2) == 0 ? device::MouseCommand::MacroWrite : device::MouseCommand::WriteSettings;
         mouse_->dropAnswersWhere([command](const Bytes& f) { return f.size() > 1 && f[1] == command; });
-        clearLater_.push_back({Clock::now() + std::chrono::milliseconds(200 + pick(800)), [this] { mouse_->dropAnswersWhere({}); }});
+        clearLater_.push_back(
+            {Clock::now() + std::chrono::milliseconds(200 + pick(800)), [this] { mouse_->dropAnswersWhere({}); }});
         break;
       }
-      case 13: case 14: case 15: {  // the mouse answers writes of bindings or settings but loses them
+      case 13:
+      case 14:
+      case 15: {  // the mouse answers writes of bindings or settings but loses them
         const int command = pick(2) == 0 ? device::MouseCommand::WriteBindings : device::MouseCommand::WriteSettings;
         mouse_->ignoreFramesWhere(
             [command](const Bytes& f) { return f.size() > 1 && f[0] == device::ReportId::Mouse && f[1] == command; });
-        clearLater_.push_back({Clock::now() + std::chrono::milliseconds(100 + pick(500)), [this] { mouse_->ignoreFramesWhere({}); }});
+        clearLater_.push_back(
+            {Clock::now() + std::chrono::milliseconds(100 + pick(500)), [this] { mouse_->ignoreFramesWhere({}); }});
         break;
       }
       case 16:
         mouse_->writeFailure = "the bus refused the report";
-        clearLater_.push_back({Clock::now() + std::chrono::milliseconds(20 + pick(200)), [this] { mouse_->writeFailure.reset(); }});
+        clearLater_.push_back(
+            {Clock::now() + std::chrono::milliseconds(20 + pick(200)), [this] { mouse_->writeFailure.reset(); }});
         break;
-      case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: {
+      case 19:
+      case 20:
+      case 21:
+      case 22:
+      case 23:
+      case 24:
+      case 25:
+      case 26: {
         // A report nobody asked for: random bytes, or one of the mouse's own.
         switch (pick(3)) {
           case 0: {
@@ -330,22 +344,18 @@ class Soak {
             mouse_->sendStrayReport(stray);
             break;
           }
-          case 1:
-            mouse_->pressDpiButton();
-            break;
-          default:
-            mouse_->changeBattery(static_cast<int>(pick(101)), pick(2) == 0);
+          case 1: mouse_->pressDpiButton(); break;
+          default: mouse_->changeBattery(static_cast<int>(pick(101)), pick(2) == 0);
         }
         break;
       }
-      case 27: case 28: case 29:
-        mouse_->latency = std::chrono::microseconds(pick(3) == 0 ? 0 : 1000 * (1 + pick(30)));
-        break;
+      case 27:
+      case 28:
+      case 29: mouse_->latency = std::chrono::microseconds(pick(3) == 0 ? 0 : 1000 * (1 + pick(30))); break;
       case 30:
         if (plugged_) unplug();
         break;
-      default:
-        --counts_.faults;  // this turn brings none
+      default: --counts_.faults;  // this turn brings none
     }
   }
   void unplug() {
@@ -369,13 +379,9 @@ class Soak {
     ++counts_.actions;
     try {
       doAction();
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument&) { ++counts_.refused; } catch (const std::logic_error&) {
       ++counts_.refused;
-    } catch (const std::logic_error&) {
-      ++counts_.refused;
-    } catch (const std::exception& e) {
-      finding(std::string("an action failed: ") + e.what());
-    }
+    } catch (const std::exception& e) { finding(std::string("an action failed: ") + e.what()); }
   }
 
   void doAction() {
@@ -431,16 +437,12 @@ class Soak {
         keys().assignRow(palettes[pick(3)], pick(4), pick(12));
         break;
       }
-      case 9:
-        spawnBool(keys().restoreDefault(1 + static_cast<int>(pick(4))), "restoring a button");
-        break;
+      case 9: spawnBool(keys().restoreDefault(1 + static_cast<int>(pick(4))), "restoring a button"); break;
       case 10:
         if (pick(4) == 0) spawnBool(keys().restoreAll(), "restoring every button");
         break;
       case 11:
-      case 12:
-        editMacro(macros.empty() || macros.size() < 4 || pick(3) == 0);
-        break;
+      case 12: editMacro(macros.empty() || macros.size() < 4 || pick(3) == 0); break;
       case 13:
         if (!macros.empty()) {
           keys().setSelKeyIndex(1 + static_cast<int>(pick(4)));
@@ -450,8 +452,7 @@ class Soak {
       case 14:
         if (!macros.empty() && pick(2) == 0) spawn(library().deleteMacro(pick(macros.size())), "deleting a macro");
         break;
-      default:
-        break;  // the user looks at the page
+      default: break;  // the user looks at the page
     }
   }
 
@@ -467,8 +468,7 @@ class Soak {
         try {
           lib.chooseMode(mode);
           break;
-        } catch (const std::invalid_argument&) {
-        }
+        } catch (const std::invalid_argument&) {}
       }
     } else {
       lib.openEdit(pick(macros.size()));
@@ -478,7 +478,7 @@ class Soak {
     double t = 1000;
     ed.startRecording(t);
     std::vector<views::RecordedInput> inputs;
-    static const char* codes[][2] = {{"KeyA", "a"}, {"KeyZ", "z"}, {"Digit5", "5"}, {"ShiftLeft", "Shift"},
+    static const char* codes[][2] = {{"KeyA", "a"},  {"KeyZ", "z"},          {"Digit5", "5"}, {"ShiftLeft", "Shift"},
                                      {"Space", " "}, {"ArrowUp", "ArrowUp"}, {"F5", "F5"}};
     const std::size_t events = 1 + pick(12);
     for (std::size_t i = 0; i < events; ++i) {
@@ -536,7 +536,8 @@ class Soak {
     for (; checkedFrames_ < log.size(); ++checkedFrames_) {
       ++counts_.frames;
       const Bytes& f = log[checkedFrames_];
-      if (auto problem = frameProblem(f)) finding("frame " + std::to_string(checkedFrames_) + " " + kt::toHex(f) + ": " + *problem);
+      if (auto problem = frameProblem(f))
+        finding("frame " + std::to_string(checkedFrames_) + " " + kt::toHex(f) + ": " + *problem);
     }
   }
 
@@ -550,8 +551,7 @@ class Soak {
         case device::MouseCommand::ReadBindings:
         case device::MouseCommand::ReadSettings:
         case device::MouseCommand::LightMode:
-        case device::MouseCommand::MacroCommit:
-          return std::nullopt;
+        case device::MouseCommand::MacroCommit: return std::nullopt;
         case device::MouseCommand::WriteBindings: {
           reader_.answer(f, changed);
           const auto left = reader_.binding(0);
@@ -612,7 +612,9 @@ class Soak {
     mouse_->latency = 1ms;
     clearLater_.clear();
     if (!plugged_) replug();
-    if (!runUntil([&] { return !busy_ && connected() && idleFor(200ms) && !library().uploading() && !profile().switching(); }, 60s))
+    if (!runUntil(
+            [&] { return !busy_ && connected() && idleFor(200ms) && !library().uploading() && !profile().switching(); },
+            60s))
       finding("the page did not settle after the faults stopped");
     drain();
     checkFrames();
@@ -634,11 +636,13 @@ class Soak {
     const auto& state = ctx().state();
     // Bindings: the mouse, the context and the stored active profile.
     const Json stored = storedActiveProfile();
-    if (state.mouseKeys.size() < static_cast<std::size_t>(device::kButtonCount)) finding("the context holds fewer than 5 bindings");
+    if (state.mouseKeys.size() < static_cast<std::size_t>(device::kButtonCount))
+      finding("the context holds fewer than 5 bindings");
     for (int slot = 0; slot < device::kButtonCount && slot < static_cast<int>(state.mouseKeys.size()); ++slot) {
       const auto& k = state.mouseKeys[static_cast<std::size_t>(slot)];
       const auto b = fw.binding(slot);
-      const std::array<std::int64_t, 4> ctxValues = {k.type.value_or(-1), k.code1.value_or(-1), k.code2.value_or(-1), k.code3.value_or(-1)};
+      const std::array<std::int64_t, 4> ctxValues = {k.type.value_or(-1), k.code1.value_or(-1), k.code2.value_or(-1),
+                                                     k.code3.value_or(-1)};
       const std::array<std::int64_t, 4> mouseValues = {b[0], b[1], b[2], b[3]};
       if (ctxValues != mouseValues) finding("button " + std::to_string(slot) + ": context and mouse differ");
       const Json sk = stored.value("mouseKeys", Json::array());
@@ -647,19 +651,19 @@ class Soak {
         continue;
       }
       const Json& s = sk[static_cast<std::size_t>(slot)];
-      const std::array<std::int64_t, 4> storedValues = {s.value("type", -1), s.value("code1", -1), s.value("code2", -1), s.value("code3", -1)};
+      const std::array<std::int64_t, 4> storedValues = {s.value("type", -1), s.value("code1", -1), s.value("code2", -1),
+                                                        s.value("code3", -1)};
       if (storedValues != mouseValues) finding("button " + std::to_string(slot) + ": stored profile and mouse differ");
       if (mouseValues[0] == 112 && static_cast<std::size_t>(mouseValues[1]) >= ctx().macro().macroList().size()) {
-        const std::string what =
-            "button " + std::to_string(slot) + " plays macro " + std::to_string(mouseValues[1]) + " that the library lacks";
+        const std::string what = "button " + std::to_string(slot) + " plays macro " + std::to_string(mouseValues[1]) +
+                                 " that the library lacks";
         // The mouse's own bindings win when it connects, so a library changed while the mouse
         // could not take it (away, or an upload the user was told failed) leaves bindings that
         // name its old macros. Counted, not a loss: the user was told, and the page marking a
         // library that is not on the mouse is work of its own.
         if (libraryChangedAway_ || sink_.toldLibrary == ctx().macro().macroList())
           std::cout << "told: " << what << " (the library changed while the mouse could not take it)" << std::endl;
-        else
-          finding(what);
+        else finding(what);
       }
     }
     // Settings and DPI: the mouse, the context, the stored profile, the views.
@@ -669,20 +673,22 @@ class Soak {
     } else {
       const auto& c = *state.mouseConfigInfo;
       const Json sc = stored.value("defaultConfig", Json::object());
-      for (const char* name : {"report_rate", "dpi_index", "dpi_count", "dpi1_value", "dpi2_value", "dpi3_value", "dpi4_value",
-                               "dpi5_value", "dpi6_value", "scroll_flag", "sleep_light", "wakeup_flag"}) {
+      for (const char* name : {"report_rate", "dpi_index", "dpi_count", "dpi1_value", "dpi2_value", "dpi3_value",
+                               "dpi4_value", "dpi5_value", "dpi6_value", "scroll_flag", "sleep_light", "wakeup_flag"}) {
         const auto m = mouseConfig.field(name)->value_or(-1);
         if (c.field(name)->value_or(-1) != m) finding(std::string("setting ") + name + ": context and mouse differ");
-        if (sc.value(name, std::int64_t{-1}) != m) finding(std::string("setting ") + name + ": stored profile and mouse differ");
+        if (sc.value(name, std::int64_t{-1}) != m)
+          finding(std::string("setting ") + name + ": stored profile and mouse differ");
       }
       const auto& stages = dpi().stages();
       for (int s = 0; s < mouseConfig.dpi_count.value_or(0); ++s) {
         const auto m = mouseConfig.dpiValue(s).value_or(-1);
-        const auto shown = s < static_cast<int>(stages.size()) ? stageValue(stages[static_cast<std::size_t>(s)]) : std::int64_t{-1};
+        const auto shown =
+            s < static_cast<int>(stages.size()) ? stageValue(stages[static_cast<std::size_t>(s)]) : std::int64_t{-1};
         if (shown != m)
-          finding("DPI stage " + std::to_string(s) + ": the DPI view shows " + std::to_string(shown) + ", the mouse has " +
-                  std::to_string(m) + ", the context " + std::to_string(c.dpiValue(s).value_or(-1)) +
-                  (state.dpiSyncData ? " (dpiSyncData still set)" : ""));
+          finding("DPI stage " + std::to_string(s) + ": the DPI view shows " + std::to_string(shown) +
+                  ", the mouse has " + std::to_string(m) + ", the context " +
+                  std::to_string(c.dpiValue(s).value_or(-1)) + (state.dpiSyncData ? " (dpiSyncData still set)" : ""));
       }
       if (perf().reportRate() != mouseConfig.report_rate.value_or(-1))
         finding("report rate: the performance view and the mouse differ");
@@ -706,9 +712,11 @@ class Soak {
       }
     if (differsAt == image.size()) return;
     // A mouse whose macro memory was never written holds no macros, as an empty library says.
-    if (storedLibrary.empty() && std::all_of(memory.begin(), memory.end(), [](std::uint8_t b) { return b == 0xFF; })) return;
-    const std::string what = "the mouse's macro memory differs from the stored library (" + std::to_string(storedLibrary.size()) +
-                             " macros, " + std::to_string(image.size()) + " bytes) from byte " + std::to_string(differsAt);
+    if (storedLibrary.empty() && std::all_of(memory.begin(), memory.end(), [](std::uint8_t b) { return b == 0xFF; }))
+      return;
+    const std::string what = "the mouse's macro memory differs from the stored library (" +
+                             std::to_string(storedLibrary.size()) + " macros, " + std::to_string(image.size()) +
+                             " bytes) from byte " + std::to_string(differsAt);
     // Told: an upload error notice came while the library was as it is now.
     if (sink_.toldLibrary != storedLibrary)
       return finding(what + ", and the user was never told (the last change of the library came " +
@@ -716,12 +724,14 @@ class Soak {
                      (uploadSinceChange_ ? "an upload ran after it)" : "no upload ran after it)"));
     // The user was told that the mouse does not hold the library ("...": the last notice); saving
     // again with the mouse at hand must bring them together.
-    std::cout << "told: " << what << " (\"" << (sink_.lastErrors.empty() ? "" : sink_.lastErrors.back()) << "\")" << std::endl;
+    std::cout << "told: " << what << " (\"" << (sink_.lastErrors.empty() ? "" : sink_.lastErrors.back()) << "\")"
+              << std::endl;
     if (storedLibrary.empty()) return finding(what + "; an empty library cannot be saved again");
     library().openEdit(0);
     library().save();
     library().exit();
-    if (!runUntil([&] { return !library().uploading() && idleFor(100ms); }, 60s)) return finding("the upload after saving again did not end");
+    if (!runUntil([&] { return !library().uploading() && idleFor(100ms); }, 60s))
+      return finding("the upload after saving again did not end");
     drain();
     const auto again = device::buildMacroImage(device::macroLibraryFromJson(ctx().macro().macroList()));
     if (!std::equal(again.begin(), again.end(), mouse_->firmware().state.macroMemory.begin()))
@@ -754,9 +764,7 @@ class Soak {
     return false;
   }
 
-  bool idleFor(std::chrono::milliseconds d) const {
-    return idleSince_ && Clock::now() - *idleSince_ >= d;
-  }
+  bool idleFor(std::chrono::milliseconds d) const { return idleSince_ && Clock::now() - *idleSince_ >= d; }
 
   asio::io_context io_;
   std::mt19937_64 random_;
@@ -806,8 +814,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::cout << "soak_mouse_faults: seed " << seed << ", " << seconds << " s (replay with --seed " << seed << ")" << std::endl;
-  const fs::path dir = fs::temp_directory_path() / ("kt508wx-soak-mouse." + std::to_string(seed) + "." + std::to_string(::getpid()));
+  std::cout << "soak_mouse_faults: seed " << seed << ", " << seconds << " s (replay with --seed " << seed << ")"
+            << std::endl;
+  const fs::path dir =
+      fs::temp_directory_path() / ("kt508wx-soak-mouse." + std::to_string(seed) + "." + std::to_string(::getpid()));
   int rc = 2;
   try {
     fs::create_directories(dir);

@@ -115,10 +115,8 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
       case 2: {  // switching profiles, or deleting one
         key = ps.storageKey();
         const std::size_t at = pick(ps.profiles().size());
-        if (ps.profiles().size() > 2 && pick(2) == 0)
-          save = [&ps, at] { ps.delProfile(at); };
-        else
-          save = [&ps, at] { ps.activeProfile(at); };
+        if (ps.profiles().size() > 2 && pick(2) == 0) save = [&ps, at] { ps.delProfile(at); };
+        else save = [&ps, at] { ps.activeProfile(at); };
         after = [&ps] { return storedText(ps.profiles()); };
         break;
       }
@@ -131,10 +129,13 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
           Json actions = Json::array();
           const std::size_t events = 1 + pick(40);
           for (std::size_t i = 0; i < events; ++i)
-            actions.push_back({{"type", "key"}, {"code", 4 + static_cast<int>(pick(30))}, {"down", i % 2 == 0},
+            actions.push_back({{"type", "key"},
+                               {"code", 4 + static_cast<int>(pick(30))},
+                               {"down", i % 2 == 0},
                                {"delay", 1 + static_cast<int>(pick(65535))}});
           save = [&ms, at, actions] {
-            ms.changeMacroAction(at, kt::device::macroLibraryFromJson(Json::array({{{"actions", actions}}}))[0].actions);
+            ms.changeMacroAction(at,
+                                 kt::device::macroLibraryFromJson(Json::array({{{"actions", actions}}}))[0].actions);
           };
         }
         after = [&ms] { return storedText(ms.macroList()); };
@@ -147,12 +148,9 @@ int runChild(const fs::path& dir, std::uint64_t seed) {
         } else {
           const std::size_t at = pick(ms.macroList().size());
           const auto what = pick(3);
-          if (what == 0)
-            save = [&ms, at] { ms.deleteMacro(at); };
-          else if (what == 1)
-            save = [&ms, at, tag] { ms.changeMacroName(at, "named " + tag); };
-          else
-            save = [&ms, at, mode = static_cast<int>(pick(3))] { ms.changeMacroType(at, mode); };
+          if (what == 0) save = [&ms, at] { ms.deleteMacro(at); };
+          else if (what == 1) save = [&ms, at, tag] { ms.changeMacroName(at, "named " + tag); };
+          else save = [&ms, at, mode = static_cast<int>(pick(3))] { ms.changeMacroType(at, mode); };
         }
         after = [&ms] { return storedText(ms.macroList()); };
         break;
@@ -203,7 +201,8 @@ bool readFolder(const fs::path& file, std::map<std::string, std::string>& values
   }
   bool ok = true;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK ||
+      sqlite3_step(st) != SQLITE_ROW) {
     problem = std::string("integrity_check did not run: ") + sqlite3_errmsg(db);
     ok = false;
   } else {
@@ -215,7 +214,8 @@ bool readFolder(const fs::path& file, std::map<std::string, std::string>& values
   }
   sqlite3_finalize(st);
   bool hasTable = false;
-  if (ok && sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", -1, &st, nullptr) == SQLITE_OK) {
+  if (ok && sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", -1, &st,
+                               nullptr) == SQLITE_OK) {
     hasTable = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
   }
@@ -323,7 +323,8 @@ int runParent(int kills, std::uint64_t seed, const std::string& program, fs::pat
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
       ++c.kills;
     } else {
-      std::cout << "run " << run << ": the child ended on its own (status " << status << ") before the kill" << std::endl;
+      std::cout << "run " << run << ": the child ended on its own (status " << status << ") before the kill"
+                << std::endl;
       failed = true;
     }
     // Everything the child said, now that it is gone.

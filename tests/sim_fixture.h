@@ -34,8 +34,7 @@ T runCoroutine(asio::io_context& io, asio::awaitable<T> work) {
     done = true;
   });
   io.restart();
-  while (!done && io.run_one()) {
-  }
+  while (!done && io.run_one()) {}
   if (error) std::rethrow_exception(error);
   return std::move(*result);
 }
@@ -103,8 +102,7 @@ struct SimFixture {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       io.restart();
-      while (io.poll() > 0) {
-      }
+      while (io.poll() > 0) {}
       if (link.idle()) return true;
       if (std::chrono::steady_clock::now() > end) return false;
       io.restart();

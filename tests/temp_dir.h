@@ -16,7 +16,8 @@ class TempDir {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      auto candidate = std::filesystem::temp_directory_path() / ("kt508wx-test." + std::to_string(random() % 1000000000000));
+      auto candidate =
+          std::filesystem::temp_directory_path() / ("kt508wx-test." + std::to_string(random() % 1000000000000));
       std::error_code error;
       if (std::filesystem::create_directory(candidate, error)) {
         path_ = candidate;

@@ -32,8 +32,7 @@ class PendingOperation {
     done_ = true;
     error_ = error;
     auto waiters = std::move(waiters_);
-    for (auto& [ex, w] : waiters)
-      asio::post(ex, [w = std::move(w), error]() mutable { std::move(w)(error); });
+    for (auto& [ex, w] : waiters) asio::post(ex, [w = std::move(w), error]() mutable { std::move(w)(error); });
   }
 
   // Waits for the operation; rethrows its error.

@@ -109,7 +109,8 @@ bool AppRules::remove(const std::string& product, const std::string& profile, st
   return true;
 }
 
-std::optional<std::string> AppRules::profileFor(const std::string& product, const std::vector<std::string>& identities) {
+std::optional<std::string> AppRules::profileFor(const std::string& product,
+                                                const std::vector<std::string>& identities) {
   auto table = read();
   auto p = table.find(product);
   if (p == table.end()) return std::nullopt;

@@ -8,8 +8,8 @@
 
 namespace kt::context {
 
-asio::awaitable<std::shared_ptr<device::MouseDevice>> DeviceContext::discoverMouse(std::vector<device::HidFilter> filters,
-                                                                                   std::string productName) {
+asio::awaitable<std::shared_ptr<device::MouseDevice>> DeviceContext::discoverMouse(
+    std::vector<device::HidFilter> filters, std::string productName) {
   auto list = co_await link_.registry.devices(false, std::move(filters));
   std::optional<device::HidDeviceEntry> chosen;
   if (list.size() > 1) {
@@ -162,9 +162,7 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
 
   // 6. Battery; a level of 0 (or no report at all) leaves the values alone.
   auto battery = co_await device->getBatteryInfo();
-  if (battery && battery->battery_value > 0) {
-    setBattery(battery->battery_value, battery->charge_flag);
-  }
+  if (battery && battery->battery_value > 0) { setBattery(battery->battery_value, battery->charge_flag); }
 
   // 7. Play mode 4 exists from firmware 2.0.0 on.
   setHasMacroType4(compareVersions(version.version, "2.0.0") >= 0);

@@ -43,7 +43,13 @@ std::shared_ptr<DeviceContext> DeviceContext::create(device::DeviceLink& link, K
 }
 
 DeviceContext::DeviceContext(device::DeviceLink& link, KvStore& store, const i18n::Translator& translator)
-    : link_(link), store_(store), translator_(translator), profile_(store), macro_(store), history_(store), share_(store) {
+    : link_(link),
+      store_(store),
+      translator_(translator),
+      profile_(store),
+      macro_(store),
+      history_(store),
+      share_(store) {
   profile_.setOnChange([this] { changed("profile"); });
   macro_.setOnChange([this] { changed("macro"); });
 }
@@ -64,9 +70,9 @@ void DeviceContext::changed(const std::string& field) {
 }
 
 #define KT_DEFINE_SETTER(field, Suffix, Type, start) \
-  void DeviceContext::set##Suffix(Type value) {        \
-    state_.field = std::move(value);                  \
-    changed(#field);                                  \
+  void DeviceContext::set##Suffix(Type value) {      \
+    state_.field = std::move(value);                 \
+    changed(#field);                                 \
   }
 #define KT_NO_SETTER(field, Type, start)
 KT_DEVICE_STATE_FIELDS(KT_DEFINE_SETTER, KT_NO_SETTER)
@@ -86,7 +92,7 @@ const std::map<std::string, FieldReader>& fieldReaders() {
       KT_DEVICE_STATE_FIELDS(KT_READER, KT_READ_ONLY_READER)
 #undef KT_READER
 #undef KT_READ_ONLY_READER
-      {"connectedMouse", [](const DeviceContext& c) { return Json(c.connectedMouse() != nullptr); }},
+          {"connectedMouse", [](const DeviceContext& c) { return Json(c.connectedMouse() != nullptr); }},
       {"profile", [](const DeviceContext& c) { return kt::recordJson(c.profile().profiles()); }},
       {"macro", [](const DeviceContext& c) { return kt::recordJson(c.macro().macroList()); }},
   };
@@ -111,7 +117,8 @@ const std::vector<std::string>& DeviceContext::fieldNames() {
 
 void DeviceContext::writeTypeScript(kt::TsTypes& types) {
   std::string body;
-#define KT_TS_FIELD(field, Suffix, Type, start) body += std::string("  ") + #field + ": " + kt::tsTypeOf<Type>(types) + ";\n";
+#define KT_TS_FIELD(field, Suffix, Type, start) \
+  body += std::string("  ") + #field + ": " + kt::tsTypeOf<Type>(types) + ";\n";
 #define KT_TS_READ_ONLY_FIELD(field, Type, start) KT_TS_FIELD(field, , Type, start)
   KT_DEVICE_STATE_FIELDS(KT_TS_FIELD, KT_TS_READ_ONLY_FIELD)
 #undef KT_TS_FIELD

@@ -42,29 +42,29 @@ inline device::DpiInfo startingMouseDPIInfo() { return device::deviceFacts().dpi
 // rows get a setter `set<Suffix>` that announces the field; READ_ONLY rows are changed only
 // by the context itself (from the mouse). Each row is a member of DeviceState, a key of
 // toJson, and a name of fieldNames(); a field added here is everywhere.
-#define KT_DEVICE_STATE_FIELDS(SETTABLE, READ_ONLY)                                   \
-  SETTABLE(deviceStatus, DeviceStatus, bool, false)                                   \
-  SETTABLE(deviceName, DeviceName, std::string, "")                                   \
-  SETTABLE(deviceId, DeviceId, std::string, "")                                       \
-  SETTABLE(deviceVersion, DeviceVersion, std::string, "1.0.1")                        \
-  SETTABLE(dongleVersion, DongleVersion, std::string, "1.0.1")                        \
-  READ_ONLY(connectMode, std::string, "USB")                                          \
-  READ_ONLY(battery, int, 0)                                                          \
-  READ_ONLY(chargeFlag, int, 0)                                                       \
-  READ_ONLY(mouseStatus, int, 0)                                                      \
-  SETTABLE(mouseDpi, MouseDpi, int, 0)                                                \
-  SETTABLE(mouseReportRate, MouseReportRate, int, 0)                                  \
-  SETTABLE(mouseKeys, MouseKeys, std::vector<MouseKey>, {})                           \
+#define KT_DEVICE_STATE_FIELDS(SETTABLE, READ_ONLY)                                    \
+  SETTABLE(deviceStatus, DeviceStatus, bool, false)                                    \
+  SETTABLE(deviceName, DeviceName, std::string, "")                                    \
+  SETTABLE(deviceId, DeviceId, std::string, "")                                        \
+  SETTABLE(deviceVersion, DeviceVersion, std::string, "1.0.1")                         \
+  SETTABLE(dongleVersion, DongleVersion, std::string, "1.0.1")                         \
+  READ_ONLY(connectMode, std::string, "USB")                                           \
+  READ_ONLY(battery, int, 0)                                                           \
+  READ_ONLY(chargeFlag, int, 0)                                                        \
+  READ_ONLY(mouseStatus, int, 0)                                                       \
+  SETTABLE(mouseDpi, MouseDpi, int, 0)                                                 \
+  SETTABLE(mouseReportRate, MouseReportRate, int, 0)                                   \
+  SETTABLE(mouseKeys, MouseKeys, std::vector<MouseKey>, {})                            \
   SETTABLE(mouseConfigInfo, MouseConfigInfo, std::optional<MouseConfig>, std::nullopt) \
-  SETTABLE(dpiSyncData, DpiSyncData, bool, true)                                      \
-  SETTABLE(mouseLayout, MouseLayout, std::vector<device::KeyLayout>, {})             \
-  SETTABLE(mouseDPIGroups, MouseDPIGroups, std::vector<device::DpiStage>, {})         \
-  SETTABLE(mouseDPIInfo, MouseDPIInfo, device::DpiInfo, startingMouseDPIInfo())       \
-  SETTABLE(hasMacroType4, HasMacroType4, bool, false)                                 \
-  SETTABLE(currentTab, CurrentTab, std::string, "home")                               \
-  SETTABLE(selKeyIndex, SelKeyIndex, int, -1)                                         \
-  SETTABLE(profileIndex, ProfileIndex, int, 0)                                        \
-  SETTABLE(matchMode, MatchMode, bool, false)                                         \
+  SETTABLE(dpiSyncData, DpiSyncData, bool, true)                                       \
+  SETTABLE(mouseLayout, MouseLayout, std::vector<device::KeyLayout>, {})               \
+  SETTABLE(mouseDPIGroups, MouseDPIGroups, std::vector<device::DpiStage>, {})          \
+  SETTABLE(mouseDPIInfo, MouseDPIInfo, device::DpiInfo, startingMouseDPIInfo())        \
+  SETTABLE(hasMacroType4, HasMacroType4, bool, false)                                  \
+  SETTABLE(currentTab, CurrentTab, std::string, "home")                                \
+  SETTABLE(selKeyIndex, SelKeyIndex, int, -1)                                          \
+  SETTABLE(profileIndex, ProfileIndex, int, 0)                                         \
+  SETTABLE(matchMode, MatchMode, bool, false)                                          \
   SETTABLE(macroProfiles, MacroProfiles, Json, Json::array())
 
 // What the connected mouse and the model say, as the views read it.

@@ -14,7 +14,8 @@ namespace {
 // The profile's bindings when it has five or more readable records.
 std::optional<std::vector<MouseKey>> readKeys(const Profile& profile) {
   if (!profile.mouseKeys) {
-    if (profile.source.contains("mouseKeys")) logWarn("the profile's bindings cannot be read: they are not a list of records");
+    if (profile.source.contains("mouseKeys"))
+      logWarn("the profile's bindings cannot be read: they are not a list of records");
     return std::nullopt;
   }
   if (profile.mouseKeys->size() < static_cast<std::size_t>(device::kButtonCount)) return std::nullopt;
@@ -144,7 +145,8 @@ DeviceContext::Written DeviceContext::writeSettings(MouseConfig config) {
 const device::ModelDefaults& DeviceContext::connectedModel() {
   if (!connectedMouse_) throw std::logic_error("no mouse is connected, so its model's defaults are unknown");
   const auto& defaults = connectedMouse_->model();
-  if (!defaults) throw std::runtime_error("the model file of \"" + connectedMouse_->productName + "\" cannot be loaded");
+  if (!defaults)
+    throw std::runtime_error("the model file of \"" + connectedMouse_->productName + "\" cannot be loaded");
   return *defaults;
 }
 
@@ -199,9 +201,7 @@ std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Pro
       device::gateSettings(*config, MouseConfig{}, MouseConfig{}, device::dpiRangeOf(state_.mouseDPIInfo),
                            device::OutOfRange::Refuse);
     if (auto keys = readKeys(profile)) device::gateBindings(*keys, {}, device::OutOfRange::Refuse);
-  } catch (const device::WriteRefused& refused) {
-    return refused;
-  }
+  } catch (const device::WriteRefused& refused) { return refused; }
   return std::nullopt;
 }
 
@@ -216,8 +216,8 @@ DeviceContext::Written DeviceContext::loadCustomProfile(const Profile& profile) 
   }
   std::optional<MouseConfig> config;
   if (auto read = readConfig(profile)) {
-    auto gated = device::gateSettings(*read, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
-                                      device::OutOfRange::KeepFallback);
+    auto gated = device::gateSettings(*read, currentSettings(), modelSettings(),
+                                      device::dpiRangeOf(state_.mouseDPIInfo), device::OutOfRange::KeepFallback);
     logReplaced("settings", gated.replaced);
     config = std::move(gated.value);
   }

@@ -11,8 +11,9 @@ namespace kt::context {
 
 HistoryEntry DeviceContext::historySnapshot(const std::string& what, const std::string& detail) {
   HistoryEntry entry;
-  entry.time = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+  entry.time =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   entry.what = what;
   entry.detail = detail;
   entry.mouseKeys = state_.mouseKeys;
@@ -37,8 +38,7 @@ asio::awaitable<void> DeviceContext::restoreHistory(std::size_t position) {
   if (!connectedMouse_) throw std::logic_error("no mouse is connected");
   const std::string name = profile_.productName();
   auto entries = history_.entries(name);
-  if (position >= entries.size())
-    throw std::out_of_range("the history holds no entry " + std::to_string(position + 1));
+  if (position >= entries.size()) throw std::out_of_range("the history holds no entry " + std::to_string(position + 1));
   HistoryEntry entry = std::move(entries[position]);
   keepHistory(kHistoryRestore, std::to_string(entry.time));
 

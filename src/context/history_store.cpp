@@ -17,7 +17,8 @@ HistoryEntry entryOf(const Json& j) {
   const auto& keys = j.at("mouseKeys");
   if (!keys.is_array()) throw device::RecordFormatError("a history entry's bindings are not a list");
   for (const auto& k : keys) e.mouseKeys.push_back(k.get<device::MouseKey>());
-  if (j.contains("mouseConfig") && !j["mouseConfig"].is_null()) e.mouseConfig = j["mouseConfig"].get<device::MouseConfig>();
+  if (j.contains("mouseConfig") && !j["mouseConfig"].is_null())
+    e.mouseConfig = j["mouseConfig"].get<device::MouseConfig>();
   if (j.contains("profiles") && j["profiles"].is_string()) e.profiles = j["profiles"].get<std::string>();
   if (j.contains("macros") && j["macros"].is_string()) e.macros = j["macros"].get<std::string>();
   return e;

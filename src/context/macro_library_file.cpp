@@ -34,13 +34,11 @@ struct LibraryPlace {
 std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
                                                                            const std::string& file) {
   switch (jsonTextProblem(content)) {
-    case JsonTextProblem::Nul:
-      return "\"" + file + "\" is not JSON: it holds a NUL byte";
+    case JsonTextProblem::Nul: return "\"" + file + "\" is not JSON: it holds a NUL byte";
     case JsonTextProblem::TooDeep:
       return "\"" + file + "\" is not a macro library: it nests deeper than " + std::to_string(kMaxJsonNesting) +
              " levels";
-    case JsonTextProblem::None:
-      break;
+    case JsonTextProblem::None: break;
   }
   Json json;
   LibraryPlace place;
@@ -50,7 +48,8 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
     if (event == E::object_start && depth == 1) place = LibraryPlace{place.macro + 1, -1, "", false};
     else if (event == E::object_start && depth == 3) ++place.event;
     else if (event == E::key && depth == 2) place.nameNext = parsed == "name";
-    else if (event == E::value && depth == 2 && place.nameNext && parsed.is_string()) place.name = parsed.get<std::string>();
+    else if (event == E::value && depth == 2 && place.nameNext && parsed.is_string())
+      place.name = parsed.get<std::string>();
     return true;
   };
   try {
@@ -60,9 +59,7 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
     const auto where = place.text();
     return "\"" + file + "\" is not a macro library: " + (where.empty() ? "" : where + ": ") +
            "a number is too large (" + e.what() + ")";
-  } catch (const Json::exception& e) {
-    return "\"" + file + "\" is not JSON: " + e.what();
-  }
+  } catch (const Json::exception& e) { return "\"" + file + "\" is not JSON: " + e.what(); }
   std::vector<device::Macro> library;
   try {
     library = device::macroLibraryFromJson(json);
@@ -75,9 +72,7 @@ std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::
            "\" has " + std::to_string(library.size());
   try {
     device::checkMacroImageFits(device::macroImageSize(library), 0);
-  } catch (const device::MacroImageTooLarge& e) {
-    return e.what();
-  }
+  } catch (const device::MacroImageTooLarge& e) { return e.what(); }
   return library;
 }
 

@@ -14,6 +14,7 @@ namespace kt::context {
 
 // The library in `content`, the text of `file` (named in the messages), or the message for
 // the user. Also what the library fuzz target reads.
-std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content, const std::string& file);
+std::variant<std::vector<device::Macro>, std::string> macroLibraryFromText(std::string_view content,
+                                                                           const std::string& file);
 
 }  // namespace kt::context

@@ -46,11 +46,21 @@ std::vector<CodePoint> codePoints(std::string_view text) {
 // The blanks a name is trimmed of: white space and line terminators.
 bool isBlank(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
   }
 }
 
@@ -64,7 +74,6 @@ bool isForbiddenInName(char32_t c) {
   return isUnsafeInName(c) || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|' ||
          c == '?' || c == '*';
 }
-
 
 bool hasName(const std::vector<Profile>& profiles, std::string_view name,
              std::optional<std::size_t> except = std::nullopt) {
@@ -100,7 +109,9 @@ std::string exportProfileText(const std::string& deviceModel, const Profile& pro
 std::string profileFileName(std::string_view displayName) {
   std::string name;
   for (const auto& cp : codePoints(displayName)) {
-    if (cp.value < 0x20 || cp.value == 0x7F || (cp.value < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp.value)) != std::string_view::npos)) {
+    if (cp.value < 0x20 || cp.value == 0x7F ||
+        (cp.value < 0x80 &&
+         std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp.value)) != std::string_view::npos)) {
       name += '_';
       continue;
     }
@@ -156,7 +167,7 @@ ImportedProfile readProfileFile(std::string_view text, const std::string& device
   const auto length = utf16Length(name);
   if (length < 1 || length > kMaxProfileNameLength || hasUnsafeNameCharacter(name)) {
     out.problem = ImportProblem::NameRefused;
-    out.nameProblem = length < 1                          ? NameProblem::Empty
+    out.nameProblem = length < 1                       ? NameProblem::Empty
                       : length > kMaxProfileNameLength ? NameProblem::Length
                                                        : NameProblem::SpecialChars;
     return out;

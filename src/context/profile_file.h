@@ -36,25 +36,25 @@ std::string profileFileName(std::string_view displayName);
 
 enum class NameProblem {
   None,
-  Empty,          // lengthNotAllowEmpty
-  Length,         // lengthLimit
-  SpecialChars,   // the fixed text kSpecialCharsText
-  SameName,       // haveSameName (create) or isHave (rename)
+  Empty,         // lengthNotAllowEmpty
+  Length,        // lengthLimit
+  SpecialChars,  // the fixed text kSpecialCharsText
+  SameName,      // haveSameName (create) or isHave (rename)
 };
 
 enum class ImportProblem {
   None,
-  Empty,          // empty text: nothing happens
-  NotJson,        // not JSON (or nested beyond any profile): importFail / failTypeError
-  MissingParts,   // no usable deviceModel or profileData: errorType
-  OtherProduct,   // exported from another product name: notApplicable
-  Unreadable,     // JSON of the right outline whose profile cannot be used: importFail / failTypeError
-  NameRefused,    // a name the name rules refuse: importFail / the name problem's text
+  Empty,         // empty text: nothing happens
+  NotJson,       // not JSON (or nested beyond any profile): importFail / failTypeError
+  MissingParts,  // no usable deviceModel or profileData: errorType
+  OtherProduct,  // exported from another product name: notApplicable
+  Unreadable,    // JSON of the right outline whose profile cannot be used: importFail / failTypeError
+  NameRefused,   // a name the name rules refuse: importFail / the name problem's text
 };
 
 struct ImportedProfile {
   ImportProblem problem = ImportProblem::None;
-  Profile profileData;  // when problem is None: with a name
+  Profile profileData;                          // when problem is None: with a name
   NameProblem nameProblem = NameProblem::None;  // when problem is NameRefused
 };
 
@@ -66,7 +66,6 @@ std::string freeProfileName(const std::string& base, const std::vector<Profile>&
 
 // Length in UTF-16 code units, as the name rules count it.
 std::size_t utf16Length(std::string_view text);
-
 
 // Control characters, and the characters that turn the direction of the text around them:
 // no name holds them (profiles, macros), however it was made, since a name could then show

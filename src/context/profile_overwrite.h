@@ -13,11 +13,11 @@ namespace kt::context {
 
 struct ProfileOverwrite {
   std::size_t profilePosition = 0;
-  Profile stored;  // the profile before the mouse's bindings and settings went in
-  std::vector<device::MouseKey> mouseKeys;           // what the mouse held (the merged bindings)
-  std::optional<device::MouseConfig> mouseConfig;    // what the mouse held, when it was read
-  std::vector<std::size_t> bindingPositions;         // positions whose function differs
-  std::vector<std::string> settingFields;            // settings fields that differ, in the record's order
+  Profile stored;                                  // the profile before the mouse's bindings and settings went in
+  std::vector<device::MouseKey> mouseKeys;         // what the mouse held (the merged bindings)
+  std::optional<device::MouseConfig> mouseConfig;  // what the mouse held, when it was read
+  std::vector<std::size_t> bindingPositions;       // positions whose function differs
+  std::vector<std::string> settingFields;          // settings fields that differ, in the record's order
 
   bool empty() const { return bindingPositions.empty() && settingFields.empty(); }
 };

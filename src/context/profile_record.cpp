@@ -35,22 +35,24 @@ void to_json(OJson& j, const Profile& p) {
 }
 
 void from_json(const OJson& j, Profile& p) {
-  if (!j.is_object()) throw device::RecordFormatError(std::string("a profile must be a JSON object, not ") + j.type_name());
+  if (!j.is_object())
+    throw device::RecordFormatError(std::string("a profile must be a JSON object, not ") + j.type_name());
   p = Profile{};
   p.name = device::readTextField(j, "name");
   p.active = markedActive(j);
   if (auto it = j.find("mouseKeys"); it != j.end()) {
     try {
       p.mouseKeys = device::mouseKeysFromJson(*it);
-    } catch (const device::RecordFormatError&) {
-    }
+    } catch (const device::RecordFormatError&) {}
   }
-  if (auto it = j.find("defaultConfig"); it != j.end() && it->is_object()) p.defaultConfig = it->get<device::MouseConfig>();
+  if (auto it = j.find("defaultConfig"); it != j.end() && it->is_object())
+    p.defaultConfig = it->get<device::MouseConfig>();
   p.source = j;
 }
 
 std::vector<Profile> profileListFromJson(const OJson& j) {
-  if (!j.is_array()) throw device::RecordFormatError(std::string("a profile list must be a JSON array, not ") + j.type_name());
+  if (!j.is_array())
+    throw device::RecordFormatError(std::string("a profile list must be a JSON array, not ") + j.type_name());
   std::vector<Profile> list;
   list.reserve(j.size());
   for (std::size_t i = 0; i < j.size(); ++i) {

@@ -6,7 +6,6 @@
 
 namespace kt::context {
 
-
 const std::vector<Profile>& builtinProfileList() {
   static const std::vector<Profile> list = [] {
     struct Row {
@@ -15,16 +14,11 @@ const std::vector<Profile>& builtinProfileList() {
       int type;
       int code1;
     };
-    const Row rows[] = {{"leftButton", "102", 32, 1},
-                        {"rightButton", "104", 32, 2},
-                        {"middleButton", "105", 32, 4},
-                        {"backward", "107", 32, 8},
-                        {"forward", "106", 32, 16},
-                        {"110_dpi", "110_dpi", 33, 85},
-                        {"108", "108", 33, 170},
-                        {"109", "109", 33, 170},
-                        {"111_dpisubtract", "111_dpisubtract", 33, 170},
-                        {"fireKey", "fireKey", 33, 97}};
+    const Row rows[] = {
+        {"leftButton", "102", 32, 1},  {"rightButton", "104", 32, 2}, {"middleButton", "105", 32, 4},
+        {"backward", "107", 32, 8},    {"forward", "106", 32, 16},    {"110_dpi", "110_dpi", 33, 85},
+        {"108", "108", 33, 170},       {"109", "109", 33, 170},       {"111_dpisubtract", "111_dpisubtract", 33, 170},
+        {"fireKey", "fireKey", 33, 97}};
     Json keys = Json::array();
     int index = 0;
     for (const auto& r : rows) {
@@ -38,12 +32,12 @@ const std::vector<Profile>& builtinProfileList() {
                       {"code3", 0}});
       ++index;
     }
-    Json config = {{"report_rate", 3},  {"dpi_index", 2},     {"dpi_flag", 6},       {"dpi_count", 6},
-                   {"dpi1_value", 800}, {"dpi2_value", 1600}, {"dpi3_value", 2400},  {"dpi4_value", 3200},
-                   {"dpi5_value", 5000}, {"dpi6_value", 12000}, {"scroll_flag", 0},  {"lod_value", 1},
-                   {"sensor_flag", 53}, {"key_respond", 8},   {"sleep_light", 10},   {"highspeed_mode", 0}};
-    return profileListFromJson(
-        Json::array({Json{{"name", "onboardConfig"}, {"active", true}, {"mouseKeys", keys}, {"defaultConfig", config}}}));
+    Json config = {{"report_rate", 3},   {"dpi_index", 2},      {"dpi_flag", 6},      {"dpi_count", 6},
+                   {"dpi1_value", 800},  {"dpi2_value", 1600},  {"dpi3_value", 2400}, {"dpi4_value", 3200},
+                   {"dpi5_value", 5000}, {"dpi6_value", 12000}, {"scroll_flag", 0},   {"lod_value", 1},
+                   {"sensor_flag", 53},  {"key_respond", 8},    {"sleep_light", 10},  {"highspeed_mode", 0}};
+    return profileListFromJson(Json::array(
+        {Json{{"name", "onboardConfig"}, {"active", true}, {"mouseKeys", keys}, {"defaultConfig", config}}}));
   }();
   return list;
 }
@@ -58,9 +52,7 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, const std::fu
   if (problem.empty()) {
     try {
       take(std::move(parsed));
-    } catch (const device::RecordFormatError& e) {
-      problem = e.what();
-    }
+    } catch (const device::RecordFormatError& e) { problem = e.what(); }
   }
   if (!problem.empty()) {
     // Keep the damaged text where the user (or support) can still find it, never over an
@@ -68,8 +60,8 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, const std::fu
     std::string backup = key + ".corrupt";
     for (int n = 2; store.get(backup); ++n) backup = key + ".corrupt." + std::to_string(n);
     store.set(backup, *text);
-    logError("the stored value under \"" + key + "\" cannot be read (" + problem + "); it was kept under \"" +
-             backup + "\" and a fresh list is used");
+    logError("the stored value under \"" + key + "\" cannot be read (" + problem + "); it was kept under \"" + backup +
+             "\" and a fresh list is used");
     return LoadOutcome::Damaged;
   }
   return LoadOutcome::Stored;

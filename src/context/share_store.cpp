@@ -10,7 +10,9 @@ bool isPair(const Json& p, const std::string& a, const std::string& b) {
   return p.is_array() && p.size() == 2 && ((p[0] == a && p[1] == b) || (p[0] == b && p[1] == a));
 }
 
-bool holds(const Json& p, const std::string& name) { return p.is_array() && p.size() == 2 && (p[0] == name || p[1] == name); }
+bool holds(const Json& p, const std::string& name) {
+  return p.is_array() && p.size() == 2 && (p[0] == name || p[1] == name);
+}
 
 }  // namespace
 

@@ -15,7 +15,8 @@ std::span<const EmbeddedFile> allFiles() { return {kEmbeddedFiles, kEmbeddedFile
 
 const EmbeddedFile* findFile(std::string_view path) {
   auto files = allFiles();
-  auto it = std::lower_bound(files.begin(), files.end(), path, [](const EmbeddedFile& f, std::string_view p) { return f.path < p; });
+  auto it = std::lower_bound(files.begin(), files.end(), path,
+                             [](const EmbeddedFile& f, std::string_view p) { return f.path < p; });
   return it != files.end() && it->path == path ? &*it : nullptr;
 }
 

@@ -48,13 +48,13 @@ UniqueHandle makeEvent() {
 
 std::string systemMessage(DWORD error) {
   wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = length ? narrow(std::wstring_view(text, length)) : std::string();
   if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                              message.back() == '.'))
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
     message.pop_back();
   if (message.empty()) message = "system error";
   return message + " (error " + std::to_string(error) + ")";
@@ -65,7 +65,6 @@ std::string asciiLower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
-
 
 // Whether the interface can still be opened for querying; tells an unplugged device from
 // one that failed a request, since both may end in ERROR_GEN_FAILURE.
@@ -165,7 +164,7 @@ class DeviceInterfaceList {
   std::vector<std::wstring> paths() {
     std::vector<std::wstring> out;
     for (DWORD index = 0;; ++index) {
-      SP_DEVICE_INTERFACE_DATA interface{};
+      SP_DEVICE_INTERFACE_DATA interface {};
       interface.cbSize = sizeof interface;
       if (!SetupDiEnumDeviceInterfaces(set_, nullptr, &hidClass_, index, &interface)) {
         const DWORD error = GetLastError();
@@ -214,9 +213,7 @@ class WindowsHidConnection : public HidConnection {
     if (inputLength_ == 0) return;  // nothing to read: no reader
     try {
       reader_ = std::thread([this] { readLoop(); });
-    } catch (const std::system_error& e) {
-      throw HidError("cannot start the reader of " + name_ + ": " + e.what());
-    }
+    } catch (const std::system_error& e) { throw HidError("cannot start the reader of " + name_ + ": " + e.what()); }
   }
 
   ~WindowsHidConnection() override {
@@ -282,7 +279,8 @@ class WindowsHidConnection : public HidConnection {
   };
 
   Bytes padded(const char* what, std::uint8_t reportId, std::span<const std::uint8_t> data, std::size_t length) const {
-    if (length == 0) throw HidError(describe(what, reportId) + "the device has no such reports", HidFailure::Other, name_);
+    if (length == 0)
+      throw HidError(describe(what, reportId) + "the device has no such reports", HidFailure::Other, name_);
     auto report = paddedReport(reportId, data, length);
     if (!report)
       throw HidError(describe(what, reportId) + std::to_string(data.size()) + " data bytes do not fit the device's " +
@@ -327,7 +325,8 @@ class WindowsHidConnection : public HidConnection {
       if (WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return;
     }
     if (WaitForSingleObject(stop_.get(), 0) != WAIT_OBJECT_0)
-      asio::post(io_, [name = name_, text = systemMessage(error)] { logDebug("input from " + name + " ended: " + text); });
+      asio::post(io_,
+                 [name = name_, text = systemMessage(error)] { logDebug("input from " + name + " ended: " + text); });
   }
 
   void deliver(const std::uint8_t* data, DWORD length) {
@@ -335,9 +334,7 @@ class WindowsHidConnection : public HidConnection {
       if (!delivery->alive || !delivery->onInput) return;
       try {
         delivery->onInput(std::move(report));
-      } catch (const std::exception& e) {
-        logWarn(std::string("an input report handler failed: ") + e.what());
-      }
+      } catch (const std::exception& e) { logWarn(std::string("an input report handler failed: ") + e.what()); }
     });
   }
 
@@ -408,8 +405,7 @@ class WindowsHidBackend::Watcher {
     filter.dbcc_classguid = hidInterfaceClass();
     notification_ = RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     if (!notification_) {
-      logWarn("cannot watch for HID devices coming and going (device notification): " +
-              systemMessage(GetLastError()));
+      logWarn("cannot watch for HID devices coming and going (device notification): " + systemMessage(GetLastError()));
       DestroyWindow(window_);
       started.set_value(false);
       return;
@@ -522,9 +518,7 @@ void WindowsHidBackend::deviceChanged(bool removed, const std::string& path) {
   if (removed) removedKeys.push_back(asciiLower(path));
   try {
     callback(removedKeys);
-  } catch (const std::exception& e) {
-    logWarn(std::string("handling a HID device change failed: ") + e.what());
-  }
+  } catch (const std::exception& e) { logWarn(std::string("handling a HID device change failed: ") + e.what()); }
 }
 
 }  // namespace kt::device

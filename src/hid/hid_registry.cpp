@@ -9,7 +9,9 @@
 namespace kt::device {
 
 nlohmann::ordered_json toJson(const HidDeviceEntry& entry) {
-  return {{"vendorId", entry.vendorId}, {"productId", entry.productId}, {"productName", entry.productName},
+  return {{"vendorId", entry.vendorId},
+          {"productId", entry.productId},
+          {"productName", entry.productName},
           {"address", entry.address}};
 }
 
@@ -43,7 +45,8 @@ DeviceType getDeviceType(int vendorId, const std::string& productName,
     return DeviceType::Unknown;
   }
   for (auto type : {DeviceType::Mouse, DeviceType::Keyboard, DeviceType::Gamepad, DeviceType::Joystick}) {
-    bool byUsage = std::any_of(collections->begin(), collections->end(), [&](auto& c) { return usageMatches(type, c); });
+    bool byUsage =
+        std::any_of(collections->begin(), collections->end(), [&](auto& c) { return usageMatches(type, c); });
     bool byVendor = deviceFacts().vendorCountsAs(type, vendorId) &&
                     std::any_of(collections->begin(), collections->end(),
                                 [](auto& c) { return c.usagePage >= HidUsagePage::VENDOR_DEFINED_START; });
@@ -117,9 +120,7 @@ asio::awaitable<std::vector<HidDeviceEntry>> HidRegistry::devices(bool force, st
     bool requested = true;
     try {
       co_await requestDevice(std::move(filters));
-    } catch (const HidError&) {
-      requested = false;
-    }
+    } catch (const HidError&) { requested = false; }
     if (!requested) co_return std::vector<HidDeviceEntry>{};
     list = co_await getFilteredDevices();
   }
@@ -132,7 +133,8 @@ void HidRegistry::installReportRouter(const std::string& address) {
   if (routers_.count(address)) return;
   auto entry = hidCache_.find(address);
   if (entry == hidCache_.end()) return;
-  routers_[address] = entry->second._device->subscribeInput([this, address](const Bytes& report) { route(address, report); });
+  routers_[address] =
+      entry->second._device->subscribeInput([this, address](const Bytes& report) { route(address, report); });
 }
 
 void HidRegistry::route(const std::string& address, const Bytes& report) {

@@ -25,9 +25,7 @@ void HidDevice::deliver(const Bytes& report) {
   if (auto handler = handler_) handler(report);
 }
 
-HidService::HidService(asio::io_context& io, GrantPersistence* grants) : io_(io), persistence_(grants) {
-  loadGrants();
-}
+HidService::HidService(asio::io_context& io, GrantPersistence* grants) : io_(io), persistence_(grants) { loadGrants(); }
 
 HidService::~HidService() = default;
 
@@ -77,7 +75,8 @@ void HidService::loadGrants() {
   }
   for (const auto& item : json) {
     if (!item.is_object()) continue;
-    grants_.push_back({item.value("vendorId", -1), item.value("productId", -1), item.value("serialOrName", std::string{})});
+    grants_.push_back(
+        {item.value("vendorId", -1), item.value("productId", -1), item.value("serialOrName", std::string{})});
   }
 }
 
@@ -105,7 +104,8 @@ void HidService::refresh(bool fireEvents) {
     }
     for (auto& info : infos) {
       std::string key = std::to_string(b) + "/" + info.key;
-      if (auto removals = removals_.find(key); removals != removals_.end()) key += "#" + std::to_string(removals->second);
+      if (auto removals = removals_.find(key); removals != removals_.end())
+        key += "#" + std::to_string(removals->second);
       auto known = std::find_if(devices_.begin(), devices_.end(), [&](auto& e) { return e.first == key; });
       if (known != devices_.end()) {
         next.push_back(*known);
@@ -148,9 +148,7 @@ void HidService::refresh(bool fireEvents) {
 void HidService::refreshAfterChange() {
   try {
     refresh(true);
-  } catch (const HidError& e) {
-    logWarn(std::string("HID listing after a device change failed: ") + e.what());
-  }
+  } catch (const HidError& e) { logWarn(std::string("HID listing after a device change failed: ") + e.what()); }
 }
 
 asio::awaitable<std::vector<HidDevicePtr>> HidService::getDevices() {
@@ -161,7 +159,8 @@ asio::awaitable<std::vector<HidDevicePtr>> HidService::getDevices() {
   co_return out;
 }
 
-asio::awaitable<std::vector<HidDevicePtr>> HidService::requestDevice(std::vector<HidFilter> filters, HidChooser chooser) {
+asio::awaitable<std::vector<HidDevicePtr>> HidService::requestDevice(std::vector<HidFilter> filters,
+                                                                     HidChooser chooser) {
   if (!userActionUnderWay()) throw HidError("a device can only be requested while the user is acting");
   if (!chooser) throw HidError("no device chooser is available");
   refresh(true);

@@ -47,8 +47,7 @@ struct HidapiLibrary {
   }
   HidapiLibrary() {
     std::lock_guard lock(mutex());
-    if (users() == 0 && hid_init() != 0)
-      throw HidError("cannot initialise hidapi: " + wideToUtf8(hid_error(nullptr)));
+    if (users() == 0 && hid_init() != 0) throw HidError("cannot initialise hidapi: " + wideToUtf8(hid_error(nullptr)));
     ++users();
   }
   ~HidapiLibrary() {
@@ -202,8 +201,7 @@ class HidapiConnection : public HidConnection {
         break;
       }
       // Our copies are duplicates of hidapi's; drop them.
-      while (::read(readyFd_, discard.data(), discard.size()) >= 0 || errno == EINTR) {
-      }
+      while (::read(readyFd_, discard.data(), discard.size()) >= 0 || errno == EINTR) {}
       if (errno != EAGAIN) {
         error = std::strerror(errno);
         break;
@@ -222,9 +220,7 @@ class HidapiConnection : public HidConnection {
       if (!delivery->alive || !delivery->onInput) return;
       try {
         delivery->onInput(std::move(report));
-      } catch (const std::exception& e) {
-        logWarn(std::string("an input report handler failed: ") + e.what());
-      }
+      } catch (const std::exception& e) { logWarn(std::string("an input report handler failed: ") + e.what()); }
     });
   }
 
@@ -295,10 +291,8 @@ std::vector<HidDeviceInfo> mergeEnumeration(const hid_device_info* list) {
   for (auto& info : out) {
     if (!info.collections->empty()) continue;
     auto descriptor = readReportDescriptor(info.key);
-    if (descriptor)
-      info.collections = topLevelCollections(*descriptor);
-    else
-      info.collections.reset();
+    if (descriptor) info.collections = topLevelCollections(*descriptor);
+    else info.collections.reset();
   }
   return out;
 }
@@ -318,16 +312,14 @@ std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& key, HidIn
   hid_device* device = hid_open_path(key.c_str());
   if (!device) {
     const int error = errno;
-    const auto kind = (error == EACCES || error == EPERM) ? HidFailure::AccessDenied
+    const auto kind = (error == EACCES || error == EPERM)    ? HidFailure::AccessDenied
                       : (error == ENOENT || error == ENODEV) ? HidFailure::Gone
                                                              : HidFailure::Other;
     throw HidError("cannot open " + key + ": " + hidapiText(hid_error(nullptr)), kind, key);
   }
   bool usesReportIds = false;
-  if (auto descriptor = readReportDescriptor(key))
-    topLevelCollections(*descriptor, &usesReportIds);
-  else
-    logWarn("cannot read the report descriptor of " + key + "; input reports are passed on with their first byte");
+  if (auto descriptor = readReportDescriptor(key)) topLevelCollections(*descriptor, &usesReportIds);
+  else logWarn("cannot read the report descriptor of " + key + "; input reports are passed on with their first byte");
   int readyFd = ::open(key.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (readyFd < 0)
     logWarn("cannot watch " + key + " for input (" + std::strerror(errno) +
@@ -379,8 +371,8 @@ void HidapiBackend::handleUdevEvents() {
     const char* action = udev_device_get_action(device);
     // "change" too: udev sends it when it applies the rules again (a rule installed while the
     // program runs), after which a node refused before may be opened.
-    if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0 ||
-                   std::strcmp(action, "change") == 0))
+    if (action &&
+        (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0 || std::strcmp(action, "change") == 0))
       changed = true;
     const char* node = udev_device_get_devnode(device);
     if (action && node && std::strcmp(action, "remove") == 0) removed.emplace_back(node);
@@ -392,9 +384,7 @@ void HidapiBackend::handleUdevEvents() {
   auto callback = changed_;
   try {
     callback(removed);
-  } catch (const std::exception& e) {
-    logWarn(std::string("handling a HID device change failed: ") + e.what());
-  }
+  } catch (const std::exception& e) { logWarn(std::string("handling a HID device change failed: ") + e.what()); }
 }
 
 void HidapiBackend::stopMonitor() {

@@ -13,8 +13,8 @@ std::string udevRuleLines() {
     if (!deviceFacts().vendorCountsAs(DeviceType::Mouse, vendor.vendorId)) continue;
     char id[5];
     std::snprintf(id, sizeof id, "%04x", static_cast<unsigned>(vendor.vendorId & 0xFFFF));
-    lines += std::string("ACTION!=\"remove\", SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"") + id + "\", IMPORT{program}=\"" + kHidrawProbe +
-             " %S%p\"\n";
+    lines += std::string("ACTION!=\"remove\", SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"") + id +
+             "\", IMPORT{program}=\"" + kHidrawProbe + " %S%p\"\n";
   }
   lines += std::string("SUBSYSTEM==\"hidraw\", ENV{") + kConfigInterfaceProperty + "}==\"1\", TAG+=\"uaccess\"\n";
   return lines;

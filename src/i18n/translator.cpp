@@ -6,9 +6,7 @@
 
 namespace kt::i18n {
 
-Translator::Translator(std::string_view code, PackLoader loader) : loader_(std::move(loader)) {
-  setLanguage(code);
-}
+Translator::Translator(std::string_view code, PackLoader loader) : loader_(std::move(loader)) { setLanguage(code); }
 
 void Translator::setLanguage(std::string_view code) {
   lang_ = std::string(languageCode(code));

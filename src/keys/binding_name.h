@@ -43,7 +43,6 @@ std::vector<std::string_view> modifierNames(int code1);
 std::string bindingName(const std::vector<KeyRow>& systemList, int type, int code1, int code2, int code3,
                         const Translate& translate, std::span<const std::string> macroNames = {});
 std::string bindingName(const NewKeyInfos& tables, const std::vector<KeyRow>& systemList, int type, int code1,
-                        int code2, int code3, const Translate& translate,
-                        std::span<const std::string> macroNames = {});
+                        int code2, int code3, const Translate& translate, std::span<const std::string> macroNames = {});
 
 }  // namespace kt::keys

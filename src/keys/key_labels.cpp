@@ -84,7 +84,8 @@ const std::vector<KeyLabel>& keyLabels() {
 
 std::optional<std::string_view> keyLabelOf(std::string_view keyCodeName) {
   const auto& rows = keyLabels();
-  const auto it = std::find_if(rows.begin(), rows.end(), [&](const KeyLabel& row) { return row.keyCode == keyCodeName; });
+  const auto it =
+      std::find_if(rows.begin(), rows.end(), [&](const KeyLabel& row) { return row.keyCode == keyCodeName; });
   if (it == rows.end()) return std::nullopt;
   return it->label;
 }

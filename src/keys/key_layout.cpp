@@ -57,7 +57,6 @@ std::string characterText(char32_t c) {
   return out;
 }
 
-
 UntypeableCharacter::UntypeableCharacter(std::string ch, std::string layout)
     : KeyLayoutError("the layout \"" + layout + "\" cannot type \"" + ch + "\""), character(std::move(ch)) {}
 
@@ -74,8 +73,8 @@ const std::vector<TypingKey>& typingKeys() {
                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     for (int i = 0; i < 26; ++i) codes.emplace_back(4 + i, letterEvdev[i]);
     for (int i = 1; i <= 10; ++i) codes.emplace_back(29 + i, 1 + i);  // 1 ... 9, 0
-    const std::vector<std::pair<int, int>> rest = {{45, 12}, {46, 13}, {47, 26}, {48, 27}, {49, 43},
-                                                   {51, 39}, {52, 40}, {53, 41}, {54, 51}, {55, 52},
+    const std::vector<std::pair<int, int>> rest = {{45, 12}, {46, 13},  {47, 26},   {48, 27}, {49, 43},
+                                                   {51, 39}, {52, 40},  {53, 41},   {54, 51}, {55, 52},
                                                    {56, 53}, {135, 89}, {137, 124}, {44, 57}};
     codes.insert(codes.end(), rest.begin(), rest.end());
     std::vector<TypingKey> all;

@@ -19,7 +19,8 @@ KeyLayout::Tables readLayoutTables(const std::string& name) {
   for (std::size_t i = 0; i < keys.size() && i < plain.size(); ++i) {
     const int code = keys[i].keyCode;
     if (code == 135 || code == 137) continue;
-    if (code != 44) tables.labels[code] = std::string(1, shifted[i] >= 'A' && shifted[i] <= 'Z' ? shifted[i] : plain[i]);
+    if (code != 44)
+      tables.labels[code] = std::string(1, shifted[i] >= 'A' && shifted[i] <= 'Z' ? shifted[i] : plain[i]);
     tables.typing.emplace(static_cast<char32_t>(plain[i]), std::vector<Keystroke>{{code, false, false}});
     if (code != 44)
       tables.typing.emplace(static_cast<char32_t>(shifted[i]), std::vector<Keystroke>{{code, true, false}});

@@ -13,9 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw KeyTableError(where + ": " + what);
-}
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw KeyTableError(where + ": " + what); }
 
 int number(const json& row, const char* field, const std::string& where) {
   const auto it = row.find(field);
@@ -83,9 +81,7 @@ std::string embeddedDocument(const char* path) {
   std::optional<std::string> document;
   try {
     document = embedded::readFile(path);
-  } catch (const embedded::EmbeddedFileError& e) {
-    fail(path, e.what());
-  }
+  } catch (const embedded::EmbeddedFileError& e) { fail(path, e.what()); }
   if (!document) fail(path, "not in the embedded file table");
   return *document;
 }

@@ -133,12 +133,13 @@ asio::awaitable<void> CommandChannel::flushQueue(DeviceLink& link, std::string a
     }
     // The completion runs on the loop's next turn, through its caller's executor (a page's
     // work ends with the page).
-    asio::post(link.io(), [&link, completion = std::move(entry.completion), error, answer = std::move(answer)]() mutable {
-      auto executor = asio::get_associated_executor(completion, link.io().get_executor());
-      asio::dispatch(executor, [completion = std::move(completion), error, answer = std::move(answer)]() mutable {
-        std::move(completion)(error, std::move(answer));
-      });
-    });
+    asio::post(
+        link.io(), [&link, completion = std::move(entry.completion), error, answer = std::move(answer)]() mutable {
+          auto executor = asio::get_associated_executor(completion, link.io().get_executor());
+          asio::dispatch(executor, [completion = std::move(completion), error, answer = std::move(answer)]() mutable {
+            std::move(completion)(error, std::move(answer));
+          });
+        });
   }
   queue->isFlushing = false;
 }
@@ -172,9 +173,7 @@ asio::awaitable<CommandResult> CommandChannel::writeCommand(std::shared_ptr<HidD
   std::optional<LinkError> failure;
   try {
     co_await hid->hid_write(std::move(frame));
-  } catch (const HidError& e) {
-    failure = linkErrorOf(e);
-  } catch (const std::exception& e) {
+  } catch (const HidError& e) { failure = linkErrorOf(e); } catch (const std::exception& e) {
     failure = LinkError();
     failure->kind = LinkFailure::WriteFailed;
     failure->detail = e.what();

@@ -62,6 +62,7 @@ using ModelFileLoader = std::function<nlohmann::ordered_json(const DeviceCatalog
 
 // The model's defaults for a product name, with the console lines of the device's
 // `loadDefaultConfig`; nothing on any failure ("Failed to load mouse config:" on the console).
-std::optional<ModelDefaults> loadModelDefaults(std::string_view productName, const ModelFileLoader& loader = loadModelFile);
+std::optional<ModelDefaults> loadModelDefaults(std::string_view productName,
+                                               const ModelFileLoader& loader = loadModelFile);
 
 }  // namespace kt::device

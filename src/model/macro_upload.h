@@ -24,12 +24,12 @@ struct CheckedMacroUpload {
     Differs,      // the read-back differs from the image at `address`
   };
   Status status = Status::NotWritten;
-  MacroUploadResult write;          // every piece and the commit, with what failed
-  std::vector<MacroPiece> unread;   // NotReadBack: the reads that got no answer
-  std::size_t address = 0;          // Differs: the first byte that differs
-  std::uint8_t held = 0;            // Differs: what the mouse holds there
-  std::uint8_t written = 0;         // Differs: what was written there
-  std::size_t readCommands = 0;     // reads the check sent (none when nothing was written)
+  MacroUploadResult write;         // every piece and the commit, with what failed
+  std::vector<MacroPiece> unread;  // NotReadBack: the reads that got no answer
+  std::size_t address = 0;         // Differs: the first byte that differs
+  std::uint8_t held = 0;           // Differs: what the mouse holds there
+  std::uint8_t written = 0;        // Differs: what was written there
+  std::size_t readCommands = 0;    // reads the check sent (none when nothing was written)
   bool ok() const { return status == Status::Verified; }
   // NotWritten: the first failure of a piece or the commit, preferring one where nothing
   // reached the mouse (a refused write, a gone device) over a missing answer.

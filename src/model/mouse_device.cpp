@@ -40,7 +40,9 @@ std::optional<ModelDefaults> MouseDevice::loadDefaultConfig() { return loadModel
 
 std::int64_t MouseDevice::validateDpiValue(std::optional<double> value) { return device::validateDpiValue(value); }
 
-std::string MouseDevice::getConnectMode() { return connectModeOf(api.getVendorIdId(), api.getProductId(), productName); }
+std::string MouseDevice::getConnectMode() {
+  return connectModeOf(api.getVendorIdId(), api.getProductId(), productName);
+}
 
 asio::awaitable<CommandResult> MouseDevice::exchange(const char* operation, Bytes frame) {
   auto result = co_await api.request(std::move(frame));

@@ -26,7 +26,7 @@ struct MemoryReadState {
 }  // namespace
 
 asio::awaitable<MacroUploadResult> MouseDevice::writePieces(const Bytes& image, std::size_t baseAddress,
-                                                           bool withChecksum) {
+                                                            bool withChecksum) {
   MacroUploadResult result;
   result.imageSize = image.size();
   for (std::size_t offset = 0; offset < image.size(); offset += kMacroPieceSize) {
@@ -78,10 +78,11 @@ asio::awaitable<MacroMemoryRead> MouseDevice::readMacroMemory(std::size_t addres
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     logInfo(readPieceLine(pieces[i]));
     auto frame = macroReadPieceFrame(pieces[i].address, pieces[i].length);
-    asio::co_spawn(executor, exchange("getMacroData", std::move(frame)), [state, i](std::exception_ptr error, CommandResult answer) {
-      if (!error && answer) state->answers[i] = std::move(answer).value();
-      if (--state->remaining == 0) state->allIn->finish(nullptr);
-    });
+    asio::co_spawn(executor, exchange("getMacroData", std::move(frame)),
+                   [state, i](std::exception_ptr error, CommandResult answer) {
+                     if (!error && answer) state->answers[i] = std::move(answer).value();
+                     if (--state->remaining == 0) state->allIn->finish(nullptr);
+                   });
   }
   if (!pieces.empty()) co_await state->allIn->wait();
 

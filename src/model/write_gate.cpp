@@ -40,8 +40,9 @@ class FieldGate {
       return;
     }
     if (mode_ == OutOfRange::Refuse)
-      throw WriteRefused(name + ": " + std::to_string(*field) + " is outside what the mouse takes (" + rangeText(low, high) + ")",
-                         name, std::to_string(*field), rangeText(low, high));
+      throw WriteRefused(
+          name + ": " + std::to_string(*field) + " is outside what the mouse takes (" + rangeText(low, high) + ")",
+          name, std::to_string(*field), rangeText(low, high));
     replaced_.push_back(name);
     field = inRange(fallback) ? *fallback : inRange(preset) ? *preset : std::clamp(*field, low, high);
   }
@@ -76,10 +77,8 @@ bool isWrittenBindingType(std::int64_t type) {
     case BindingType::MouseFunction:
     case BindingType::Multimedia:
     case BindingType::Macro:
-    case BindingType::DpiStep:
-      return true;
-    default:
-      return false;
+    case BindingType::DpiStep: return true;
+    default: return false;
   }
 }
 
@@ -138,7 +137,8 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
   for (int slot = 0; slot < kButtonCount; ++slot) {
     auto& key = out.value[static_cast<std::size_t>(slot)];
     const auto name = "button " + std::to_string(slot);
-    const MouseKey* previous = static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
+    const MouseKey* previous =
+        static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
     if (slot == 0) {
       if (!sameBinding(key, leftClickBinding())) {
         // Asking for something new there is refused; what the mouse held is put right.
@@ -163,7 +163,9 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
                            name, key.type ? std::to_string(*key.type) : std::string(), "");
       out.replaced.push_back(name);
       const bool previousUsable = previous && previous->type && isWrittenBindingType(*previous->type);
-      const MouseKey substitute = previousUsable ? *previous : MouseKey::make(slot, static_cast<int>(BindingType::MouseButton), 1 << slot, 0, 0);
+      const MouseKey substitute =
+          previousUsable ? *previous
+                         : MouseKey::make(slot, static_cast<int>(BindingType::MouseButton), 1 << slot, 0, 0);
       key.type = substitute.type;
       key.code1 = substitute.code1;
       key.code2 = substitute.code2;

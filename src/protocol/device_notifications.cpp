@@ -54,11 +54,13 @@ void DeviceNotifications::handleReport(const Bytes& report) {
   // comes round again are one delivery. A flood then costs a decode and a store each, and the
   // listeners run once per pass of the loop, never once per report. A stage change (each
   // press of the DPI button is told) and pairing go out at once.
-  if (!executor_ || !(std::holds_alternative<BatteryReport>(payload) || std::holds_alternative<MouseStatusReport>(payload))) {
+  if (!executor_ ||
+      !(std::holds_alternative<BatteryReport>(payload) || std::holds_alternative<MouseStatusReport>(payload))) {
     deliver(name, payload);
     return;
   }
-  auto waiting = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == name; });
+  auto waiting =
+      std::find_if(pending_.begin(), pending_.end(), [&name = name](const auto& p) { return p.first == name; });
   if (waiting != pending_.end()) waiting->second = std::move(payload);
   else pending_.emplace_back(std::move(name), std::move(payload));
   if (flushPosted_) return;

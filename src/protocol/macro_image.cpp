@@ -22,7 +22,8 @@ Bytes frameWith(const std::array<std::uint8_t, N>& header, std::size_t size = kC
 }
 
 bool isMouseAction(const MacroAction& action) {
-  return action.action == std::optional<std::string>("mousedown") || action.action == std::optional<std::string>("mouseup");
+  return action.action == std::optional<std::string>("mousedown") ||
+         action.action == std::optional<std::string>("mouseup");
 }
 
 }  // namespace
@@ -70,8 +71,7 @@ std::vector<MacroEvent> macroEvents(const Macro& macro) {
         if (!events.empty()) events.back().pause += macroDelayMs(action).value_or(0);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return events;
@@ -101,7 +101,8 @@ bool isMacroEvent(const MacroAction& action) {
 std::size_t macroImageSize(const std::vector<Macro>& macros) {
   std::size_t size = kMacroFirstEventOffset;
   for (const auto& macro : macros)
-    size += kMacroEventSize * static_cast<std::size_t>(std::count_if(macro.actions.begin(), macro.actions.end(), isMacroEvent));
+    size += kMacroEventSize *
+            static_cast<std::size_t>(std::count_if(macro.actions.begin(), macro.actions.end(), isMacroEvent));
   return size;
 }
 
@@ -129,8 +130,9 @@ Bytes buildMacroImage(const std::vector<Macro>& macros) {
 }
 
 MacroImageTooLarge::MacroImageTooLarge(std::size_t neededBytes, std::size_t availableBytes)
-    : std::runtime_error("the macro library needs " + std::to_string(neededBytes) + " bytes of macro memory, but only " +
-                         std::to_string(availableBytes) + " bytes fit; remove events or macros"),
+    : std::runtime_error("the macro library needs " + std::to_string(neededBytes) +
+                         " bytes of macro memory, but only " + std::to_string(availableBytes) +
+                         " bytes fit; remove events or macros"),
       needed(neededBytes),
       available(availableBytes) {}
 

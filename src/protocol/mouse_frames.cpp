@@ -39,9 +39,9 @@ struct ByteField {
 };
 namespace S = SettingsAnswerByte;
 constexpr ByteField kPlainBytes[] = {
-    {&MouseConfig::dpi_count, S::DpiCount},     {&MouseConfig::scroll_flag, S::ScrollFlag},
-    {&MouseConfig::lod_value, S::LodValue},     {&MouseConfig::sensor_flag, S::SensorFlag},
-    {&MouseConfig::key_respond, S::KeyRespond}, {&MouseConfig::sleep_light, S::SleepLight},
+    {&MouseConfig::dpi_count, S::DpiCount},           {&MouseConfig::scroll_flag, S::ScrollFlag},
+    {&MouseConfig::lod_value, S::LodValue},           {&MouseConfig::sensor_flag, S::SensorFlag},
+    {&MouseConfig::key_respond, S::KeyRespond},       {&MouseConfig::sleep_light, S::SleepLight},
     {&MouseConfig::highspeed_mode, S::HighspeedMode},
 };
 
@@ -60,7 +60,8 @@ Bytes readSettingsFrame() { return frameWith(CommandHeader::ReadSettings); }
 
 Bytes writeBindingsFrame(const std::vector<MouseKey>& keys) {
   if (keys.size() < static_cast<std::size_t>(kButtonCount))
-    throw std::invalid_argument("the mouse needs five bindings, but only " + std::to_string(keys.size()) + " were given");
+    throw std::invalid_argument("the mouse needs five bindings, but only " + std::to_string(keys.size()) +
+                                " were given");
   auto frame = frameWith(CommandHeader::WriteBindings);
   for (int s = 0; s < kButtonCount; ++s) {
     const auto& k = keys[static_cast<std::size_t>(s)];

@@ -43,7 +43,9 @@ std::optional<MouseConfig> parseMouseConfig(const Bytes& answer);
 
 // Limits a DPI value to 50..50000; anything that is not a number gives 50.
 std::int64_t validateDpiValue(std::optional<double> value);
-inline std::int64_t validateDpiValue(std::int64_t value) { return validateDpiValue(std::optional<double>(double(value))); }
+inline std::int64_t validateDpiValue(std::int64_t value) {
+  return validateDpiValue(std::optional<double>(double(value)));
+}
 
 // "有线连接" or "2.4G连接" by the product name and ids (the connect-mode rules of the device facts).
 std::string connectModeOf(int vendorId, int productId, const std::string& productName);

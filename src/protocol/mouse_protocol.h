@@ -63,7 +63,8 @@ using Header = std::array<std::uint8_t, 8>;
 inline constexpr std::array<std::uint8_t, 2> Version = {ReportId::Mouse, MouseCommand::Version};
 inline constexpr Header Battery = {ReportId::Mouse, MouseCommand::Battery, 165, 11, 46, 1, 1, 1};
 inline constexpr std::array<std::uint8_t, 5> ReadBindings = {ReportId::Mouse, MouseCommand::ReadBindings, 165, 11, 44};
-inline constexpr std::array<std::uint8_t, 5> WriteBindings = {ReportId::Mouse, MouseCommand::WriteBindings, 165, 34, 44};
+inline constexpr std::array<std::uint8_t, 5> WriteBindings = {ReportId::Mouse, MouseCommand::WriteBindings, 165, 34,
+                                                              44};
 inline constexpr Header ReadSettings = {ReportId::Mouse, MouseCommand::ReadSettings, 165, 11, 46, 1, 1, 1};
 inline constexpr Header WriteSettings = {ReportId::Mouse, MouseCommand::WriteSettings, 174, 10, 47, 1, 1, 1};
 inline constexpr std::array<std::uint8_t, 5> LightMode = {ReportId::Mouse, MouseCommand::LightMode, 0, 0, 3};

@@ -106,18 +106,20 @@ std::vector<ConnectModeRule> parseConnectModes(const Json& list) {
     ConnectModeRule rule;
     const bool last = i + 1 == count;
     if (auto it = entry.find("productNameContains"); it != entry.end()) {
-      if (!it->is_string() || it->get<std::string>().empty()) fail(where + ".productNameContains", "must be a text that is not empty");
+      if (!it->is_string() || it->get<std::string>().empty())
+        fail(where + ".productNameContains", "must be a text that is not empty");
       if (last) fail(where, "the last rule decides every other name and has no \"productNameContains\"");
       rule.productNameContains = it->get<std::string>();
       for (const auto& earlier : rules)
         if (rule.productNameContains.find(earlier.productNameContains) != std::string::npos)
-          fail(where, "never reached: every name containing \"" + rule.productNameContains + "\" also contains the earlier \"" +
-                          earlier.productNameContains + "\"");
+          fail(where, "never reached: every name containing \"" + rule.productNameContains +
+                          "\" also contains the earlier \"" + earlier.productNameContains + "\"");
     } else if (!last) {
       fail(where, "only the last rule may match every name");
     }
     rule.wiredVendorId = hexId(member(entry, "wiredVendorId", where), where + ".wiredVendorId");
-    if (auto it = entry.find("wiredProductId"); it != entry.end()) rule.wiredProductId = hexId(*it, where + ".wiredProductId");
+    if (auto it = entry.find("wiredProductId"); it != entry.end())
+      rule.wiredProductId = hexId(*it, where + ".wiredProductId");
     rules.push_back(std::move(rule));
   }
   return rules;
@@ -147,18 +149,22 @@ DpiFacts parseDpi(const Json& dpiObject) {
   facts.min = wholeNumber(member(range, "min", r), r + ".min", 1, 1000000);
   facts.max = wholeNumber(member(range, "max", r), r + ".max", facts.min + 1, 1000000);
   facts.defaultCount = wholeNumber(member(range, "defaultCount", r), r + ".defaultCount", 1, 6);
-  facts.defaultSelected = wholeNumber(member(range, "defaultSelected", r), r + ".defaultSelected", 0, facts.defaultCount - 1);
+  facts.defaultSelected =
+      wholeNumber(member(range, "defaultSelected", r), r + ".defaultSelected", 0, facts.defaultCount - 1);
   const auto& marks = arrayAt(member(range, "sliderMarks", r), r + ".sliderMarks");
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const int low = facts.sliderMarks.empty() ? facts.min : facts.sliderMarks.back() + 1;
-    facts.sliderMarks.push_back(wholeNumber(marks[i], r + ".sliderMarks[" + std::to_string(i) + "] (rising, in the range)", low, facts.max));
+    facts.sliderMarks.push_back(
+        wholeNumber(marks[i], r + ".sliderMarks[" + std::to_string(i) + "] (rising, in the range)", low, facts.max));
   }
   const auto& fallback = member(dpi, "fallbackStageValues", "dpi");
   if (!fallback.is_array() || fallback.size() != facts.fallbackStageValues.size())
     fail("dpi.fallbackStageValues", "must list one value per stage (6)");
   for (std::size_t i = 0; i < fallback.size(); ++i)
-    facts.fallbackStageValues[i] = wholeNumber(fallback[i], "dpi.fallbackStageValues[" + std::to_string(i) + "]", facts.min, facts.max);
-  facts.valueWithoutStage = wholeNumber(member(dpi, "valueWithoutStage", "dpi"), "dpi.valueWithoutStage", facts.min, facts.max);
+    facts.fallbackStageValues[i] =
+        wholeNumber(fallback[i], "dpi.fallbackStageValues[" + std::to_string(i) + "]", facts.min, facts.max);
+  facts.valueWithoutStage =
+      wholeNumber(member(dpi, "valueWithoutStage", "dpi"), "dpi.valueWithoutStage", facts.min, facts.max);
   return facts;
 }
 

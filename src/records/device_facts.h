@@ -1,8 +1,8 @@
 // What the program knows about the devices it talks to, read from resources/device_facts.json
-// (compiled in as text, src/CMakeLists.txt): which vendor ids count as a mouse or a keyboard, how a connection is told to be
-// on the cable or through the receiver, the settings a blank mouse is taken to have, the DPI
-// range and values the views start from, and the ids of the simulated mouse. The build also
-// writes the udev rule from the vendor list (packaging/packaging.cmake).
+// (compiled in as text, src/CMakeLists.txt): which vendor ids count as a mouse or a keyboard, how a connection is told
+// to be on the cable or through the receiver, the settings a blank mouse is taken to have, the DPI range and values the
+// views start from, and the ids of the simulated mouse. The build also writes the udev rule from the vendor list
+// (packaging/packaging.cmake).
 #pragma once
 
 #include <array>
@@ -35,7 +35,7 @@ struct VendorFacts {
 // A connection is on the cable when its ids are the wired ones; the first rule whose text the
 // product name contains decides.
 struct ConnectModeRule {
-  std::string productNameContains;    // empty: every name (only the last rule)
+  std::string productNameContains;  // empty: every name (only the last rule)
   int wiredVendorId = 0;
   std::optional<int> wiredProductId;  // none: any product id
 };

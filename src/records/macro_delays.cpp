@@ -29,7 +29,8 @@ std::optional<std::int64_t> macroDelayMs(const MacroAction& action) {
   const auto* written = writtenDelay(action);
   if (!action.delay) {
     // Missing (or null) is the format's 10 ms; a member that is not a number is no delay.
-    const bool absent = !action.source.is_object() || !action.source.contains("delay") || action.source["delay"].is_null();
+    const bool absent =
+        !action.source.is_object() || !action.source.contains("delay") || action.source["delay"].is_null();
     return absent ? std::optional<std::int64_t>(kMacroDefaultDelayMs) : std::nullopt;
   }
   if (written && (written->is_boolean() ||
@@ -43,8 +44,9 @@ std::optional<std::int64_t> macroDelayMs(const MacroAction& action) {
 std::string MacroDelayProblem::message() const {
   std::string out = "macro " + std::to_string(macro + 1) + (name.empty() ? "" : " (\"" + name + "\")");
   if (sum)
-    return out + ", events " + std::to_string(firstEvent + 1) + " to " + std::to_string(event + 1) + ": the delays add up to " +
-           value + " ms, more than the " + std::to_string(kMacroMaxDelayMs) + " ms one pause of the mouse holds";
+    return out + ", events " + std::to_string(firstEvent + 1) + " to " + std::to_string(event + 1) +
+           ": the delays add up to " + value + " ms, more than the " + std::to_string(kMacroMaxDelayMs) +
+           " ms one pause of the mouse holds";
   return out + ", event " + std::to_string(event + 1) + ": the delay " + value +
          " is not a whole number of milliseconds from " + std::to_string(kMacroMinDelayMs) + " to " +
          std::to_string(kMacroMaxDelayMs) + " (0 or none means " + std::to_string(kMacroDefaultDelayMs) + ")";

@@ -18,7 +18,7 @@ namespace kt::device {
 
 inline constexpr std::int64_t kMacroDefaultDelayMs = 10;  // a delay of 0 or none
 inline constexpr std::int64_t kMacroMinDelayMs = 1;
-inline constexpr std::int64_t kMacroMaxDelayMs = 65535;   // one pause's 16 bits
+inline constexpr std::int64_t kMacroMaxDelayMs = 65535;  // one pause's 16 bits
 
 // The milliseconds a delay event plays for: 10 for a missing or 0 delay, the delay itself
 // from 1 to 65535; nothing for anything else (out of range, a fraction, text, true).
@@ -28,10 +28,10 @@ std::optional<std::int64_t> macroDelayMs(const MacroAction& delay);
 struct MacroDelayProblem {
   std::size_t macro = 0;
   std::string name;
-  std::size_t event = 0;      // the delay refused; with `sum`, the last delay of the pause
-  std::size_t firstEvent = 0; // with `sum`: the first delay of the pause
-  std::string value;          // the delay as written (JSON), or the sum of the pause
-  bool sum = false;           // each delay is taken, but together they pass 65535
+  std::size_t event = 0;       // the delay refused; with `sum`, the last delay of the pause
+  std::size_t firstEvent = 0;  // with `sum`: the first delay of the pause
+  std::string value;           // the delay as written (JSON), or the sum of the pause
+  bool sum = false;            // each delay is taken, but together they pass 65535
 
   // "macro 2 ("slow"), event 3: the delay 70000 is not ...", in English (the command line).
   std::string message() const;

@@ -71,9 +71,7 @@ void from_json(const nlohmann::ordered_json& j, Macro& m) {
     for (std::size_t i = 0; i < it->size(); ++i) {
       try {
         m.actions.push_back((*it)[i].get<MacroAction>());
-      } catch (const RecordFormatError& e) {
-        typeError("event " + std::to_string(i + 1) + ": " + e.what());
-      }
+      } catch (const RecordFormatError& e) { typeError("event " + std::to_string(i + 1) + ": " + e.what()); }
     }
   }
   m.source = j;
@@ -85,9 +83,7 @@ std::vector<Macro> macroLibraryFromJson(const nlohmann::ordered_json& j) {
   for (std::size_t i = 0; i < j.size(); ++i) {
     try {
       library.push_back(j[i].get<Macro>());
-    } catch (const RecordFormatError& e) {
-      typeError("macro " + std::to_string(i + 1) + ": " + e.what());
-    }
+    } catch (const RecordFormatError& e) { typeError("macro " + std::to_string(i + 1) + ": " + e.what()); }
   }
   return library;
 }

@@ -20,11 +20,11 @@ enum class MacroActionType : int { Key = 1, Delay = 2, MouseButton = 3 };
 using MacroWebCode = std::variant<std::monostate, std::string, std::int64_t>;
 
 struct MacroAction {
-  TextField id;         // random UUID, identifies the event in the editor
-  IntField type;        // 1 key, 2 delay, 3 mouse button
+  TextField id;   // random UUID, identifies the event in the editor
+  IntField type;  // 1 key, 2 delay, 3 mouse button
   MacroWebCode webCode;
-  TextField action;     // "keydown"/"keyup", "mousedown"/"mouseup", or ""/"time" for delays
-  IntField delay;       // delays only: milliseconds
+  TextField action;  // "keydown"/"keyup", "mousedown"/"mouseup", or ""/"time" for delays
+  IntField delay;    // delays only: milliseconds
 
   nlohmann::ordered_json source;
 

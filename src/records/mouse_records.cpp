@@ -49,8 +49,8 @@ bool MouseKey::operator==(const MouseKey& o) const {
 
 const std::array<std::string_view, 19>& MouseConfig::fieldNames() {
   static const std::array<std::string_view, 19> names = {
-      "light_mode", "report_rate", "dpi_index",   "dpi_flag",   "dpi_count",  "dpi1_value",     "dpi2_value",
-      "dpi3_value", "dpi4_value",  "dpi5_value",  "dpi6_value", "scroll_flag", "lod_value",     "sensor_flag",
+      "light_mode",  "report_rate", "dpi_index",      "dpi_flag",    "dpi_count",      "dpi1_value", "dpi2_value",
+      "dpi3_value",  "dpi4_value",  "dpi5_value",     "dpi6_value",  "scroll_flag",    "lod_value",  "sensor_flag",
       "key_respond", "sleep_light", "highspeed_mode", "wakeup_flag", "move_light_flag"};
   return names;
 }
@@ -60,9 +60,9 @@ IntField* MouseConfig::field(std::string_view name) {
 }
 
 const IntField* MouseConfig::field(std::string_view name) const {
-  const IntField* fields[] = {&light_mode, &report_rate, &dpi_index,   &dpi_flag,       &dpi_count,
-                              &dpi1_value, &dpi2_value,  &dpi3_value,  &dpi4_value,     &dpi5_value,
-                              &dpi6_value, &scroll_flag, &lod_value,   &sensor_flag,    &key_respond,
+  const IntField* fields[] = {&light_mode,  &report_rate,    &dpi_index,   &dpi_flag,       &dpi_count,
+                              &dpi1_value,  &dpi2_value,     &dpi3_value,  &dpi4_value,     &dpi5_value,
+                              &dpi6_value,  &scroll_flag,    &lod_value,   &sensor_flag,    &key_respond,
                               &sleep_light, &highspeed_mode, &wakeup_flag, &move_light_flag};
   const auto& names = fieldNames();
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -70,7 +70,9 @@ const IntField* MouseConfig::field(std::string_view name) const {
   return nullptr;
 }
 
-IntField& MouseConfig::dpiValue(int stage) { return const_cast<IntField&>(static_cast<const MouseConfig&>(*this).dpiValue(stage)); }
+IntField& MouseConfig::dpiValue(int stage) {
+  return const_cast<IntField&>(static_cast<const MouseConfig&>(*this).dpiValue(stage));
+}
 
 const IntField& MouseConfig::dpiValue(int stage) const {
   switch (stage) {

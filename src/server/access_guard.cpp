@@ -37,7 +37,8 @@ bool anyPair(std::string_view text, char separator, Visit visit) {
     auto end = text.find(separator);
     auto item = trim(text.substr(0, end));
     auto equals = item.find('=');
-    if (equals != std::string_view::npos && visit(trim(item.substr(0, equals)), trim(item.substr(equals + 1)))) return true;
+    if (equals != std::string_view::npos && visit(trim(item.substr(0, equals)), trim(item.substr(equals + 1))))
+      return true;
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -119,8 +120,8 @@ std::string AccessGuard::addressWithoutToken(std::string_view host, std::string_
 std::string AccessGuard::contentSecurityPolicy() const {
   const auto port = std::to_string(port_);
   return "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; font-src 'self'; "
-         "connect-src 'self' ws://127.0.0.1:" + port + " ws://localhost:" + port +
-         "; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+         "connect-src 'self' ws://127.0.0.1:" +
+         port + " ws://localhost:" + port + "; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
 bool AccessGuard::cookieValid(std::string_view cookieHeader) const {

@@ -46,7 +46,8 @@ HttpVerdict judgeHttpRequest(const AccessGuard& guard, const HttpRequest& reques
     verdict.setCookie = guard.setCookieValue();
     return verdict;
   }
-  auto key = resolveRequestPath(request.target(), [](std::string_view path) { return embedded::findFile(path) != nullptr; });
+  auto key =
+      resolveRequestPath(request.target(), [](std::string_view path) { return embedded::findFile(path) != nullptr; });
   if (!key) return withStatus(http::status::not_found);
   auto verdict = withStatus(http::status::ok);
   verdict.fileKey = std::move(*key);

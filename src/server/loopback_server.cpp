@@ -184,17 +184,13 @@ Response answerHttp(const State& state, const Request& request) {
   auto verdict = judgeHttpRequest(*state.guard, request);
   auto response = bareResponse(state, request, verdict.status);
   switch (verdict.status) {
-    case http::status::method_not_allowed:
-      response.set(http::field::allow, "GET, HEAD");
-      return response;
+    case http::status::method_not_allowed: response.set(http::field::allow, "GET, HEAD"); return response;
     case http::status::see_other:
       response.set(http::field::location, verdict.location);
       response.set(http::field::set_cookie, verdict.setCookie);
       return response;
-    case http::status::ok:
-      break;
-    default:
-      return response;
+    case http::status::ok: break;
+    default: return response;
   }
   std::optional<std::string> body;
   try {
@@ -215,9 +211,7 @@ void reportFailure(std::exception_ptr error) {
   if (!error) return;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    logError(std::string("loopback server: ") + e.what());
-  } catch (...) {
+  } catch (const std::exception& e) { logError(std::string("loopback server: ") + e.what()); } catch (...) {
     logError("loopback server: unknown failure");
   }
 }
@@ -302,7 +296,8 @@ void post(const std::shared_ptr<Outbox>& outbox, std::string text) {
   // The reader stops at the limit, so only events can pile up this far: the page reads
   // nothing at all.
   if (outbox->bytes + text.size() > 4 * outbox->limit) {
-    logWarn("loopback server: a page took none of its last " + std::to_string(outbox->bytes) + " bytes; its socket is closed");
+    logWarn("loopback server: a page took none of its last " + std::to_string(outbox->bytes) +
+            " bytes; its socket is closed");
     outbox->close();
     return;
   }
@@ -314,17 +309,17 @@ void post(const std::shared_ptr<Outbox>& outbox, std::string text) {
 }
 
 std::string tooLargeAnswer() {
-  return RpcRouter::errorAnswer(nullptr, RpcErrorCode::MessageTooLarge,
-                                "the message is larger than " + std::to_string(kMaxMessageBytes) + " bytes and was dropped");
+  return RpcRouter::errorAnswer(
+      nullptr, RpcErrorCode::MessageTooLarge,
+      "the message is larger than " + std::to_string(kMaxMessageBytes) + " bytes and was dropped");
 }
 
 // Reads messages frame by frame so that an oversized one can be skipped with an error answer
 // while the session goes on, holding at most the limit in memory.
 asio::awaitable<void> runSocket(std::shared_ptr<State> state, std::shared_ptr<WebSocket> socket, Request upgrade) {
   socket->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-  socket->set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
-    response.set(http::field::server, kServerName);
-  }));
+  socket->set_option(websocket::stream_base::decorator(
+      [](websocket::response_type& response) { response.set(http::field::server, kServerName); }));
   socket->read_message_max(0);  // the limit is enforced below, per message
   auto [acceptError] = co_await socket->async_accept(upgrade, kTuple);
   if (acceptError) co_return;
@@ -507,7 +502,8 @@ struct LoopbackServer::Impl {
   std::atomic<bool> stopped{false};  // a stop has been carried out
 };
 
-LoopbackServer::LoopbackServer(asio::io_context& io, device::DeviceLink& link, context::KvStore& store, ServerOptions options)
+LoopbackServer::LoopbackServer(asio::io_context& io, device::DeviceLink& link, context::KvStore& store,
+                               ServerOptions options)
     : impl_(std::make_unique<Impl>(io, options, std::make_shared<State>(io, link, store, options))) {
   addAllMethods(impl_->state->router);
 }

@@ -18,7 +18,7 @@
 namespace kt::views {
 class MouseWatch;
 class FocusFollower;
-}
+}  // namespace kt::views
 
 namespace kt::server {
 

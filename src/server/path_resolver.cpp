@@ -55,7 +55,8 @@ std::optional<std::string> resolveRequestPath(std::string_view target, const Fil
   } else if (path.front() == '/') {
     path.erase(0, 1);
   }
-  const std::array<std::string, 4> candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+  const std::array<std::string, 4> candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html",
+                                              "/index.html"};
   for (const auto& key : candidates) {
     if (exists(key)) return key;
   }
@@ -88,7 +89,8 @@ std::string_view contentTypeFor(std::string_view key) {
   auto dot = name.rfind('.');
   if (dot != std::string_view::npos) {
     std::string extension(name.substr(dot));
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const auto& [ext, type] : kTypes) {
       if (ext == extension) return type;
     }

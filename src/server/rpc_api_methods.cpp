@@ -20,9 +20,7 @@ auto parseRecord(const char* what, Parse parse) {
     return parse();
   } catch (const device::RecordFormatError& e) {
     badParams(std::string(what) + ": " + e.what());
-  } catch (const nlohmann::json::exception& e) {
-    badParams(std::string(what) + ": " + e.what());
-  }
+  } catch (const nlohmann::json::exception& e) { badParams(std::string(what) + ": " + e.what()); }
 }
 
 void checkByte(const device::IntField& value, const char* field) {
@@ -33,7 +31,8 @@ void checkByte(const device::IntField& value, const char* field) {
 // names the command and why.
 void requireAnswered(const char* operation, const device::CommandResult& result) {
   if (!result)
-    throw RpcError(RpcErrorCode::InternalError, std::string(operation) + ": " + device::describeLinkError(result.error()));
+    throw RpcError(RpcErrorCode::InternalError,
+                   std::string(operation) + ": " + device::describeLinkError(result.error()));
 }
 
 void requireAnswered(const char* operation, const device::MacroUploadResult& result) {
@@ -145,9 +144,7 @@ Method setMacro(Session& session, nlohmann::json params) {
   auto mouse = connectedMouse(session);
   try {
     requireAnswered("setMacro", co_await mouse->uploadMacros(std::move(macros), slot));
-  } catch (const device::MacroImageTooLarge& e) {
-    badParams(e.what());
-  } catch (const device::MacroDelayRefused& e) {
+  } catch (const device::MacroImageTooLarge& e) { badParams(e.what()); } catch (const device::MacroDelayRefused& e) {
     badParams(e.what());  // before any frame: a pause is never sent wrapped
   }
   co_return nlohmann::json();
@@ -165,7 +162,8 @@ Method getMacroData(Session& session, nlohmann::json params) {
 
 Method setMacroData(Session& session, nlohmann::json params) {
   const auto& value = requiredParam(params, "bytes");
-  if (!value.is_array() || value.size() > kMacroMemoryBytes) badParams("\"bytes\" must be a list of at most 4096 bytes");
+  if (!value.is_array() || value.size() > kMacroMemoryBytes)
+    badParams("\"bytes\" must be a list of at most 4096 bytes");
   Bytes bytes;
   for (const auto& b : value) {
     if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)

@@ -19,7 +19,8 @@ constexpr std::size_t kMaxAppParamBytes = 1024;
 
 std::size_t position(Session& session, const nlohmann::json& params) {
   auto p = static_cast<std::size_t>(intParam(params, "position", 0, std::numeric_limits<std::int32_t>::max()));
-  if (p >= devicePage(session).view<views::ProfileViewModel>().profileCount()) badParams("there is no profile " + std::to_string(p));
+  if (p >= devicePage(session).view<views::ProfileViewModel>().profileCount())
+    badParams("there is no profile " + std::to_string(p));
   return p;
 }
 

@@ -24,9 +24,10 @@ boost::asio::awaitable<nlohmann::json> getBatteryAndWired(Session& session, nloh
   auto& page = devicePage(session);
   const auto& ctx = page.ctx();
   const auto& s = ctx.state();
-  nlohmann::ordered_json inputs = {{"deviceStatus", s.deviceStatus}, {"connectedMouse", ctx.connectedMouse() != nullptr},
-                                   {"battery", s.battery},           {"connectMode", s.connectMode},
-                                   {"chargeFlag", s.chargeFlag},     {"mouseStatus", s.mouseStatus}};
+  nlohmann::ordered_json inputs = {
+      {"deviceStatus", s.deviceStatus}, {"connectedMouse", ctx.connectedMouse() != nullptr},
+      {"battery", s.battery},           {"connectMode", s.connectMode},
+      {"chargeFlag", s.chargeFlag},     {"mouseStatus", s.mouseStatus}};
   page.sink().console("getBatteryAndWired " + inputs.dump());
   co_return nlohmann::json(views::batteryAndWired(ctx));
 }

@@ -12,7 +12,6 @@ using Awaitable = boost::asio::awaitable<nlohmann::json>;
 
 DpiViewModel& dpi(Session& session) { return devicePage(session).view<DpiViewModel>(); }
 
-
 Awaitable selectStage(Session& session, nlohmann::json params) {
   auto position = static_cast<int>(intParam(params, "position", 0, 5));
   auto& view = dpi(session);

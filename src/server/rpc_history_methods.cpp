@@ -13,7 +13,8 @@ namespace {
 // is out; one that cannot run or fails answers with an error and shows no notice.
 boost::asio::awaitable<nlohmann::json> restore(Session& session, nlohmann::json params) {
   if (!params.is_object() || params.size() != 1) badParams("takes {\"number\": N} only");
-  const auto number = static_cast<int>(intParam(params, "number", 1, static_cast<std::int64_t>(context::kHistoryLimit)));
+  const auto number =
+      static_cast<int>(intParam(params, "number", 1, static_cast<std::int64_t>(context::kHistoryLimit)));
   auto& view = devicePage(session).view<views::HistoryViewModel>();
   try {
     co_await view.restore(number);
@@ -21,9 +22,7 @@ boost::asio::awaitable<nlohmann::json> restore(Session& session, nlohmann::json 
     throw RpcError(RpcErrorCode::NotConnected, e.what());
   } catch (const views::BusyError& e) {
     throw RpcError(RpcErrorCode::InvalidRequest, e.what());
-  } catch (const std::out_of_range& e) {
-    badParams(e.what());
-  }
+  } catch (const std::out_of_range& e) { badParams(e.what()); }
   co_return nlohmann::json();
 }
 
@@ -38,9 +37,7 @@ boost::asio::awaitable<nlohmann::json> applyStored(Session& session, nlohmann::j
     throw RpcError(RpcErrorCode::NotConnected, e.what());
   } catch (const views::BusyError& e) {
     throw RpcError(RpcErrorCode::InvalidRequest, e.what());
-  } catch (const std::logic_error& e) {
-    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
-  }
+  } catch (const std::logic_error& e) { throw RpcError(RpcErrorCode::InvalidRequest, e.what()); }
   co_return nlohmann::json();
 }
 
@@ -56,9 +53,7 @@ boost::asio::awaitable<nlohmann::json> shareAction(Session& session, nlohmann::j
   noParams(params);
   try {
     (devicePage(session).view<views::ShareViewModel>().*Action)();
-  } catch (const std::logic_error& e) {
-    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
-  }
+  } catch (const std::logic_error& e) { throw RpcError(RpcErrorCode::InvalidRequest, e.what()); }
   co_return nlohmann::json();
 }
 

@@ -17,8 +17,11 @@ boost::asio::awaitable<nlohmann::json> homeState(Session& session, nlohmann::jso
 boost::asio::awaitable<nlohmann::json> addDevice(Session& session, nlohmann::json params) {
   noParams(params);
   auto* home = session.home();
-  if (!home) throw RpcError(RpcErrorCode::InvalidRequest, "the home screen is not open in this session (call \"home.state\" first)");
-  if (!home->addDevice()) throw RpcError(RpcErrorCode::InvalidRequest, "a device request is already waiting for the user");
+  if (!home)
+    throw RpcError(RpcErrorCode::InvalidRequest,
+                   "the home screen is not open in this session (call \"home.state\" first)");
+  if (!home->addDevice())
+    throw RpcError(RpcErrorCode::InvalidRequest, "a device request is already waiting for the user");
   co_return nlohmann::json();
 }
 

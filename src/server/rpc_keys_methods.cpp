@@ -27,7 +27,6 @@ int buttonParam(Session& session, const nlohmann::json& params) {
   badParams("there is no button at position " + std::to_string(position));
 }
 
-
 // -1 clears the selection.
 Awaitable setSelKeyIndex(Session& session, nlohmann::json params) {
   auto position = static_cast<int>(intParam(params, "position", -1, 255));
@@ -73,7 +72,8 @@ Awaitable setPageLabels(Session& session, nlohmann::json params) {
   if (!labels.is_object() || labels.size() > kMaxEntries) badParams("\"labels\" must be an object of at most 256 keys");
   std::map<std::string, std::string> map;
   for (const auto& [code, text] : labels.items()) {
-    if (code.size() > kMaxWebCodeBytes || !text.is_string() || text.get_ref<const std::string&>().size() > kMaxLabelBytes)
+    if (code.size() > kMaxWebCodeBytes || !text.is_string() ||
+        text.get_ref<const std::string&>().size() > kMaxLabelBytes)
       badParams("a label is a short text under a key code");
     map.emplace(code, text.get<std::string>());
   }

@@ -46,17 +46,12 @@ template <Handler handler>
 Awaitable guarded(Session& session, nlohmann::json params) {
   try {
     co_return co_await handler(session, std::move(params));
-  } catch (const std::invalid_argument&) {
+  } catch (const std::invalid_argument&) { throw; } catch (const std::out_of_range&) {
     throw;
-  } catch (const std::out_of_range&) {
-    throw;
-  } catch (const std::logic_error& e) {
-    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
-  }
+  } catch (const std::logic_error& e) { throw RpcError(RpcErrorCode::InvalidRequest, e.what()); }
 }
 
 // ---- the editor
-
 
 Awaitable setType(Session& session, nlohmann::json params) {
   editor(session).setType(static_cast<int>(intParam(params, "mode", -1, 255)));
@@ -105,9 +100,7 @@ Awaitable insertText(Session& session, nlohmann::json params) {
     result = {{"inserted", editor(session).insertText(id, text)}};
   } catch (const keys::UntypeableCharacter& e) {
     result = {{"untypeable", e.character}};
-  } catch (const keys::KeyLayoutError& e) {
-    badParams(e.what());
-  }
+  } catch (const keys::KeyLayoutError& e) { badParams(e.what()); }
   co_return result;
 }
 
@@ -189,7 +182,6 @@ Awaitable record(Session& session, nlohmann::json params) {
 }
 
 // ---- the library
-
 
 Awaitable assign(Session& session, nlohmann::json params) {
   // A named local: g++ 12 cannot build a braced list around a co_await.

@@ -21,7 +21,8 @@ namespace kt::server {
 // page has not opened it with "frame.open". Only the frame's own methods use it.
 inline views::DevicePage& openedDevicePage(Session& session) {
   auto* page = session.devicePage();
-  if (!page) throw RpcError(RpcErrorCode::NoDevicePage, "no device page is open in this session (call \"frame.open\" first)");
+  if (!page)
+    throw RpcError(RpcErrorCode::NoDevicePage, "no device page is open in this session (call \"frame.open\" first)");
   return *page;
 }
 
@@ -31,8 +32,8 @@ inline views::DevicePage& openedDevicePage(Session& session) {
 inline views::DevicePage& devicePage(Session& session) {
   auto& page = openedDevicePage(session);
   if (const auto& node = page.ctx().accessDenied())
-    throw RpcError(RpcErrorCode::NotConnected,
-                   "this user may not open the mouse's device node " + *node + ": nothing can be read from it or written to it");
+    throw RpcError(RpcErrorCode::NotConnected, "this user may not open the mouse's device node " + *node +
+                                                   ": nothing can be read from it or written to it");
   return page;
 }
 
@@ -81,14 +82,17 @@ inline std::int64_t intParam(const nlohmann::json& params, std::string_view name
     else number = value.get<std::int64_t>();
   } else if (value.is_number_float()) {
     double d = value.get<double>();
-    if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max)) || d != static_cast<double>(static_cast<std::int64_t>(d)))
-      badParams("\"" + std::string(name) + "\" must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max)) ||
+        d != static_cast<double>(static_cast<std::int64_t>(d)))
+      badParams("\"" + std::string(name) + "\" must be a whole number from " + std::to_string(min) + " to " +
+                std::to_string(max));
     number = static_cast<std::int64_t>(d);
   } else {
     badParams("\"" + std::string(name) + "\" must be a number");
   }
   if (number < min || number > max)
-    badParams("\"" + std::string(name) + "\" must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    badParams("\"" + std::string(name) + "\" must be a whole number from " + std::to_string(min) + " to " +
+              std::to_string(max));
   return number;
 }
 

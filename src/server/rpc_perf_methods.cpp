@@ -12,7 +12,6 @@ using Awaitable = boost::asio::awaitable<nlohmann::json>;
 
 PerformanceViewModel& perf(Session& session) { return devicePage(session).view<PerformanceViewModel>(); }
 
-
 Awaitable releaseSleep(Session& session, nlohmann::json params) {
   perf(session).releaseSleep(static_cast<int>(intParam(params, "minutes", 0, 100)));
   co_return nullptr;

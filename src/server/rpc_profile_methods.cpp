@@ -31,7 +31,6 @@ nlohmann::json nameCheck(const std::optional<std::string>& error) {
   return {{"error", error ? nlohmann::json(*error) : nlohmann::json(nullptr)}};
 }
 
-
 Awaitable switchProfile(Session& session, nlohmann::json params) {
   panel(session).switchProfile(position(session, params));
   co_return nullptr;

@@ -6,9 +6,7 @@ namespace {
 
 nlohmann::json describeEntries(const std::vector<device::HidDeviceEntry>& entries) {
   auto list = nlohmann::json::array();
-  for (const auto& entry : entries) {
-    list.push_back(nlohmann::json(device::toJson(entry)));
-  }
+  for (const auto& entry : entries) { list.push_back(nlohmann::json(device::toJson(entry))); }
   return list;
 }
 

@@ -35,9 +35,8 @@ ParsedRequest parseRequest(const std::string& text, const std::map<std::string, 
   // A message that nests too deep is read only for its id and method, which are on its top
   // level: nothing below is built (a megabyte of brackets would cost the loop a tree of half a
   // million arrays). Its params never reach a method (the conversions there recurse per level).
-  auto message = problem == JsonTextProblem::TooDeep
-                     ? nlohmann::json::parse(text, topLevelOnly, false)
-                     : nlohmann::json::parse(text, nullptr, false);
+  auto message = problem == JsonTextProblem::TooDeep ? nlohmann::json::parse(text, topLevelOnly, false)
+                                                     : nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded()) {
     request.errorCode = RpcErrorCode::ParseError;
     request.error = "the message is not valid JSON";

@@ -15,9 +15,7 @@ boost::asio::awaitable<nlohmann::json> restoreFactorySettings(Session& session, 
     co_await view.restoreFactorySettings();
   } catch (const views::NoDeviceError& e) {
     throw RpcError(RpcErrorCode::NotConnected, e.what());
-  } catch (const views::BusyError& e) {
-    throw RpcError(RpcErrorCode::InvalidRequest, e.what());
-  }
+  } catch (const views::BusyError& e) { throw RpcError(RpcErrorCode::InvalidRequest, e.what()); }
   co_return nlohmann::json();
 }
 
@@ -35,9 +33,7 @@ boost::asio::awaitable<nlohmann::json> setKeyLabels(Session& session, nlohmann::
   const auto choice = stringParam(params, "choice");
   try {
     devicePage(session).view<views::OtherSettingsViewModel>().setKeyLabels(choice);
-  } catch (const std::invalid_argument& e) {
-    badParams(e.what());
-  }
+  } catch (const std::invalid_argument& e) { badParams(e.what()); }
   refreshKeyLayouts(session.server());
   co_return nlohmann::json();
 }

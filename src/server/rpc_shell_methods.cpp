@@ -11,9 +11,7 @@ void runShellCommand(ServerContext& server, const std::string& name, const nlohm
   if (!handler) return;
   try {
     handler(name, args);
-  } catch (const std::exception& e) {
-    logWarn(name + ": " + e.what());
-  }
+  } catch (const std::exception& e) { logWarn(name + ": " + e.what()); }
 }
 
 namespace {

@@ -57,8 +57,10 @@ void Session::detach() {
 // Pages keep their device lists current from these events.
 void Session::watchDevices() {
   auto& service = server_.link.registry.service();
-  hidCallbacks_.push_back(service.onConnect([this](device::HidDevicePtr device) { sendEvent("hid.connect", describeDevice(device)); }));
-  hidCallbacks_.push_back(service.onDisconnect([this](device::HidDevicePtr device) { sendEvent("hid.disconnect", describeDevice(device)); }));
+  hidCallbacks_.push_back(
+      service.onConnect([this](device::HidDevicePtr device) { sendEvent("hid.connect", describeDevice(device)); }));
+  hidCallbacks_.push_back(service.onDisconnect(
+      [this](device::HidDevicePtr device) { sendEvent("hid.disconnect", describeDevice(device)); }));
 }
 
 views::HomeViewModel& Session::openHome() {
@@ -78,7 +80,8 @@ views::DevicePage& Session::openDevicePage() {
   page_ = std::make_unique<views::DevicePage>(server_.io, server_.link, server_.store, translator_, *this);
   auto* page = page_.get();
   page->setFollower(server_.follower);
-  page->watchCtx([this, page](const std::set<std::string>& names) { sendEvent("ctx.changed", page->ctx().toJson(names)); });
+  page->watchCtx(
+      [this, page](const std::set<std::string>& names) { sendEvent("ctx.changed", page->ctx().toJson(names)); });
   page->setOnViewMade([this](views::ViewModel& model) { hook(model); });
   page->setKeyLayout(keyLayout());
   return *page;
@@ -88,16 +91,12 @@ std::shared_ptr<const keys::KeyLayout> Session::keyLayout() const {
   std::optional<std::string> chosen;
   try {
     chosen = context::loadKeyLabels(server_.store);
-  } catch (const std::exception& e) {
-    logWarn(std::string("the key labels setting could not be read: ") + e.what());
-  }
+  } catch (const std::exception& e) { logWarn(std::string("the key labels setting could not be read: ") + e.what()); }
   for (const auto& name : {chosen, server_.desktopLayout}) {
     if (!name) continue;
     try {
       return keys::KeyLayout::named(*name);
-    } catch (const keys::KeyLayoutError& e) {
-      logWarn(std::string("keys keep other labels: ") + e.what());
-    }
+    } catch (const keys::KeyLayoutError& e) { logWarn(std::string("keys keep other labels: ") + e.what()); }
   }
   if (pageLabels_) return keys::KeyLayout::fromPageMap(*pageLabels_);
   return keys::KeyLayout::us();
@@ -117,7 +116,9 @@ void refreshKeyLayouts(ServerContext& server) {
 }
 
 void Session::hook(views::ViewModel& model) {
-  model.setOnChanged([this, &model](const std::set<std::string>& names) { sendEvent(model.area() + ".changed", model.toJson(names)); });
+  model.setOnChanged([this, &model](const std::set<std::string>& names) {
+    sendEvent(model.area() + ".changed", model.toJson(names));
+  });
 }
 
 void Session::setLanguage(std::string_view code) {

@@ -52,9 +52,7 @@ AppCore::AppCore(const CoreOptions& options) {
 #else
       hid->addBackend(std::make_unique<device::HidapiBackend>(io));
 #endif
-    } catch (const std::exception& e) {
-      logWarn(std::string("real HID devices are not available: ") + e.what());
-    }
+    } catch (const std::exception& e) { logWarn(std::string("real HID devices are not available: ") + e.what()); }
   }
   if (options.simulate) {
     auto backend = std::make_unique<sim::SimBackend>(io);

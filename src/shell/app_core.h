@@ -56,8 +56,8 @@ class AppCore {
   std::string simControl(std::string_view line);
 
   // Calls `done` on the loop once the core is idle: no command is queued or waiting for its
-  // answer on any address and no view's rule timer is armed (views/rule_timer.h), over several turns of the loop in a row that each pass its sockets
-  // and timers (so a request already read, and what it starts, are counted).
+  // answer on any address and no view's rule timer is armed (views/rule_timer.h), over several turns of the loop in a
+  // row that each pass its sockets and timers (so a request already read, and what it starts, are counted).
   void whenIdle(std::function<void()> done);
 
   // The faces that keep running (the desktop, --serve) keep the granted mice under watch;

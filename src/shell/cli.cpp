@@ -32,10 +32,13 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   bool verbose = false;
   bool json = false;
   app.add_flag("--simulate", core.simulate, "Add the simulated mouse to the connected devices");
-  app.add_flag("--sim-ungranted", [&core](std::int64_t) { core.simGrant = false; },
-               "With --simulate: leave the simulated mouse to be granted through the device chooser");
-  app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")->option_text("FILE");
-  app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")->option_text("DIR");
+  app.add_flag(
+      "--sim-ungranted", [&core](std::int64_t) { core.simGrant = false; },
+      "With --simulate: leave the simulated mouse to be granted through the device chooser");
+  app.add_option("--sim-log", core.simLog, "Write every frame the simulated mouse receives to FILE")
+      ->option_text("FILE");
+  app.add_option("--data-dir", core.dataDir, "Folder of the store and the simulated mouse's memory")
+      ->option_text("DIR");
   app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");
   std::string lang;
   app.add_option("--lang", lang,
@@ -62,61 +65,76 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   send->add_option("bytes", hexArgs, "The command's bytes in hex, report id first (at most 64)")->required();
 
   auto* info = app.add_subcommand(
-      "info", "Connect to the first mouse as the device page does and print what it holds: connection, firmware, "
-              "battery, named bindings, settings (the profile is stored as on connecting)");
+      "info",
+      "Connect to the first mouse as the device page does and print what it holds: connection, firmware, "
+      "battery, named bindings, settings (the profile is stored as on connecting)");
   info->add_flag("--json", json, "Print JSON");
 
   std::string macroFile;
   auto* macro = app.add_subcommand("macro", "The macro library, and the mouse's macro memory");
   macro->require_subcommand(1);
-  auto* macroUpload = macro->add_subcommand("upload", "Upload a macro library (a JSON array of macros) into the first mouse");
+  auto* macroUpload =
+      macro->add_subcommand("upload", "Upload a macro library (a JSON array of macros) into the first mouse");
   macroUpload->add_option("file", macroFile, "The macro library file")->required()->option_text("FILE");
   auto* macroDump = macro->add_subcommand("dump", "Print the first mouse's macro memory in hex, 64 bytes a line");
   macroDump->add_flag("--json", json, "Print JSON: [\"HEX\", ...], the 64 lines of 64 bytes");
-  auto* macroList = macro->add_subcommand("list", "Print the library's macros and the share of the macro memory they take");
-  macroList->add_flag("--json", json, "Print JSON: {\"macros\": [{\"name\": NAME, \"type\": MODE}, ...], "
-                                      "\"memory\": {\"used\": BYTES, \"total\": 4096}}");
+  auto* macroList =
+      macro->add_subcommand("list", "Print the library's macros and the share of the macro memory they take");
+  macroList->add_flag("--json", json,
+                      "Print JSON: {\"macros\": [{\"name\": NAME, \"type\": MODE}, ...], "
+                      "\"memory\": {\"used\": BYTES, \"total\": 4096}}");
   std::string macroName;
   auto* macroShow = macro->add_subcommand("show", "Print one macro's events");
   macroShow->add_option("name", macroName, "The macro's name")->required()->option_text("NAME");
-  macroShow->add_flag("--json", json, "Print the macro as the program stores it: {\"name\": NAME, \"type\": MODE, "
-                                      "\"actions\": [...]}");
+  macroShow->add_flag("--json", json,
+                      "Print the macro as the program stores it: {\"name\": NAME, \"type\": MODE, "
+                      "\"actions\": [...]}");
   auto* macroAdd = macro->add_subcommand(
-      "add", "Add a macro (a JSON object as the program stores one) to the library as the create dialog does, "
-             "then upload the library");
+      "add",
+      "Add a macro (a JSON object as the program stores one) to the library as the create dialog does, "
+      "then upload the library");
   macroAdd->add_option("file", macroFile, "The macro file")->required()->option_text("FILE");
-  auto* macroDelete = macro->add_subcommand(
-      "delete", "Delete a macro as the library panel does (its bindings go back to their button's factory "
-                "function), then upload the library");
+  auto* macroDelete =
+      macro->add_subcommand("delete",
+                            "Delete a macro as the library panel does (its bindings go back to their button's factory "
+                            "function), then upload the library");
   macroDelete->add_option("name", macroName, "The macro's name")->required()->option_text("NAME");
 
-  auto* dpi = app.add_subcommand(
-      "dpi", "Print the DPI stages in use, the selected stage and the model's DPI range");
-  dpi->add_flag("--json", json, "Print JSON: {\"stages\": [DPI, ...], \"selected\": N (from 1), "
-                                "\"range\": {\"min\": DPI, \"max\": DPI}}");
+  auto* dpi = app.add_subcommand("dpi", "Print the DPI stages in use, the selected stage and the model's DPI range");
+  dpi->add_flag("--json", json,
+                "Print JSON: {\"stages\": [DPI, ...], \"selected\": N (from 1), "
+                "\"range\": {\"min\": DPI, \"max\": DPI}}");
   dpi->require_subcommand(0, 1);
   std::string dpiValues;
   std::optional<int> dpiSelect;
   auto* dpiSet = dpi->add_subcommand(
-      "set", "Make 1 to 6 values the stages in use (sorted ascending, as the DPI view sorts them) and their count; "
-             "values outside the model's range are refused, nothing is sent");
-  dpiSet->add_option("values", dpiValues, "Comma-separated DPI values (example: 800,1600,3200)")->required()->option_text("DPI,...");
-  dpiSet->add_option("--select", dpiSelect, "Select stage N of the new stages (from 1); else the selection stays")->option_text("N");
+      "set",
+      "Make 1 to 6 values the stages in use (sorted ascending, as the DPI view sorts them) and their count; "
+      "values outside the model's range are refused, nothing is sent");
+  dpiSet->add_option("values", dpiValues, "Comma-separated DPI values (example: 800,1600,3200)")
+      ->required()
+      ->option_text("DPI,...");
+  dpiSet->add_option("--select", dpiSelect, "Select stage N of the new stages (from 1); else the selection stays")
+      ->option_text("N");
   int dpiStage = 0;
   auto* dpiSelectCommand = dpi->add_subcommand("select", "Select one of the stages in use");
   dpiSelectCommand->add_option("stage", dpiStage, "The stage, from 1")->required()->option_text("N");
 
   auto* perf = app.add_subcommand("perf", "Print sleep, wheel direction, wake-up and report rate");
-  perf->add_flag("--json", json, "Print JSON: {\"sleep\": MINUTES or \"never\", \"scroll\": \"forward\"|\"reverse\", "
-                                 "\"wake\": \"click\"|\"move\", \"rate\": 125|250|500|1000, \"wired\": true|false} "
-                                 "(a value the views do not name is given as the mouse's number)");
+  perf->add_flag("--json", json,
+                 "Print JSON: {\"sleep\": MINUTES or \"never\", \"scroll\": \"forward\"|\"reverse\", "
+                 "\"wake\": \"click\"|\"move\", \"rate\": 125|250|500|1000, \"wired\": true|false} "
+                 "(a value the views do not name is given as the mouse's number)");
   perf->require_subcommand(0, 1);
   std::vector<std::string> perfAssignments;
   auto* perfSet = perf->add_subcommand(
-      "set", "Change any of the performance settings; on its cable the mouse reports at 1000 Hz only, so another "
-             "rate is refused there and 1000 writes nothing");
-  perfSet->add_option("settings", perfAssignments, "sleep=1-100|never scroll=forward|reverse wake=click|move "
-                                                   "rate=125|250|500|1000")
+      "set",
+      "Change any of the performance settings; on its cable the mouse reports at 1000 Hz only, so another "
+      "rate is refused there and 1000 writes nothing");
+  perfSet
+      ->add_option("settings", perfAssignments,
+                   "sleep=1-100|never scroll=forward|reverse wake=click|move "
+                   "rate=125|250|500|1000")
       ->required()
       ->option_text("NAME=VALUE...");
 
@@ -125,10 +143,11 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
 
   auto* bind = app.add_subcommand(
       "bind", "Print the five buttons and their functions, or give BUTTON the function FUNCTION as the key view does");
-  bind->add_flag("--json", json, "Print JSON: [{\"button\": \"left\"|\"right\"|\"middle\"|\"back\"|\"forward\", "
-                                 "\"position\": 0-4, \"function\": NAME, \"type\": N, \"code1\": N, \"code2\": N, "
-                                 "\"code3\": N}, ...]; with --list-functions: [{\"palette\": ID, \"group\": NAME, "
-                                 "\"name\": NAME, \"english\": NAME}, ...]");
+  bind->add_flag("--json", json,
+                 "Print JSON: [{\"button\": \"left\"|\"right\"|\"middle\"|\"back\"|\"forward\", "
+                 "\"position\": 0-4, \"function\": NAME, \"type\": N, \"code1\": N, \"code2\": N, "
+                 "\"code3\": N}, ...]; with --list-functions: [{\"palette\": ID, \"group\": NAME, "
+                 "\"name\": NAME, \"english\": NAME}, ...]");
   bool listFunctions = false;
   bind->add_flag("--list-functions", listFunctions, "Print what FUNCTION can be");
   std::string bindButton, bindFunction;
@@ -141,7 +160,9 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   bind->require_subcommand(0, 1);
   std::optional<std::string> resetButton;
   auto* bindReset = bind->add_subcommand("reset", "Restore BUTTON's factory function, or every button's");
-  bindReset->add_option("button", resetButton, "right, middle, back, forward, 1-4, or the button's name in the views; none: every button")
+  bindReset
+      ->add_option("button", resetButton,
+                   "right, middle, back, forward, 1-4, or the button's name in the views; none: every button")
       ->option_text("BUTTON");
 
   auto* profile = app.add_subcommand("profile", "The stored profiles of the mouse, as the profile panel keeps them");
@@ -172,18 +193,24 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
 
   RunCommand runCommand;
   auto* run = app.add_subcommand("run", "Run COMMAND with a profile in use on the mouse, and switch back when it ends");
-  run->add_option("--profile", runCommand.profile, "The profile to use while COMMAND runs")->required()->option_text("NAME");
-  run->add_option("command", runCommand.command, "The command and its arguments, after --")->required()->option_text("-- COMMAND [ARGS]");
+  run->add_option("--profile", runCommand.profile, "The profile to use while COMMAND runs")
+      ->required()
+      ->option_text("NAME");
+  run->add_option("command", runCommand.command, "The command and its arguments, after --")
+      ->required()
+      ->option_text("-- COMMAND [ARGS]");
 
   auto* watchCommand = app.add_subcommand(
-      "watch", "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
-               "profile switched): from the running program, else from the mouse; runs until stopped");
-  watchCommand->add_flag("--json", json,
-                         "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
-                         "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
+      "watch",
+      "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
+      "profile switched): from the running program, else from the mouse; runs until stopped");
+  watchCommand->add_flag(
+      "--json", json,
+      "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
+      "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
   auto* batteryCommand = app.add_subcommand("battery", "Print each mouse's battery level and whether it charges");
-  batteryCommand->add_flag("--json", json,
-                           "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");
+  batteryCommand->add_flag(
+      "--json", json, "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");
 
   auto* profileShare = profile->add_subcommand(
       "share", "Share the profiles and macros with the model's other product name (cable or receiver), or stop");
@@ -210,10 +237,11 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   restore->add_flag("--yes", restoreYes, "Restore without asking");
 
   // Hidden (no group): the build writes the package's completion with it.
-  app.add_flag_callback("--bash-completion", [&app] {
-       std::cout << bashCompletion(app);
-       throw CLI::Success();
-     })
+  app.add_flag_callback("--bash-completion",
+                        [&app] {
+                          std::cout << bashCompletion(app);
+                          throw CLI::Success();
+                        })
       ->group("");
 
   app.require_subcommand(0, 1);

@@ -41,7 +41,8 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-std::optional<int> buttonPosition(const std::string& name, const i18n::Translator& lang, const i18n::Translator& english) {
+std::optional<int> buttonPosition(const std::string& name, const i18n::Translator& lang,
+                                  const i18n::Translator& english) {
   const auto wanted = folded(name);
   for (const auto& b : kButtons)
     if (wanted == b.word || wanted == std::to_string(b.position) || wanted == folded(lang.t(b.textKey)) ||
@@ -93,7 +94,8 @@ RowNames rowNames(const Json& palette, const Json& row, const i18n::Translator& 
   const auto name = row["name"].get<std::string>();
   const auto label = row["label"].get<std::string>();
   if (!label.empty()) return {label, asciiForm(name)};
-  if (!palette["translateNames"].get<bool>()) return {lang.lang() == english.lang() ? asciiForm(name) : name, asciiForm(name)};
+  if (!palette["translateNames"].get<bool>())
+    return {lang.lang() == english.lang() ? asciiForm(name) : name, asciiForm(name)};
   return {lang.t(name), english.t(name)};
 }
 
@@ -118,13 +120,18 @@ std::optional<Function> paletteFunction(const Json& palettes, const std::string&
           if (byLabel ? (label.empty() || wanted != folded(label))
                       : (wanted != folded(names.shown) && wanted != folded(names.english) && wanted != folded(raw)))
             continue;
-          return Function{palette["storeTranslated"].get<bool>() ? lang.t(raw) : raw, row["type"].get<int>(),
-                          row["code1"].get<int>(), row["code2"].get<int>(), row["code3"].get<int>(), names.shown};
+          return Function{palette["storeTranslated"].get<bool>() ? lang.t(raw) : raw,
+                          row["type"].get<int>(),
+                          row["code1"].get<int>(),
+                          row["code2"].get<int>(),
+                          row["code3"].get<int>(),
+                          names.shown};
         }
   return std::nullopt;
 }
 
-Json bindingsJson(const context::DeviceContext& ctx, const i18n::Translator& translator, const keys::KeyLayout& layout) {
+Json bindingsJson(const context::DeviceContext& ctx, const i18n::Translator& translator,
+                  const keys::KeyLayout& layout) {
   Json out = Json::array();
   for (const auto& key : ctx.state().mouseKeys) {
     const int position = static_cast<int>(key.index.value_or(-1));
@@ -188,10 +195,8 @@ int runBindCommand(AppCore& core, const CliCommandOptions& options) {
   const auto layout = commandKeyLayout(core, options);
   return runOnContext(core, "bind", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     const auto bindings = bindingsJson(page.ctx(), page.translator(), *layout);
-    if (options.json)
-      std::cout << bindings.dump(2) << "\n";
-    else
-      printBindings(bindings);
+    if (options.json) std::cout << bindings.dump(2) << "\n";
+    else printBindings(bindings);
     co_return kExitOk;
   });
 }
@@ -210,7 +215,8 @@ int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std
     auto& ctx = page.ctx();
     if (target.function) {
       const auto& f = *target.function;
-      auto keys = views::withBinding(ctx.state().mouseKeys, target.position, f.keyName, f.type, f.code1, f.code2, f.code3);
+      auto keys =
+          views::withBinding(ctx.state().mouseKeys, target.position, f.keyName, f.type, f.code1, f.code2, f.code3);
       if (!co_await awaitWritten(ctx.writeBindings(std::move(keys)), "bind")) co_return kExitFailure;
     } else {
       const auto at = ctx.macro().positionOf(target.macroName);
@@ -247,10 +253,8 @@ int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const s
   return runOnContext(core, "bind reset", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& keys = page.view<views::ButtonAssignmentViewModel>();
     try {
-      if (position)
-        co_await keys.restoreDefault(*position);
-      else
-        co_await keys.restoreAll();
+      if (position) co_await keys.restoreDefault(*position);
+      else co_await keys.restoreAll();
     } catch (const device::LinkFailed& e) {
       std::cerr << "kt508wx bind reset: " << e.operation << ": " << linkFailureLine(e.error) << "\n";
       co_return kExitFailure;
@@ -269,8 +273,10 @@ int runBindListFunctionsCommand(AppCore& core, const CliCommandOptions& options)
     for (const auto& group : palette["groups"])
       for (const auto& row : group["rows"]) {
         const auto names = rowNames(palette, row, lang, english);
-        out.push_back({{"palette", palette["id"]}, {"group", lang.t(group["name"].get<std::string>())},
-                       {"name", names.shown}, {"english", names.english}});
+        out.push_back({{"palette", palette["id"]},
+                       {"group", lang.t(group["name"].get<std::string>())},
+                       {"name", names.shown},
+                       {"english", names.english}});
       }
   if (options.json) {
     std::cout << out.dump(2) << "\n";

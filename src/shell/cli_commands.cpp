@@ -32,9 +32,7 @@ int runOnCore(AppCore& core, asio::awaitable<int> command) {
     if (error) {
       try {
         std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        std::cerr << "kt508wx: " << e.what() << "\n";
-      }
+      } catch (const std::exception& e) { std::cerr << "kt508wx: " << e.what() << "\n"; }
       code = kExitFailure;
     }
     core.io.stop();
@@ -44,9 +42,10 @@ int runOnCore(AppCore& core, asio::awaitable<int> command) {
 }
 
 asio::awaitable<std::vector<device::HidDeviceEntry>> listAndGrant(AppCore& core) {
-  core.link->registry.setChooser([](std::vector<device::HidDevicePtr> candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> {
-    co_return candidates;
-  });
+  core.link->registry.setChooser(
+      [](std::vector<device::HidDevicePtr> candidates) -> asio::awaitable<std::vector<device::HidDevicePtr>> {
+        co_return candidates;
+      });
   device::HidService::UserAction action(*core.hid);
   std::vector<device::HidFilter> filters{device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
   co_return co_await core.link->registry.devices(true, std::move(filters));
@@ -63,8 +62,9 @@ std::string linkFailureLine(const device::LinkError& error) {
     return line + "; the udev rule " + *rule +
            " is installed but not applied to it: unplug the mouse and plug it in again, or run "
            "\"sudo udevadm trigger --subsystem-match=hidraw --action=change\"";
-  return line + "; no udev rule of kt508wx is installed: install the kt508wx package, whose rule lets the user at "
-                "the computer open the mouse (see \"Linux permissions\" in the README to install it by hand)";
+  return line +
+         "; no udev rule of kt508wx is installed: install the kt508wx package, whose rule lets the user at "
+         "the computer open the mouse (see \"Linux permissions\" in the README to install it by hand)";
 #endif
 }
 
@@ -96,14 +96,14 @@ int runDevicesCommand(AppCore& core, const CliCommandOptions& options) {
     auto entries = co_await listAndGrant(core);
     if (options.json) {
       auto list = nlohmann::ordered_json::array();
-      for (auto& e : entries)
-        list.push_back(device::toJson(e));
+      for (auto& e : entries) list.push_back(device::toJson(e));
       std::cout << list.dump(2) << "\n";
     } else if (entries.empty()) {
       std::cout << "No supported mouse found.\n";
     } else {
       for (auto& e : entries) {
-        std::cout << hexId(e.vendorId) << ":" << hexId(e.productId) << "  " << e.productName << "  " << e.address << "\n";
+        std::cout << hexId(e.vendorId) << ":" << hexId(e.productId) << "  " << e.productName << "  " << e.address
+                  << "\n";
       }
     }
     co_return kExitOk;

@@ -17,7 +17,7 @@ inline constexpr int kExitUsage = 2;
 
 struct CliCommandOptions {
   bool json = false;
-  std::string lang;  // empty: the stored choice
+  std::string lang;    // empty: the stored choice
   std::string layout;  // the layout that names the keys; empty: the "Key labels" setting, else US
 };
 

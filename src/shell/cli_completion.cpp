@@ -43,7 +43,8 @@ std::vector<std::string> positionalWords(const CLI::App& app) {
     const auto text = option->get_option_text();
     std::istringstream description(option->get_description());
     for (std::string word; description >> word;) {
-      if (text == "NAME=VALUE..." && word.find('=') != std::string::npos) words.push_back(word.substr(0, word.find('=') + 1));
+      if (text == "NAME=VALUE..." && word.find('=') != std::string::npos)
+        words.push_back(word.substr(0, word.find('=') + 1));
       if (text == "BUTTON" && word.ends_with(",") && word.size() > 2 &&
           std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= 'a' && c <= 'z'; }))
         words.push_back(word.substr(0, word.size() - 1));
@@ -100,7 +101,8 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
   for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j) {
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   return d[a.size()][b.size()];
 }
@@ -126,7 +128,8 @@ std::optional<std::string> nearestCommand(const CLI::App& app, const std::vector
     }
     const auto subs = level->get_subcommands({});
     if (subs.empty()) return std::nullopt;
-    const auto named = std::find_if(subs.begin(), subs.end(), [&](const CLI::App* sub) { return sub->get_name() == word; });
+    const auto named =
+        std::find_if(subs.begin(), subs.end(), [&](const CLI::App* sub) { return sub->get_name() == word; });
     if (named != subs.end()) {
       level = *named;
       path += " " + word;
@@ -178,8 +181,7 @@ std::string bashCompletion(const CLI::App& app) {
   out << "  esac\n"
       << "  local words\n"
       << "  case \"$path\" in\n";
-  for (const auto& level : levels)
-    out << "    \"" << level.path << "\") words='" << joined(level.words) << "' ;;\n";
+  for (const auto& level : levels) out << "    \"" << level.path << "\") words='" << joined(level.words) << "' ;;\n";
   out << "  esac\n";
   if (!filePaths.empty()) {
     out << "  case \"$path\" in\n    ";

@@ -39,7 +39,8 @@ asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceCont
       std::cerr << prefix << "the model file of \"" << first.productName << "\" cannot be loaded\n";
       co_return ConnectResult{};
     }
-    const bool wired = device::connectModeOf(first.vendorId, first.productId, first.productName) == std::string(device::kConnectModeWired);
+    const bool wired = device::connectModeOf(first.vendorId, first.productId, first.productName) ==
+                       std::string(device::kConnectModeWired);
     try {
       check(MouseBeforeConnect{*model, wired});
     } catch (const device::WriteRefused& e) {
@@ -51,8 +52,7 @@ asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceCont
   if (!co_await ctx.connectMouse(std::move(filters), first.productName)) {
     if (const auto& node = ctx.accessDenied())
       std::cerr << prefix << linkFailureLine(device::LinkError{device::LinkFailure::AccessDenied, {}, *node}) << "\n";
-    else
-      std::cerr << prefix << "no supported mouse is connected\n";
+    else std::cerr << prefix << "no supported mouse is connected\n";
     co_return ConnectResult{};
   }
   if (const auto& aside = ctx.macro().lastSetAside(); aside.count > 0)

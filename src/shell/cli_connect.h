@@ -32,9 +32,9 @@ struct ConnectResult {
   bool connected = false;
   int exitCode = kExitFailure;
 };
-boost::asio::awaitable<ConnectResult> connectContext(
-    AppCore& core, context::DeviceContext& ctx, const std::string& command,
-    const std::function<void(const MouseBeforeConnect&)>& check = {});
+boost::asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceContext& ctx,
+                                                     const std::string& command,
+                                                     const std::function<void(const MouseBeforeConnect&)>& check = {});
 
 // The operations of the connect sequence whose command got no answer, comma-separated; empty
 // when everything was answered.

@@ -79,13 +79,14 @@ void printInfoText(const Json& info) {
             << (info["storedProfileFound"].get<bool>() ? " (stored)" : " (new)") << "\n";
   std::cout << "Bindings:\n";
   for (const auto& k : info["mouseKeys"])
-    std::cout << "  " << k["index"] << "  " << k["keyName"].get<std::string>() << "  (" << k["type"] << " " << k["code1"]
-              << " " << k["code2"] << " " << k["code3"] << ")\n";
+    std::cout << "  " << k["index"] << "  " << k["keyName"].get<std::string>() << "  (" << k["type"] << " "
+              << k["code1"] << " " << k["code2"] << " " << k["code3"] << ")\n";
   if (info["mouseConfigInfo"].is_null()) {
     std::cout << "Settings:    no answer\n";
   } else {
     std::cout << "Settings:\n";
-    for (const auto& [name, value] : info["mouseConfigInfo"].items()) std::cout << "  " << name << " = " << value << "\n";
+    for (const auto& [name, value] : info["mouseConfigInfo"].items())
+      std::cout << "  " << name << " = " << value << "\n";
   }
 }
 
@@ -128,10 +129,8 @@ int runInfoCommand(AppCore& core, const CliCommandOptions& options) {
     auto info = infoJson(*ctx, translator);
     const auto replaced = profileReplacedLine(*ctx, translator);
     if (replaced) info["profileReplaced"] = *profileReplacedJson(*ctx, translator);
-    if (options.json)
-      std::cout << info.dump(2) << "\n";
-    else
-      printInfoText(info);
+    if (options.json) std::cout << info.dump(2) << "\n";
+    else printInfoText(info);
     if (replaced && !options.json) std::cout << *replaced << "\n";
     if (const auto reads = unansweredReads(*ctx); !reads.empty()) {
       std::cerr << "kt508wx info: the mouse did not answer " << reads
@@ -166,7 +165,8 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
         for (const auto& [piece, error] : upload.failedPieces) pieces.push_back(piece);
         std::cerr << "kt508wx macro upload: the mouse did not answer " << pieces.size() << " of " << upload.pieceCount
                   << " pieces" << (pieces.empty() ? "" : " (addresses " + addressList(pieces) + ")")
-                  << (upload.commitFailure ? (pieces.empty() ? " but did not answer the commit" : " nor the commit") : "")
+                  << (upload.commitFailure ? (pieces.empty() ? " but did not answer the commit" : " nor the commit")
+                                           : "")
                   << "\n";
         co_return kExitFailure;
       }
@@ -178,8 +178,7 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
         std::cerr << "kt508wx macro upload: verification failed: at address " << result.address << " the mouse holds "
                   << toHex(Bytes{result.held}) << " where " << toHex(Bytes{result.written}) << " was written\n";
         co_return kExitFailure;
-      case device::CheckedMacroUpload::Status::Verified:
-        break;
+      case device::CheckedMacroUpload::Status::Verified: break;
     }
     std::cout << "Uploaded " << count << (count == 1 ? " macro" : " macros") << " (" << upload.imageSize
               << " bytes of macro memory in " << upload.pieceCount << " pieces), read back and verified.\n";

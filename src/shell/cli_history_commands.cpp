@@ -40,7 +40,8 @@ int runShareAction(views::DevicePage& page, bool on) {
   if (!on) {
     const auto partner = ctx.sharingWith();
     ctx.stopSharing();
-    std::cout << (partner ? "The profiles and macros are no longer kept in step with \"" + *partner + "\"; both copies stay."
+    std::cout << (partner ? "The profiles and macros are no longer kept in step with \"" + *partner +
+                                "\"; both copies stay."
                           : "The profiles and macros were not shared.")
               << "\n";
     return kExitOk;
@@ -73,21 +74,24 @@ int runHistoryCommand(AppCore& core, const CliCommandOptions& options) {
     }
     if (rows.empty()) std::cout << page.translator().t("historyEmpty") << "\n";
     for (const auto& r : rows)
-      std::cout << r["number"].get<int>() << "  " << r["when"].get<std::string>() << "  " << r["text"].get<std::string>()
-                << "\n";
+      std::cout << r["number"].get<int>() << "  " << r["when"].get<std::string>() << "  "
+                << r["text"].get<std::string>() << "\n";
     co_return kExitOk;
   });
 }
 
 int runRestoreCommand(AppCore& core, int number, bool yes, const std::string& lang) {
-  const std::string question = "Put the mouse's bindings, settings and macros and the stored profiles and macros back "
-                               "as history entry " + std::to_string(number) + " kept them?";
+  const std::string question =
+      "Put the mouse's bindings, settings and macros and the stored profiles and macros back "
+      "as history entry " +
+      std::to_string(number) + " kept them?";
   if (!confirmDestructive("restore", question, yes)) return kExitUsage;
   return runOnContext(core, "restore", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& history = page.view<views::HistoryViewModel>();
     const auto rows = history.snapshot()["entries"];
     if (number < 1 || static_cast<std::size_t>(number) > rows.size()) {
-      std::cerr << "kt508wx restore: the history has no entry " << number << "; it holds " << rows.size() << " (kt508wx history lists them)\n";
+      std::cerr << "kt508wx restore: the history has no entry " << number << "; it holds " << rows.size()
+                << " (kt508wx history lists them)\n";
       co_return kExitUsage;
     }
     const auto& row = rows[static_cast<std::size_t>(number - 1)];
@@ -100,8 +104,8 @@ int runRestoreCommand(AppCore& core, int number, bool yes, const std::string& la
       std::cerr << "kt508wx restore: " << e.what() << "\n";
       co_return kExitFailure;
     }
-    std::cout << "Restored the state of " << row["when"].get<std::string>() << ", kept before: "
-              << row["text"].get<std::string>() << "\n";
+    std::cout << "Restored the state of " << row["when"].get<std::string>()
+              << ", kept before: " << row["text"].get<std::string>() << "\n";
     co_return kExitOk;
   });
 }

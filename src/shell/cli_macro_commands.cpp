@@ -58,10 +58,10 @@ void printEvents(const device::Macro& macro) {
   for (std::size_t i = 0; i < macro.actions.size(); ++i) {
     const Json a = macro.actions[i];
     std::cout << "  " << i + 1 << "  ";
-    if (a.value("type", 0) == 2)
-      std::cout << "delay " << a.value("delay", Json()).dump() << " ms";
+    if (a.value("type", 0) == 2) std::cout << "delay " << a.value("delay", Json()).dump() << " ms";
     else
-      std::cout << a.value("action", std::string{}) << " " << (a.contains("webCode") ? a["webCode"].dump() : a.value("code", Json()).dump());
+      std::cout << a.value("action", std::string{}) << " "
+                << (a.contains("webCode") ? a["webCode"].dump() : a.value("code", Json()).dump());
     std::cout << "\n";
   }
 }
@@ -94,7 +94,9 @@ int runMacroListCommand(AppCore& core, const CliCommandOptions& options) {
     // A stored name may hold what a terminal would act on (escapes, new lines): shown escaped.
     for (const auto& m : state["macros"])
       std::cout << context::escapedName(m["name"].get<std::string>()) << "  (mode " << m["type"] << ")"
-                << (m["mend"].is_string() ? "  needs mending: " + context::escapedName(m["mend"].get<std::string>()) : "") << "\n";
+                << (m["mend"].is_string() ? "  needs mending: " + context::escapedName(m["mend"].get<std::string>())
+                                          : "")
+                << "\n";
     std::cout << "Memory: " << state["memory"]["used"].dump() << " of " << state["memory"]["total"] << " bytes\n";
     co_return kExitOk;
   });
@@ -108,10 +110,8 @@ int runMacroShowCommand(AppCore& core, const CliCommandOptions& options, const s
       co_return kExitUsage;
     }
     const auto& macro = page.ctx().macro().macroList()[*at];
-    if (options.json)
-      std::cout << Json(macro).dump(2) << "\n";
-    else
-      printEvents(macro);
+    if (options.json) std::cout << Json(macro).dump(2) << "\n";
+    else printEvents(macro);
     co_return kExitOk;
   });
 }
@@ -132,7 +132,8 @@ int runMacroAddCommand(AppCore& core, const std::string& file, const std::string
       library.openCreate();
       if (name.empty()) throw std::invalid_argument("a macro needs a name");
       library.nameMacro(name);
-      if (library.checkName(name)) throw std::invalid_argument("the library has a macro named \"" + name + "\" already");
+      if (library.checkName(name))
+        throw std::invalid_argument("the library has a macro named \"" + name + "\" already");
       library.chooseMode(mode);
     } catch (const std::exception& e) {
       std::cerr << "kt508wx macro add: " << e.what() << "\n";
@@ -143,7 +144,8 @@ int runMacroAddCommand(AppCore& core, const std::string& file, const std::string
     if (!library.save()) {
       // Refused before anything was stored or sent (the library would not fit the memory).
       const auto& notices = sinkOf(page).notices;
-      std::cerr << "kt508wx macro add: " << (notices.empty() ? "the macro could not be saved" : notices.back().title) << "\n";
+      std::cerr << "kt508wx macro add: " << (notices.empty() ? "the macro could not be saved" : notices.back().title)
+                << "\n";
       co_return kExitUsage;
     }
     if (const int code = co_await uploadEnded(page, library, ended, sinkOf(page), "macro add"); code != kExitOk)

@@ -98,7 +98,8 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       if (options.json) {
         auto listed = rows();
         const auto rules = apps.rules();
-        for (std::size_t i = 0; i < listed.size(); ++i) listed[i]["apps"] = i < rules.size() ? rules[i] : std::vector<std::string>{};
+        for (std::size_t i = 0; i < listed.size(); ++i)
+          listed[i]["apps"] = i < rules.size() ? rules[i] : std::vector<std::string>{};
         std::cout << withSharing(page, std::move(listed)).dump(2) << "\n";
       } else {
         printProfiles(rows());
@@ -113,8 +114,7 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
     if (action == "import") {
       const auto before = profiles.profileCount();
       profiles.importText(importText);
-      if (profiles.profileCount() == before)
-        co_return refuse(errorNotice(sink).value_or("the file holds no profile"));
+      if (profiles.profileCount() == before) co_return refuse(errorNotice(sink).value_or("the file holds no profile"));
       std::cout << "Imported as \"" << rows().back()["displayName"].get<std::string>() << "\".\n";
       co_return kExitOk;
     }
@@ -143,16 +143,15 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       } else {
         std::error_code error;
         const auto written = std::filesystem::absolute(pathFromUtf8(command.other), error);
-        std::cout << "Wrote \"" << rows()[*at]["displayName"].get<std::string>() << "\" to " << utf8(error ? pathFromUtf8(command.other) : written) << "\n";
+        std::cout << "Wrote \"" << rows()[*at]["displayName"].get<std::string>() << "\" to "
+                  << utf8(error ? pathFromUtf8(command.other) : written) << "\n";
       }
       co_return kExitOk;
     }
     if (action == "delete") {
       try {
         if (!profiles.requestDelete(*at)) co_return refuse(errorNotice(sink).value_or("the profile cannot be deleted"));
-      } catch (const std::invalid_argument& e) {
-        co_return refuse(e.what());
-      }
+      } catch (const std::invalid_argument& e) { co_return refuse(e.what()); }
       profiles.delProfile(*at);
       printProfiles(rows());
       co_return kExitOk;

@@ -9,7 +9,8 @@ namespace kt::shell {
 
 int runRunCommand(AppCore& core, const std::string& lang, const RunCommand& command) {
   std::string before;
-  if (const int switched = switchProfileQuietly(core, lang, command.profile, &before); switched != kExitOk) return switched;
+  if (const int switched = switchProfileQuietly(core, lang, command.profile, &before); switched != kExitOk)
+    return switched;
   const int exitCode = runChildProcess(command.command);
   // The command may have run for hours, and the mouse been unplugged and back meanwhile: the
   // switch back connects afresh.

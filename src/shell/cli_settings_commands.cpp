@@ -185,10 +185,8 @@ int printSettings(AppCore& core, const CliCommandOptions& options, const char* c
   return runOnContext(core, command, options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     if (!settingsRead(page.ctx(), command)) co_return kExitFailure;
     const auto settings = toJson(page.ctx());
-    if (options.json)
-      std::cout << settings.dump(2) << "\n";
-    else
-      print(settings);
+    if (options.json) std::cout << settings.dump(2) << "\n";
+    else print(settings);
     co_return kExitOk;
   });
 }
@@ -206,7 +204,8 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
     const auto part = std::string_view(text).substr(at, comma - at);
     const auto value = wholeNumber(part);
     if (!value) {
-      std::cerr << "kt508wx dpi set: \"" << part << "\" is not a whole number (example: kt508wx dpi set 800,1600,3200)\n";
+      std::cerr << "kt508wx dpi set: \"" << part
+                << "\" is not a whole number (example: kt508wx dpi set 800,1600,3200)\n";
       return kExitUsage;
     }
     values.push_back(*value);
@@ -218,17 +217,18 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
     return kExitUsage;
   }
   if (select && (*select < 1 || *select > static_cast<int>(values.size()))) {
-    std::cerr << "kt508wx dpi set: --select " << *select << " names no stage of the " << values.size()
-              << " given (1-" << values.size() << ")\n";
+    std::cerr << "kt508wx dpi set: --select " << *select << " names no stage of the " << values.size() << " given (1-"
+              << values.size() << ")\n";
     return kExitUsage;
   }
   std::sort(values.begin(), values.end());
   return runOnContext(
       core, "dpi set", lang,
       [&](views::DevicePage& page) -> asio::awaitable<int> {
-    auto& ctx = page.ctx();
+        auto& ctx = page.ctx();
         if (!settingsRead(ctx, "dpi set")) co_return kExitFailure;
-        if (!co_await awaitWritten(ctx.writeSettings(withStages(*ctx.state().mouseConfigInfo, values, select)), "dpi set"))
+        if (!co_await awaitWritten(ctx.writeSettings(withStages(*ctx.state().mouseConfigInfo, values, select)),
+                                   "dpi set"))
           co_return kExitFailure;
         tellRepairs(ctx);
         std::cout << "DPI set:\n";
@@ -276,7 +276,7 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
   return runOnContext(
       core, "perf set", lang,
       [&](views::DevicePage& page) -> asio::awaitable<int> {
-    auto& ctx = page.ctx();
+        auto& ctx = page.ctx();
         if (!settingsRead(ctx, "perf set")) co_return kExitFailure;
         const auto& record = *ctx.state().mouseConfigInfo;
         if (ctx.wired()) change.rate.reset();

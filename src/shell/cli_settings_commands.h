@@ -19,8 +19,7 @@ int runDpiCommand(AppCore& core, const CliCommandOptions& options);
 // (sorted ascending, as the DPI view sorts them) and their count. `select` (from 1) chooses a
 // stage of the new list; without it the selection stays, within the new count. Values
 // outside the model's range are refused with exit code 2 before anything is sent.
-int runDpiSetCommand(AppCore& core, const std::string& values, std::optional<int> select,
-                     const std::string& lang = {});
+int runDpiSetCommand(AppCore& core, const std::string& values, std::optional<int> select, const std::string& lang = {});
 int runDpiSelectCommand(AppCore& core, int stage, const std::string& lang = {});
 
 // Prints sleep, wheel direction, wake-up and report rate.

@@ -29,7 +29,12 @@ void relay(const std::string& line, bool json) {
 }
 
 std::string batteryLine(const Json& event, bool json) {
-  if (json) return Json{{"mouse", event["mouse"]}, {"address", event["address"]}, {"level", event["level"]}, {"charging", event["charging"]}}.dump();
+  if (json)
+    return Json{{"mouse", event["mouse"]},
+                {"address", event["address"]},
+                {"level", event["level"]},
+                {"charging", event["charging"]}}
+        .dump();
   return event["mouse"].get<std::string>() + " " + std::to_string(event["level"].get<int>()) + "%" +
          (event["charging"].get<bool>() ? " charging" : "");
 }
@@ -68,7 +73,8 @@ int runBatteryCommand(const CoreOptions& options, bool json) {
     deadline.async_wait([&](const boost::system::error_code&) { core.io.stop(); });
     watch.onChanged([&] {
       const auto& mice = watch.mice();
-      if (!mice.empty() && std::all_of(mice.begin(), mice.end(), [](const auto& m) { return m.battery > 0 || m.accessDenied; }))
+      if (!mice.empty() &&
+          std::all_of(mice.begin(), mice.end(), [](const auto& m) { return m.battery > 0 || m.accessDenied; }))
         core.io.stop();
     });
     core.io.run();

@@ -43,16 +43,19 @@ void CoreThread::run(std::promise<Started>& started) {
     core->startService();
     server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     if (tray_.onState || tray_.onNotice) {
-      tray = std::make_unique<views::MouseTray>(*core->watch, *core->store, context::loadLanguageOrDefault(*core->store));
+      tray =
+          std::make_unique<views::MouseTray>(*core->watch, *core->store, context::loadLanguageOrDefault(*core->store));
       tray->onNotice = tray_.onNotice;
       tray->setOnState(tray_.onState);
     }
     // The tray's texts follow the language the views switch to, as its quit item does.
-    server->setShellCommandHandler([shell = onShellCommand_, trayPtr = tray.get()](const std::string& name, const nlohmann::json& args) {
-      if (trayPtr && name == "update_tray_language" && args.is_object() && args.contains("lang") && args["lang"].is_string())
-        trayPtr->setLanguage(args["lang"].get<std::string>());
-      if (shell) shell(name, args);
-    });
+    server->setShellCommandHandler(
+        [shell = onShellCommand_, trayPtr = tray.get()](const std::string& name, const nlohmann::json& args) {
+          if (trayPtr && name == "update_tray_language" && args.is_object() && args.contains("lang") &&
+              args["lang"].is_string())
+            trayPtr->setLanguage(args["lang"].get<std::string>());
+          if (shell) shell(name, args);
+        });
     server->start();
     if (core->simMouse) controls.emplace(*core);
   } catch (const std::exception& e) {

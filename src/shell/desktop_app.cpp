@@ -170,7 +170,8 @@ void setUpTray(DesktopShell* shell) {
         gtk_window_present(GTK_WINDOW(shell->window));
       },
       [shell] { g_action_group_activate_action(G_ACTION_GROUP(shell->app), "quit", nullptr); }, picture);
-  shell->tray->updateStatus(shell->trayState.tooltip.empty() ? kTrayTitle : shell->trayState.tooltip, shell->trayState.lines);
+  shell->tray->updateStatus(shell->trayState.tooltip.empty() ? kTrayTitle : shell->trayState.tooltip,
+                            shell->trayState.lines);
 }
 
 // The first start and every later one (a second copy hands over here) end in this handler.

@@ -15,7 +15,8 @@ void onToldPage(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (!value) {
-    logWarn(std::string("the page could not be told where the download went: ") + (error ? error->message : "no answer"));
+    logWarn(std::string("the page could not be told where the download went: ") +
+            (error ? error->message : "no answer"));
     if (error) g_error_free(error);
     return;
   }

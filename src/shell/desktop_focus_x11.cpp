@@ -41,8 +41,8 @@ std::vector<unsigned long> longs(Display* display, Window window, Atom property,
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   // At most 4096 items: a client list longer than that is not a desktop anyone uses.
-  if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType, &format, &count, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType, &format, &count, &after,
+                         &data) == Success &&
       data && format == 32 && actualType == type) {
     const auto* items = reinterpret_cast<const unsigned long*>(data);
     out.assign(items, items + count);
@@ -53,8 +53,7 @@ std::vector<unsigned long> longs(Display* display, Window window, Atom property,
 
 // Any client names its windows as it likes: a name no rule could hold is not passed on.
 void addOnce(X11FocusWatcher::Identities& ids, std::string id) {
-  if (!context::isAppIdentity(id) || std::find(ids.begin(), ids.end(), id) != ids.end())
-    return;
+  if (!context::isAppIdentity(id) || std::find(ids.begin(), ids.end(), id) != ids.end()) return;
   ids.push_back(std::move(id));
 }
 

@@ -12,7 +12,8 @@ GdkPixbuf* decodePicture(std::string_view bytes, std::string* error) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* failure = nullptr;
   // An empty input is not a picture, but the loader only says so at close.
-  const bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &failure);
+  const bool written =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &failure);
   const bool closed = gdk_pixbuf_loader_close(loader, written ? &failure : nullptr);
   GdkPixbuf* picture = nullptr;
   if (written && closed) {

@@ -39,7 +39,8 @@ std::optional<std::string> readLayout() {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   if (XGetWindowProperty(x, DefaultRootWindow(x), names, 0, 1024, False, XA_STRING, &type, &format, &count, &after,
-                         &data) != Success || !data)
+                         &data) != Success ||
+      !data)
     return std::nullopt;
   std::vector<std::string> fields;
   std::string field;

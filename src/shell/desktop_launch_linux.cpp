@@ -24,8 +24,8 @@ int runDesktop(const CoreOptions&, std::optional<unsigned short>, int, char** ar
   std::cerr.flush();
   ::execv(desktop.c_str(), argv);
   const int failure = errno;
-  std::cerr << "kt508wx: cannot start the desktop window's program " << desktop.string() << ": " << std::strerror(failure)
-            << "\nRun `kt508wx --serve` to use the configurator in a web browser instead.\n";
+  std::cerr << "kt508wx: cannot start the desktop window's program " << desktop.string() << ": "
+            << std::strerror(failure) << "\nRun `kt508wx --serve` to use the configurator in a web browser instead.\n";
   return 1;
 }
 

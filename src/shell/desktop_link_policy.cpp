@@ -26,8 +26,9 @@ bool isAppOrigin(std::string_view uri, unsigned short port) {
   if (!parsed) return false;
   const char* scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
-  const bool same = scheme && g_ascii_strcasecmp(scheme, "http") == 0 && host && std::string_view(host) == "127.0.0.1" &&
-                    g_uri_get_port(parsed) == port && g_uri_get_userinfo(parsed) == nullptr;
+  const bool same = scheme && g_ascii_strcasecmp(scheme, "http") == 0 && host &&
+                    std::string_view(host) == "127.0.0.1" && g_uri_get_port(parsed) == port &&
+                    g_uri_get_userinfo(parsed) == nullptr;
   g_uri_unref(parsed);
   return same;
 }
@@ -42,7 +43,8 @@ NavigationVerdict decideNavigation(const NavigationRequest& request, unsigned sh
   // A link leaves the window only when the user asked for it: main button (or the keyboard),
   // no Meta or Alt, and either target "_blank" or Ctrl/Shift held.
   // The application's own pages only work inside the window (the token's cookie lives there).
-  if (isAppOrigin(request.uri, appPort)) return request.newWindow ? NavigationVerdict::Refuse : NavigationVerdict::Allow;
+  if (isAppOrigin(request.uri, appPort))
+    return request.newWindow ? NavigationVerdict::Refuse : NavigationVerdict::Allow;
   // A file the views made themselves (an exported profile): WebKit asks for the link of the
   // download before it turns it into one. Only blobs of the application's own origin.
   if (lowerScheme(request.uri) == "blob" && !request.newWindow &&

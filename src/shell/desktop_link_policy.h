@@ -12,9 +12,9 @@ enum class NavigationVerdict { Allow, OpenExternally, Refuse };
 
 struct NavigationRequest {
   std::string uri;
-  bool newWindow = false;     // target "_blank" or window.open
-  bool linkClick = false;     // the user activated a link
-  unsigned mouseButton = 0;   // 0: none (keyboard), 1: main, 2: middle, 3: secondary
+  bool newWindow = false;    // target "_blank" or window.open
+  bool linkClick = false;    // the user activated a link
+  unsigned mouseButton = 0;  // 0: none (keyboard), 1: main, 2: middle, 3: secondary
   bool ctrl = false;
   bool shift = false;
   bool alt = false;

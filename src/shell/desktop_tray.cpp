@@ -17,7 +17,8 @@ GtkWidget* addItem(GtkWidget* menu, const char* id, const std::string& text, gpo
 }
 }  // namespace
 
-Tray::Tray(std::function<void()> onShow, std::function<void()> onQuit, const std::optional<std::filesystem::path>& picture)
+Tray::Tray(std::function<void()> onShow, std::function<void()> onQuit,
+           const std::optional<std::filesystem::path>& picture)
     : onShow_(std::move(onShow)), onQuit_(std::move(onQuit)) {
   // The indicator's id becomes part of a D-Bus object path, so it is plain lower case.
   const std::string icon = picture ? picture->string() : std::string();
@@ -51,7 +52,8 @@ void Tray::updateStatus(const std::string& tooltip, const std::vector<std::strin
     return;
   }
   // The same mice: their lines change in place, and the menu keeps its items.
-  for (std::size_t i = 0; i < lines.size(); ++i) gtk_menu_item_set_label(GTK_MENU_ITEM(statusItems_[i]), lines[i].c_str());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    gtk_menu_item_set_label(GTK_MENU_ITEM(statusItems_[i]), lines[i].c_str());
 }
 
 void Tray::installMenu() {

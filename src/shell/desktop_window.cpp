@@ -80,9 +80,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
   const auto appPort = static_cast<unsigned short>(GPOINTER_TO_UINT(data));
   switch (decideNavigation(request, appPort)) {
-    case NavigationVerdict::Allow:
-      webkit_policy_decision_use(decision);
-      break;
+    case NavigationVerdict::Allow: webkit_policy_decision_use(decision); break;
     case NavigationVerdict::OpenExternally:
       webkit_policy_decision_ignore(decision);
       openExternally(request.uri.c_str());

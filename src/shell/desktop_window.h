@@ -11,8 +11,8 @@
 namespace kt::shell {
 
 struct MainWindowSetup {
-  std::string startUrl;          // the server's URL with the run's token
-  unsigned short appPort = 0;    // the views' origin is http://127.0.0.1:<appPort>
+  std::string startUrl;        // the server's URL with the run's token
+  unsigned short appPort = 0;  // the views' origin is http://127.0.0.1:<appPort>
   std::filesystem::path webDataDir;
   std::filesystem::path webCacheDir;
 };

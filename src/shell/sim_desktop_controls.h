@@ -22,10 +22,8 @@ inline bool simulatedDesktopControl(AppCore& core, std::string_view line) {
   std::vector<std::string> apps;
   // A test names a few; the bound keeps a stray line from holding much.
   for (std::string app; words >> app && apps.size() < 32;) apps.push_back(app);
-  if (command == "focus")
-    core.follower->focusChanged(std::move(apps));
-  else
-    core.follower->setOpenApps(std::move(apps));
+  if (command == "focus") core.follower->focusChanged(std::move(apps));
+  else core.follower->setOpenApps(std::move(apps));
   return true;
 }
 

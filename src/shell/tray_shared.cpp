@@ -5,9 +5,7 @@
 
 namespace kt::shell {
 
-std::string trayQuitLabel(std::string_view lang) {
-  return lang == "en_US" || lang == "en" ? "Quit" : kTrayQuitDefault;
-}
+std::string trayQuitLabel(std::string_view lang) { return lang == "en_US" || lang == "en" ? "Quit" : kTrayQuitDefault; }
 
 std::optional<std::string> trayLanguageCommand(const std::string& name, const nlohmann::json& args) {
   if (name != "update_tray_language") {

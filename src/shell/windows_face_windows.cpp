@@ -97,7 +97,8 @@ void openViews(const std::string& startUrl) {
     if (!out.flush()) logError("cannot append to the file named by KT508WX_OPEN_RECORD");
     return;
   }
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", widen(startUrl).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", widen(startUrl).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32)
     logError("cannot start the web browser (error " + std::to_string(result) +
              "); set a default browser in the Windows settings, then choose \"open\" in the tray icon's menu");
@@ -125,7 +126,8 @@ int handOverToRunningCopy() {
 // the browser; it is let go. A console shared with a command prompt stays.
 bool releaseOwnConsole() {
   DWORD processes[2];
-  if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_CHAR || GetConsoleProcessList(processes, 2) != 1) return false;
+  if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_CHAR || GetConsoleProcessList(processes, 2) != 1)
+    return false;
   return FreeConsole() != 0;
 }
 
@@ -139,7 +141,8 @@ int failToStart(const std::string& reason, bool consoleReleased) {
 
 int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, int, char**) {
   HANDLE lock = CreateMutexW(nullptr, FALSE, kFaceMutexName);
-  if (!lock) return failToStart("cannot create the single-copy lock (error " + std::to_string(GetLastError()) + ")", false);
+  if (!lock)
+    return failToStart("cannot create the single-copy lock (error " + std::to_string(GetLastError()) + ")", false);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(lock);
     return handOverToRunningCopy();
@@ -156,9 +159,7 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   try {
     tray.emplace(TrayHandlers{[&address] { openViews(address.get()); }, [] { faceControl.requestQuit(); },
                               [] { faceControl.quitAndWaitForStop(); }});
-  } catch (const std::exception& e) {
-    return failToStart(e.what(), consoleReleased);
-  }
+  } catch (const std::exception& e) { return failToStart(e.what(), consoleReleased); }
 
   // Made after the tray and gone before it: the views' commands reach a tray that exists.
   CoreThread core(
@@ -170,9 +171,7 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
                     [&tray](const views::DesktopNotice& notice) { tray->showNotice(notice.title, notice.body); }});
   try {
     address.set(core.start().startUrl);
-  } catch (const std::exception& e) {
-    return failToStart(e.what(), consoleReleased);
-  }
+  } catch (const std::exception& e) { return failToStart(e.what(), consoleReleased); }
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
   tray->requestOpen();
 

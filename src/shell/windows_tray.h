@@ -27,7 +27,8 @@ struct TrayHandlers {
 class WindowsTray {
  public:
   // Creates the window and adds the icon. Throws std::runtime_error when the window cannot be
-  // made; an icon the shell refuses (no notification area) is logged. The window's class is how a second copy finds it; tests name another.
+  // made; an icon the shell refuses (no notification area) is logged. The window's class is how a second copy finds it;
+  // tests name another.
   explicit WindowsTray(TrayHandlers handlers, const wchar_t* windowClass = nullptr);
   ~WindowsTray();
   WindowsTray(const WindowsTray&) = delete;

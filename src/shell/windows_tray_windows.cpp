@@ -18,12 +18,12 @@ namespace kt::shell {
 namespace {
 
 constexpr UINT kIconId = 1;
-constexpr UINT kIconMessage = WM_APP + 1;     // the shell reports clicks on the icon
-constexpr UINT kOpenRequest = WM_APP + 2;     // requestOpen()
+constexpr UINT kIconMessage = WM_APP + 1;      // the shell reports clicks on the icon
+constexpr UINT kOpenRequest = WM_APP + 2;      // requestOpen()
 constexpr UINT kLanguageMessage = WM_APP + 3;  // updateLanguage(): lParam owns a std::string
-constexpr UINT kStopMessage = WM_APP + 4;     // the destructor ends the loop
-constexpr UINT kStatusMessage = WM_APP + 5;   // updateStatus(): lParam owns a TrayStatus
-constexpr UINT kNoticeMessage = WM_APP + 6;   // showNotice(): lParam owns a TrayNotice
+constexpr UINT kStopMessage = WM_APP + 4;      // the destructor ends the loop
+constexpr UINT kStatusMessage = WM_APP + 5;    // updateStatus(): lParam owns a TrayStatus
+constexpr UINT kNoticeMessage = WM_APP + 6;    // showNotice(): lParam owns a TrayNotice
 
 struct TrayStatus {
   std::string tooltip;
@@ -45,9 +45,9 @@ HICON loadTrayIcon() {
   // PNG data is a valid icon image since Windows Vista, so the embedded picture serves as is.
   const std::string png = appIconBytes();
   if (!png.empty()) {
-    HICON icon = CreateIconFromResourceEx(reinterpret_cast<PBYTE>(const_cast<char*>(png.data())), static_cast<DWORD>(png.size()),
-                                          TRUE, 0x00030000, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                          LR_DEFAULTCOLOR);
+    HICON icon = CreateIconFromResourceEx(
+        reinterpret_cast<PBYTE>(const_cast<char*>(png.data())), static_cast<DWORD>(png.size()), TRUE, 0x00030000,
+        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
     if (icon) return icon;
     logWarn("the application icon does not load as a tray icon; the system's default icon stands in");
   }
@@ -229,8 +229,8 @@ void WindowsTray::run(std::promise<void>& ready) {
   for (int attempt = 0; registered && !state.window && attempt < 5; ++attempt) {
     if (attempt > 0) Sleep(200);
     SetLastError(0);
-    state.window = CreateWindowExW(0, state.windowClass, widen(kTrayTitle).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   instance, &state);
+    state.window = CreateWindowExW(0, state.windowClass, widen(kTrayTitle).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                   nullptr, instance, &state);
     error = GetLastError();
     if (!state.window && error != 0) break;  // a real refusal: no second try
   }
@@ -273,21 +273,15 @@ LRESULT CALLBACK WindowsTray::windowProc(HWND window, UINT message, WPARAM wPara
     case kIconMessage:
       switch (LOWORD(lParam)) {
         case NIN_SELECT:
-        case NIN_KEYSELECT:
-          state->handlers.open();
-          break;
-        case WM_CONTEXTMENU:
-          state->showMenu(POINT{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)});
-          break;
+        case NIN_KEYSELECT: state->handlers.open(); break;
+        case WM_CONTEXTMENU: state->showMenu(POINT{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)}); break;
       }
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kTrayOpenCommand) state->handlers.open();
       if (LOWORD(wParam) == kTrayQuitCommand) state->handlers.quit();
       return 0;
-    case kOpenRequest:
-      state->handlers.open();
-      return 0;
+    case kOpenRequest: state->handlers.open(); return 0;
     case kLanguageMessage: {
       std::unique_ptr<std::string> label(reinterpret_cast<std::string*>(lParam));
       std::lock_guard lock(state->labelMutex);
@@ -304,15 +298,12 @@ LRESULT CALLBACK WindowsTray::windowProc(HWND window, UINT message, WPARAM wPara
       state->balloon(*notice);
       return 0;
     }
-    case kStopMessage:
-      PostQuitMessage(0);
-      return 0;
+    case kStopMessage: PostQuitMessage(0); return 0;
     case WM_CLOSE:
       // The owner tears the window down once the core has stopped.
       state->handlers.quit();
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wParam) state->handlers.sessionEnding();
       return 0;

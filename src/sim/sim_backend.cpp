@@ -21,7 +21,9 @@ class SimConnection : public device::HidConnection {
   void sendFeatureReport(std::uint8_t, std::span<const std::uint8_t>) override {
     throw device::HidError("the simulated mouse has no feature reports");
   }
-  Bytes getFeatureReport(std::uint8_t) override { throw device::HidError("the simulated mouse has no feature reports"); }
+  Bytes getFeatureReport(std::uint8_t) override {
+    throw device::HidError("the simulated mouse has no feature reports");
+  }
 
  private:
   std::shared_ptr<SimMouse> mouse_;

@@ -41,7 +41,8 @@ bool isStoredSettingsPos(std::size_t pos) { return (pos >= 10 && pos <= 24) || (
 constexpr std::size_t kFirstBindingPos = 8;
 constexpr int kSlots = 8;
 constexpr int kButtons = 5;
-constexpr std::array<std::array<std::uint8_t, 4>, 3> kFactoryFixedSlots = {{{33, 85, 0, 0}, {33, 56, 1, 0}, {33, 56, 255, 0}}};
+constexpr std::array<std::array<std::uint8_t, 4>, 3> kFactoryFixedSlots = {
+    {{33, 85, 0, 0}, {33, 56, 1, 0}, {33, 56, 255, 0}}};
 
 // Read answers: the header echoed, then A(k) = stored frame byte k+1 from A7 on.
 constexpr std::size_t kFirstStoredAnswerByte = 7;
@@ -86,9 +87,8 @@ Bytes hexBytes(const nlohmann::json& j, const char* name, std::size_t size) {
 }  // namespace
 
 nlohmann::json SimMouseState::toJson() const {
-  return {{"version", version},           {"battery", battery},
-          {"charging", charging},         {"bindings", toHex(bindings)},
-          {"settings", toHex(settings)},  {"macroMemory", toHex(macroMemory)}};
+  return {{"version", version},          {"battery", battery},          {"charging", charging},
+          {"bindings", toHex(bindings)}, {"settings", toHex(settings)}, {"macroMemory", toHex(macroMemory)}};
 }
 
 SimMouseState SimMouseState::fromJson(const nlohmann::json& j) {
@@ -156,7 +156,8 @@ void SimFirmware::setSettings(const device::MouseConfig& c) {
   put(s, kKeyRespondPos, c.key_respond);
   put(s, kSleepPos, c.sleep_light);
   put(s, kHighspeedPos, c.highspeed_mode);
-  s[kWakeMovePos] = static_cast<std::uint8_t>(((c.wakeup_flag.value_or(0) & 0x0F) << 4) | (c.move_light_flag.value_or(0) & 0x0F));
+  s[kWakeMovePos] =
+      static_cast<std::uint8_t>(((c.wakeup_flag.value_or(0) & 0x0F) << 4) | (c.move_light_flag.value_or(0) & 0x0F));
 }
 
 device::MouseConfig SimFirmware::settings() const {
@@ -233,7 +234,8 @@ std::optional<Bytes> SimFirmware::answerMouseCommand(const Bytes& frame, bool& c
           digits[part] = c;
         }
       }
-      for (std::size_t i = 0; i < digits.size(); ++i) reply[kVersionDigitsAt + i] = static_cast<std::uint8_t>(digits[i]);
+      for (std::size_t i = 0; i < digits.size(); ++i)
+        reply[kVersionDigitsAt + i] = static_cast<std::uint8_t>(digits[i]);
       return reply;
     }
     case Cmd::Battery: {
@@ -262,8 +264,7 @@ std::optional<Bytes> SimFirmware::answerMouseCommand(const Bytes& frame, bool& c
       state.settings[kLightModePos] = at(frame, kLightModeFramePos);
       changed = true;
       return echo(frame, kAnswerSize);
-    case Cmd::MacroWrite:
-      return writePiece(frame);
+    case Cmd::MacroWrite: return writePiece(frame);
     case Cmd::MacroCommit:
       if (staged_) {
         state.macroMemory = std::move(*staged_);

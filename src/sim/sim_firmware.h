@@ -22,8 +22,8 @@ struct SimMouseState {
   std::string version = "2.0.1";  // three digits, sent as ASCII at A22-A24
   int battery = 80;
   bool charging = false;
-  Bytes bindings = Bytes(64, 0);   // slot s at positions 8+4s .. 11+4s
-  Bytes settings = Bytes(64, 0);   // the write-settings frame's positions; 9 holds the lighting mode
+  Bytes bindings = Bytes(64, 0);  // slot s at positions 8+4s .. 11+4s
+  Bytes settings = Bytes(64, 0);  // the write-settings frame's positions; 9 holds the lighting mode
   Bytes macroMemory = Bytes(kSimMacroMemorySize, 0xFF);
 
   nlohmann::json toJson() const;

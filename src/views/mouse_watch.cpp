@@ -12,7 +12,9 @@ namespace kt::views {
 namespace asio = boost::asio;
 
 namespace {
-std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
+std::vector<device::HidFilter> mouseFilter() {
+  return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
+}
 }  // namespace
 
 MouseWatch::MouseWatch(asio::io_context& io, device::DeviceLink& link) : link_(link), tasks_(io) {}
@@ -126,14 +128,15 @@ asio::awaitable<void> MouseWatch::watchMouse(std::string address) {
   if (!device->opened() || observing_.count(address)) co_return;
 
   auto hub = channel.notifications();
-  observing_[address] = hub->observe([this, address](const std::string& name, const device::NotificationPayload& payload) {
-    const auto* report = std::get_if<device::BatteryReport>(&payload);
-    Mouse* watched = findMutable(address);
-    if (name != "battery" || !report || !watched) return;
-    watched->battery = report->battery;
-    watched->chargeFlag = report->charge_flag;
-    announce();
-  });
+  observing_[address] =
+      hub->observe([this, address](const std::string& name, const device::NotificationPayload& payload) {
+        const auto* report = std::get_if<device::BatteryReport>(&payload);
+        Mouse* watched = findMutable(address);
+        if (name != "battery" || !report || !watched) return;
+        watched->battery = report->battery;
+        watched->chargeFlag = report->charge_flag;
+        announce();
+      });
   if (hub->lastBattery()) {
     mouse->battery = hub->lastBattery()->battery;
     mouse->chargeFlag = hub->lastBattery()->charge_flag;

@@ -23,10 +23,10 @@ class MouseWatch {
  public:
   struct Mouse {
     std::string address;
-    std::string productName;  // as the registry names it
-    std::string connectMode;  // "有线连接" or "2.4G连接"
-    int battery = 0;          // 0 until the mouse reports its level
-    int chargeFlag = 0;       // non-zero while charging
+    std::string productName;    // as the registry names it
+    std::string connectMode;    // "有线连接" or "2.4G连接"
+    int battery = 0;            // 0 until the mouse reports its level
+    int chargeFlag = 0;         // non-zero while charging
     bool accessDenied = false;  // the user may not open the device node
     std::string node;           // the node concerned, when the platform named it
   };

@@ -5,8 +5,8 @@
 namespace kt::views {
 
 nlohmann::ordered_json toJson(const Notice& notice) {
-  return {{"status", notice.status},         {"title", notice.title},       {"description", notice.description},
-          {"duration", notice.durationMs},   {"position", notice.position}, {"closable", notice.closable}};
+  return {{"status", notice.status},       {"title", notice.title},       {"description", notice.description},
+          {"duration", notice.durationMs}, {"position", notice.position}, {"closable", notice.closable}};
 }
 
 void PageSink::console(std::string_view text) {

@@ -10,11 +10,11 @@ namespace kt::views {
 
 // A short pop-up message. Texts arrive resolved in the page's language; the page only draws.
 struct Notice {
-  std::string status = "info";    // "success", "error", "warning" or "info"
-  std::string title;              // may be empty
-  std::string description;        // may be empty
-  int durationMs = 2000;          // 0: stays until closed
-  std::string position = "top";   // "top", "below-header", "top-right", "bottom" ...
+  std::string status = "info";   // "success", "error", "warning" or "info"
+  std::string title;             // may be empty
+  std::string description;       // may be empty
+  int durationMs = 2000;         // 0: stays until closed
+  std::string position = "top";  // "top", "below-header", "top-right", "bottom" ...
   bool closable = false;
 };
 

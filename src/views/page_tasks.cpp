@@ -28,9 +28,7 @@ void PageTasks::spawn(asio::awaitable<void> work, std::string what) {
     if (!error) return;
     try {
       std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      logError(what + " failed: " + e.what());
-    }
+    } catch (const std::exception& e) { logError(what + " failed: " + e.what()); }
   });
 }
 

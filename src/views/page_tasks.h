@@ -130,12 +130,12 @@ void PageTasks::start(boost::asio::awaitable<T> work, Waiter waiter, Then then) 
   auto signal = enter(std::move(waiter), id);
   auto slot = signal->slot();
   // The completion runs on the page's executor, so only while the page is open.
-  boost::asio::co_spawn(executor(), std::move(work),
-                        boost::asio::bind_cancellation_slot(
-                            slot, [this, id, signal, then = std::move(then)](auto... outcome) mutable {
-                              leave(id);
-                              then(std::move(outcome)...);
-                            }));
+  boost::asio::co_spawn(
+      executor(), std::move(work),
+      boost::asio::bind_cancellation_slot(slot, [this, id, signal, then = std::move(then)](auto... outcome) mutable {
+        leave(id);
+        then(std::move(outcome)...);
+      }));
 }
 
 template <class T>

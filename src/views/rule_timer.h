@@ -32,8 +32,8 @@ inline int armedRuleTimers() { return detail::armedRuleTimers.load(); }
 // (fired or cancelled) or was dropped unrun (by a closed page's executor).
 template <class Handler>
 void waitRuleTimer(device::CoreTimer& timer, Handler handler) {
-  timer.async_wait([handler = std::move(handler), mark = std::make_shared<detail::ArmedMark>()](
-                       const boost::system::error_code& ec) mutable {
+  timer.async_wait([handler = std::move(handler),
+                    mark = std::make_shared<detail::ArmedMark>()](const boost::system::error_code& ec) mutable {
     mark.reset();
     handler(ec);
   });

@@ -109,27 +109,28 @@ void ServiceEvents::observe(Known& known) {
   auto hub = link_.notifications.find(known.mouse.address);
   if (hub == link_.notifications.end()) return;
   const std::string address = known.mouse.address;
-  known.observer = hub->second->observe([this, address](const std::string& name, const device::NotificationPayload& payload) {
-    const auto* statu = std::get_if<device::StatuReport>(&payload);
-    auto it = known_.find(address);
-    if (name != "statu" || !statu || it == known_.end()) return;
-    auto& k = it->second;
-    if (statu->dpi != k.stage) {
-      k.stage = statu->dpi;
-      auto event = about("dpi", k.mouse);
-      event["stage"] = statu->dpi + 1;
-      emit(std::move(event));
-    }
-    if (statu->reportRate != k.rate && statu->reportRate >= 0 && statu->reportRate < 4) {
-      // The first report tells the rate in use; only a change is news.
-      const bool first = k.rate < 0;
-      k.rate = statu->reportRate;
-      if (first) return;
-      auto event = about("reportRate", k.mouse);
-      event["rate"] = kRates[statu->reportRate];
-      emit(std::move(event));
-    }
-  });
+  known.observer =
+      hub->second->observe([this, address](const std::string& name, const device::NotificationPayload& payload) {
+        const auto* statu = std::get_if<device::StatuReport>(&payload);
+        auto it = known_.find(address);
+        if (name != "statu" || !statu || it == known_.end()) return;
+        auto& k = it->second;
+        if (statu->dpi != k.stage) {
+          k.stage = statu->dpi;
+          auto event = about("dpi", k.mouse);
+          event["stage"] = statu->dpi + 1;
+          emit(std::move(event));
+        }
+        if (statu->reportRate != k.rate && statu->reportRate >= 0 && statu->reportRate < 4) {
+          // The first report tells the rate in use; only a change is news.
+          const bool first = k.rate < 0;
+          k.rate = statu->reportRate;
+          if (first) return;
+          auto event = about("reportRate", k.mouse);
+          event["rate"] = kRates[statu->reportRate];
+          emit(std::move(event));
+        }
+      });
 }
 
 int ServiceEvents::listen(std::function<void(const Json&)> listener) {
@@ -151,12 +152,14 @@ std::string ServiceEvents::text(const Json& e) {
   if (name == "connected") return "connected " + mouse + " " + e.value("mode", "");
   if (name == "disconnected") return "disconnected " + mouse;
   if (name == "battery")
-    return "battery " + mouse + " " + std::to_string(e.value("level", 0)) + "%" + (e.value("charging", false) ? " charging" : "");
+    return "battery " + mouse + " " + std::to_string(e.value("level", 0)) + "%" +
+           (e.value("charging", false) ? " charging" : "");
   if (name == "dpi") return "dpi " + mouse + " stage " + std::to_string(e.value("stage", 0));
   if (name == "reportRate") return "report-rate " + mouse + " " + std::to_string(e.value("rate", 0)) + " Hz";
   if (name == "profile")
     return "profile " + mouse + " " + e.value("profile", "") +
-           (e.value("reason", "") == "application" ? " (" + e.value("app", "") + " in front)" : " (back to your choice)");
+           (e.value("reason", "") == "application" ? " (" + e.value("app", "") + " in front)"
+                                                   : " (back to your choice)");
   return e.dump();
 }
 

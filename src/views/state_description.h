@@ -17,9 +17,9 @@
 namespace kt::views {
 
 using kt::Member;
-using kt::TsTypes;
 using kt::recordJson;
 using kt::tsTypeOf;
+using kt::TsTypes;
 
 // The state of a view model `V`: every field the page draws from, in the order listed.
 template <class V>
@@ -53,16 +53,16 @@ class StateDescription {
   // "<TsName>Changes" interface, the event's optional extra, from what `get` gives.
   template <class Get>
   StateDescription& announcement(std::string name, Get get, const char* note = nullptr) {
-    using Value = typename std::remove_cvref_t<std::invoke_result_t<Get, const V&, const std::set<std::string>&>>::value_type;
+    using Value =
+        typename std::remove_cvref_t<std::invoke_result_t<Get, const V&, const std::set<std::string>&>>::value_type;
     announcementNames_.insert(name);
-    announcements_.push_back(
-        {std::move(name),
-         [get](const V& v, const std::set<std::string>& announced) -> std::optional<Json> {
-           auto value = std::invoke(get, v, announced);
-           if (!value) return std::nullopt;
-           return recordJson(*value);
-         },
-         [](TsTypes& types) { return tsTypeOf<Value>(types); }, note});
+    announcements_.push_back({std::move(name),
+                              [get](const V& v, const std::set<std::string>& announced) -> std::optional<Json> {
+                                auto value = std::invoke(get, v, announced);
+                                if (!value) return std::nullopt;
+                                return recordJson(*value);
+                              },
+                              [](TsTypes& types) { return tsTypeOf<Value>(types); }, note});
     return *this;
   }
 
@@ -81,7 +81,8 @@ class StateDescription {
 
   void writeTypeScript(TsTypes& types) const {
     std::string body;
-    for (const auto& f : fields_) body += kt::detail::comment(f.note, "  ") + "  " + f.name + ": " + f.tsType(types) + ";\n";
+    for (const auto& f : fields_)
+      body += kt::detail::comment(f.note, "  ") + "  " + f.name + ": " + f.tsType(types) + ";\n";
     types.add(tsName_, "export interface " + tsName_ + " {\n" + body + "}\n");
     if (announcements_.empty()) return;
     std::string changes;

@@ -39,8 +39,9 @@ TEST(CompareVersions, PartsCompareAsNumbers) {
     const char *a, *b;
     int result;
   };
-  for (auto c : {Case{"1.9.9", "2.0.0", -1}, Case{"2.0.0", "2.0.0", 0}, Case{"10.0.0", "2.0.0", 1}, Case{"2.0.1", "2.0.0", 1},
-                 Case{"2.0", "2.0.0", 0}, Case{"2.0.0.5", "2.0.0", 0}, Case{"x.1", "2.0", 1}, Case{"0.0.0", "2.0.0", -1}})
+  for (auto c :
+       {Case{"1.9.9", "2.0.0", -1}, Case{"2.0.0", "2.0.0", 0}, Case{"10.0.0", "2.0.0", 1}, Case{"2.0.1", "2.0.0", 1},
+        Case{"2.0", "2.0.0", 0}, Case{"2.0.0.5", "2.0.0", 0}, Case{"x.1", "2.0", 1}, Case{"0.0.0", "2.0.0", -1}})
     EXPECT_EQ(compareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
 }
 
@@ -73,13 +74,14 @@ TEST(ConnectSequence, ReadsTheMouseInOrderAndStoresWhatItHolds) {
 TEST(ConnectSequence, MergesReadBindingsOverTheFactoryOnes) {
   ContextFixture f;
   auto& fw = f.mouse->firmware();
-  fw.setBinding(0, 0, 9, 9, 9);      // unset: the factory record stays
-  fw.setBinding(1, 255, 9, 9, 9);    // erased: the same
-  fw.setBinding(2, 112, 2, 0, 3);    // the third macro of the library
-  fw.setBinding(3, 112, 5, 0, 0);    // a position the library does not have
-  fw.setBinding(4, 32, 1, 0, 0);     // forward button now clicks left
+  fw.setBinding(0, 0, 9, 9, 9);    // unset: the factory record stays
+  fw.setBinding(1, 255, 9, 9, 9);  // erased: the same
+  fw.setBinding(2, 112, 2, 0, 3);  // the third macro of the library
+  fw.setBinding(3, 112, 5, 0, 0);  // a position the library does not have
+  fw.setBinding(4, 32, 1, 0, 0);   // forward button now clicks left
   Json macros = Json::array();
-  for (auto name : {"first", "second", "third"}) macros.push_back({{"name", name}, {"type", 0}, {"actions", Json::array()}});
+  for (auto name : {"first", "second", "third"})
+    macros.push_back({{"name", name}, {"type", 0}, {"actions", Json::array()}});
   f.kv.set("macro_KT508WX", macros.dump());
   ASSERT_TRUE(f.connect());
   const auto& keys = f.ctx->state().mouseKeys;
@@ -129,7 +131,8 @@ TEST(ConnectSequence, OldFirmwareAndAFlatBatteryAndAMouseThatStaysSilent) {
     silent.push_back(operation);
     EXPECT_EQ(error.kind, device::LinkFailure::Timeout) << operation;
   }
-  EXPECT_EQ(silent, (std::vector<std::string>{"getVersionInfo", "getBatteryInfo", "getMouseKeys", "getMouseConfigInfo"}));
+  EXPECT_EQ(silent,
+            (std::vector<std::string>{"getVersionInfo", "getBatteryInfo", "getMouseKeys", "getMouseConfigInfo"}));
   EXPECT_TRUE(f.ctx->linkFailures.empty());
 }
 
@@ -165,9 +168,7 @@ TEST(ConnectSequence, ConnectsWithEmptyOrOddProfileLists) {
     ASSERT_EQ(after.size(), stored.size()) << c.name;
     for (std::size_t i = 0; i < stored.size(); ++i)
       EXPECT_EQ(after[i]["active"], stored[i]["active"]) << c.name << ": no profile may be made active";
-    if (!stored.empty()) {
-      EXPECT_EQ(after[0]["mouseKeys"][0]["code1"], 2) << c.name;
-    }
+    if (!stored.empty()) { EXPECT_EQ(after[0]["mouseKeys"][0]["code1"], 2) << c.name; }
   }
 }
 
@@ -299,8 +300,9 @@ TEST(LoadCustomProfile, SendsWhatIsThereInRangeAndNothingForWhatIsMissing) {
 
   // Settings only, with values no mouse takes: those keep the current values; the rest goes.
   const auto before = *f.ctx->state().mouseConfigInfo;
-  Json settingsOnly = {{"name", "imported"},
-                       {"defaultConfig", {{"report_rate", 9}, {"dpi1_value", 70000}, {"dpi_index", -3}, {"dpi2_value", 2000}}}};
+  Json settingsOnly = {
+      {"name", "imported"},
+      {"defaultConfig", {{"report_rate", 9}, {"dpi1_value", 70000}, {"dpi_index", -3}, {"dpi2_value", 2000}}}};
   EXPECT_EQ(sent(settingsOnly), (std::vector<int>{15}));
   EXPECT_EQ(f.lastFrame()[10], *before.report_rate + 1);  // sent plus one
   EXPECT_EQ(f.lastFrame()[12], *before.dpi_index + 1);

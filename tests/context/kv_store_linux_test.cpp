@@ -26,8 +26,7 @@ TEST(KvStoreKill, CommittedValueSurvivesAKill) {
       KvStore store(file);
       store.set("language", "ja");
       kill(getpid(), SIGKILL);
-    } catch (...) {
-    }
+    } catch (...) {}
     _exit(2);
   }
   int status = 0;

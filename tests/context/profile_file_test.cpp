@@ -22,10 +22,11 @@ TEST(ProfileFile, ExportKeepsTheStoredMemberOrderWithoutWhitespace) {
   Json profile = Json::parse(R"({"name":"Game", "active":true,
     "mouseKeys":[{"index":0,"keyValue":0,"keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0}],
     "defaultConfig":{"report_rate":3,"dpi_index":2,"zeta":1,"alpha":2}})");
-  EXPECT_EQ(exportProfileText("KT508WX", profile.get<Profile>()),
-            R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":true,"mouseKeys":[{"index":0,"keyValue":0,)"
-            R"("keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0}],)"
-            R"("defaultConfig":{"report_rate":3,"dpi_index":2,"zeta":1,"alpha":2}}})");
+  EXPECT_EQ(
+      exportProfileText("KT508WX", profile.get<Profile>()),
+      R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":true,"mouseKeys":[{"index":0,"keyValue":0,)"
+      R"("keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0}],)"
+      R"("defaultConfig":{"report_rate":3,"dpi_index":2,"zeta":1,"alpha":2}}})");
   // Names keep their characters as UTF-8.
   EXPECT_NE(exportProfileText("KT508WX", named("游戏 \"x\"")).find(R"("游戏 \"x\"")"), std::string::npos);
 }
@@ -42,7 +43,8 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
       {R"({"deviceModel":"KT508WX","profileData":{"name":"\udc00"}})", ImportProblem::NotJson},
       {std::string(200000, '[') + std::string(200000, ']'), ImportProblem::NotJson},
       // Whatever follows the value makes the file unreadable, a NUL included.
-      {std::string(R"({"deviceModel":"KT508WX","profileData":{"name":"a"}})") + '\0' + "garbage", ImportProblem::NotJson},
+      {std::string(R"({"deviceModel":"KT508WX","profileData":{"name":"a"}})") + '\0' + "garbage",
+       ImportProblem::NotJson},
       {R"({"deviceModel":"KT508WX","profileData":{"name":"a"}} [])", ImportProblem::NotJson},
       {"{}", ImportProblem::MissingParts},
       {"[1,2]", ImportProblem::MissingParts},
@@ -59,7 +61,8 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
       {R"({"deviceModel":"KT508WX","profileData":{"active":true}})", ImportProblem::Unreadable},
       {R"({"deviceModel":"KT508WX","profileData":{"name":5}})", ImportProblem::Unreadable},
       // Imported names follow the rule of every profile name.
-      {R"({"deviceModel":"KT508WX","profileData":{"name":")" + std::string(10000, 'n') + R"("}})", ImportProblem::NameRefused},
+      {R"({"deviceModel":"KT508WX","profileData":{"name":")" + std::string(10000, 'n') + R"("}})",
+       ImportProblem::NameRefused},
       {R"({"deviceModel":"KT508WX","profileData":{"name":""}})", ImportProblem::NameRefused},
       {R"({"deviceModel":"KT508WX","profileData":{"name":"a\u0000b"}})", ImportProblem::NameRefused},
       {R"({"deviceModel":"KT508WX","profileData":{"name":"\u202eevil"}})", ImportProblem::NameRefused},
@@ -74,9 +77,7 @@ TEST(ProfileFile, ReadingOutsideTextNeverTrustsItsShape) {
   for (const auto& c : cases) {
     auto read = readProfileFile(c.text, "KT508WX");
     EXPECT_EQ(read.problem, c.problem) << c.text.substr(0, 80);
-    if (c.problem == ImportProblem::None) {
-      EXPECT_TRUE(read.profileData.name);
-    }
+    if (c.problem == ImportProblem::None) { EXPECT_TRUE(read.profileData.name); }
   }
 }
 
@@ -135,7 +136,9 @@ TEST(ProfileNames, CreateRulesInOrder) {
       {"a\x01", NameProblem::SpecialChars},
       {"why?", NameProblem::SpecialChars},
       {"a\x7f", NameProblem::SpecialChars},
-      {"\xe2\x80\xae" "evil", NameProblem::SpecialChars},  // right-to-left override
+      {"\xe2\x80\xae"
+       "evil",
+       NameProblem::SpecialChars},  // right-to-left override
       {"Game", NameProblem::SameName},
       {"game", NameProblem::None},
       {"游戏配置", NameProblem::None},
@@ -155,7 +158,7 @@ TEST(ProfileNames, RenameRulesAllowAnyCharacterButControlsAndDirectionOverrides)
   EXPECT_EQ(renameNameProblem(std::string("a\0b", 3), 1, list), NameProblem::SpecialChars);
   EXPECT_EQ(renameNameProblem("a\tb", 1, list), NameProblem::SpecialChars);
   EXPECT_EQ(renameNameProblem("\xe2\x81\xa6x", 1, list), NameProblem::SpecialChars);  // left-to-right isolate
-  EXPECT_EQ(renameNameProblem("Game", 1, list), NameProblem::None);  // its own name
+  EXPECT_EQ(renameNameProblem("Game", 1, list), NameProblem::None);                   // its own name
   EXPECT_EQ(renameNameProblem("Work", 1, list), NameProblem::SameName);
   EXPECT_EQ(renameNameProblem("", 1, list), NameProblem::Length);
   EXPECT_EQ(renameNameProblem("   ", 1, list), NameProblem::None);

@@ -24,7 +24,8 @@ Json listOf(const MacroList& list) { return kt::recordJson(list); }
 
 Json threeProfiles(int active) {
   Json list = Json::array();
-  for (int i = 0; i < 3; ++i) list.push_back({{"name", "p" + std::to_string(i)}, {"active", i == active}, {"mouseKeys", Json::array()}});
+  for (int i = 0; i < 3; ++i)
+    list.push_back({{"name", "p" + std::to_string(i)}, {"active", i == active}, {"mouseKeys", Json::array()}});
   return list;
 }
 
@@ -77,7 +78,8 @@ TEST_F(ProfileStoreTest, DeletingTheActiveProfileActivatesANeighbour) {
     profiles.delProfile(c.deleted);
     ASSERT_EQ(listOf(profiles).size(), static_cast<std::size_t>(c.count - 1));
     for (int i = 0; i < c.count - 1; ++i)
-      EXPECT_EQ(listOf(profiles)[i]["active"], i == c.expectedActive) << "deleting " << c.deleted << " of active " << c.active;
+      EXPECT_EQ(listOf(profiles)[i]["active"], i == c.expectedActive)
+          << "deleting " << c.deleted << " of active " << c.active;
   }
 }
 
@@ -125,9 +127,10 @@ TEST_F(ProfileStoreTest, StoredListKeepsMemberOrderAndUnknownMembersAcrossRestar
   EXPECT_FALSE(profiles.profiles()[1].defaultConfig);
   profiles.renameProfile(0, "renamed");
   reopen();
-  EXPECT_EQ(kv->get("kx_mouse_profiles_KT508WX").value(),
-            R"([{"zeta":1,"name":"renamed","active":true,"defaultConfig":{"sleep_light":3,"dpi_index":0,"future":"x"},"mouseKeys":[]},)"
-            R"({"active":"yes","mouseKeys":"later","defaultConfig":5,"name":7}])");
+  EXPECT_EQ(
+      kv->get("kx_mouse_profiles_KT508WX").value(),
+      R"([{"zeta":1,"name":"renamed","active":true,"defaultConfig":{"sleep_light":3,"dpi_index":0,"future":"x"},"mouseKeys":[]},)"
+      R"({"active":"yes","mouseKeys":"later","defaultConfig":5,"name":7}])");
   // Making the second one active writes its mark in place.
   ProfileStore again(*kv);
   again.initProfiles("KT508WX");
@@ -225,7 +228,8 @@ TEST_F(MacroStoreTest, DamagedLibraryIsKeptAsideAndAnEmptyOneUsed) {
 // aside as written (even what is no macro), said once, and not found again.
 TEST_F(MacroStoreTest, ALibraryBeyondThirtyTwoMacrosKeepsTheRestAside) {
   std::string text = "[";
-  for (int i = 0; i < 200000; ++i) text += (i ? "," : "") + std::string(R"({"name":"m)") + std::to_string(i) + R"(","type":0,"actions":[]})";
+  for (int i = 0; i < 200000; ++i)
+    text += (i ? "," : "") + std::string(R"({"name":"m)") + std::to_string(i) + R"(","type":0,"actions":[]})";
   text += R"(,"not a macro"])";
   kv->set("macro_KT508WX", text);
   MacroStore macros(*kv);
@@ -254,8 +258,9 @@ TEST_F(MacroStoreTest, StoredLibraryKeepsMemberOrderAndUnknownMembers) {
   ASSERT_EQ(macros.initMacro("KT508WX").size(), 1u);
   EXPECT_EQ(macros.macroList()[0].actions.at(0).delay, 5);
   macros.changeMacroName(0, "n");
-  EXPECT_EQ(kv->get("macro_KT508WX").value(),
-            R"([{"zeta":[1],"type":2,"name":"n","actions":[{"delay":5,"id":"d","type":2,"action":"","x":null}],"colour":"red"}])");
+  EXPECT_EQ(
+      kv->get("macro_KT508WX").value(),
+      R"([{"zeta":[1],"type":2,"name":"n","actions":[{"delay":5,"id":"d","type":2,"action":"","x":null}],"colour":"red"}])");
 }
 
 }  // namespace
@@ -269,25 +274,31 @@ TEST(FactoryDefaults, TheBuiltinProfileListIsTheOneProductsStartFrom) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["name"], "onboardConfig");
   EXPECT_EQ(list[0]["active"], true);
-  const Json config = {{"report_rate", 3},    {"dpi_index", 2},      {"dpi_flag", 6},         {"dpi_count", 6},
-                       {"dpi1_value", 800},   {"dpi2_value", 1600},  {"dpi3_value", 2400},    {"dpi4_value", 3200},
-                       {"dpi5_value", 5000},  {"dpi6_value", 12000}, {"scroll_flag", 0},      {"lod_value", 1},
-                       {"sensor_flag", 53},   {"key_respond", 8},    {"sleep_light", 10},     {"highspeed_mode", 0}};
+  const Json config = {{"report_rate", 3},   {"dpi_index", 2},      {"dpi_flag", 6},      {"dpi_count", 6},
+                       {"dpi1_value", 800},  {"dpi2_value", 1600},  {"dpi3_value", 2400}, {"dpi4_value", 3200},
+                       {"dpi5_value", 5000}, {"dpi6_value", 12000}, {"scroll_flag", 0},   {"lod_value", 1},
+                       {"sensor_flag", 53},  {"key_respond", 8},    {"sleep_light", 10},  {"highspeed_mode", 0}};
   EXPECT_EQ(list[0]["defaultConfig"], config) << "no light_mode, wakeup_flag or move_light_flag";
   struct Row {
     const char *keyName, *lang;
     int type, code1;
   };
-  const Row rows[] = {{"leftButton", "102", 32, 1},          {"rightButton", "104", 32, 2},
-                      {"middleButton", "105", 32, 4},        {"backward", "107", 32, 8},
-                      {"forward", "106", 32, 16},            {"110_dpi", "110_dpi", 33, 85},
-                      {"108", "108", 33, 170},               {"109", "109", 33, 170},
-                      {"111_dpisubtract", "111_dpisubtract", 33, 170}, {"fireKey", "fireKey", 33, 97}};
+  const Row rows[] = {
+      {"leftButton", "102", 32, 1},  {"rightButton", "104", 32, 2}, {"middleButton", "105", 32, 4},
+      {"backward", "107", 32, 8},    {"forward", "106", 32, 16},    {"110_dpi", "110_dpi", 33, 85},
+      {"108", "108", 33, 170},       {"109", "109", 33, 170},       {"111_dpisubtract", "111_dpisubtract", 33, 170},
+      {"fireKey", "fireKey", 33, 97}};
   const auto& keys = list[0]["mouseKeys"];
   ASSERT_EQ(keys.size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const Json expected = {{"index", i},        {"keyValue", i},      {"keyName", rows[i].keyName}, {"lang", rows[i].lang},
-                           {"type", rows[i].type}, {"code1", rows[i].code1}, {"code2", 0},           {"code3", 0}};
+    const Json expected = {{"index", i},
+                           {"keyValue", i},
+                           {"keyName", rows[i].keyName},
+                           {"lang", rows[i].lang},
+                           {"type", rows[i].type},
+                           {"code1", rows[i].code1},
+                           {"code2", 0},
+                           {"code3", 0}};
     EXPECT_EQ(keys[i], expected) << i;
   }
 }

@@ -13,7 +13,8 @@ namespace {
 void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
 struct Folder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / ("kt508wx-downloads-" + std::to_string(::getpid()));
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kt508wx-downloads-" + std::to_string(::getpid()));
   Folder() { std::filesystem::create_directories(path); }
   ~Folder() { std::filesystem::remove_all(path); }
   std::filesystem::path operator/(const char* name) const { return path / name; }

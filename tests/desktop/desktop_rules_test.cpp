@@ -63,8 +63,8 @@ TEST(LinkPolicy, EveryOtherPlaceIsRefused) {
 }
 
 TEST(LinkPolicy, BlankTargetAndCtrlOrShiftOpenTheFourSchemesOutside) {
-  for (const char* uri : {"https://example.org/", "http://example.org/", "mailto:a@example.org", "tel:+491234",
-                          "HTTPS://example.org/"}) {
+  for (const char* uri :
+       {"https://example.org/", "http://example.org/", "mailto:a@example.org", "tel:+491234", "HTTPS://example.org/"}) {
     EXPECT_EQ(decideNavigation(blankTarget(uri), kPort), NavigationVerdict::OpenExternally) << uri;
     auto ctrl = click(uri);
     ctrl.ctrl = true;

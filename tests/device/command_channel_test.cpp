@@ -73,8 +73,8 @@ TEST(CommandChannel, QueuedCommandsGoOutOneAfterAnotherInOrder) {
   ChannelFixture f(30ms);
   CommandChannel channel(f.link, f.address);
   auto answers = testing::runCoroutine(f.io, [&]() -> asio::awaitable<std::vector<Bytes>> {
-    auto [a, b, c] = co_await (channel.getDeviceData(cmd(1)) && channel.sendDeviceData(cmd(2)) &&
-                               channel.getDeviceData(cmd(3)));
+    auto [a, b, c] =
+        co_await (channel.getDeviceData(cmd(1)) && channel.sendDeviceData(cmd(2)) && channel.getDeviceData(cmd(3)));
     co_return std::vector<Bytes>{a, b, c};
   }());
   ASSERT_EQ(f.mouse->wireLog().size(), 3u);

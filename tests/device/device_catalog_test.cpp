@@ -58,7 +58,9 @@ TEST(DeviceCatalog, FailuresGiveNothing) {
     return doc;
   };
   EXPECT_FALSE(loadModelDefaults("KT508WX", withoutProfile));
-  auto failing = [](const DeviceCatalogEntry& e) -> nlohmann::ordered_json { return loadModelFile({e.id, e.displayName, "missing"}); };
+  auto failing = [](const DeviceCatalogEntry& e) -> nlohmann::ordered_json {
+    return loadModelFile({e.id, e.displayName, "missing"});
+  };
   EXPECT_FALSE(loadModelDefaults("KT508WX", failing));
 }
 
@@ -77,31 +79,31 @@ TEST(DeviceCatalog, EveryListedDataFileIsShipped) {
 // names (the built-in profile list is checked with the stores).
 TEST(FactoryDefaults, EachCopyIsTheRecordItsOwnerNames) {
   using Json = nlohmann::ordered_json;
-  const Json blankMouse = {{"light_mode", 0},     {"report_rate", 3},     {"dpi_index", 2},      {"dpi_flag", 6},
-                           {"dpi_count", 6},      {"dpi1_value", 800},    {"dpi2_value", 1600},  {"dpi3_value", 2400},
-                           {"dpi4_value", 3200},  {"dpi5_value", 5000},   {"dpi6_value", 12000}, {"scroll_flag", 0},
-                           {"lod_value", 1},      {"sensor_flag", 53},    {"key_respond", 8},    {"sleep_light", 10},
-                           {"highspeed_mode", 0}, {"wakeup_flag", 1},     {"move_light_flag", 0}};
+  const Json blankMouse = {{"light_mode", 0},     {"report_rate", 3},   {"dpi_index", 2},      {"dpi_flag", 6},
+                           {"dpi_count", 6},      {"dpi1_value", 800},  {"dpi2_value", 1600},  {"dpi3_value", 2400},
+                           {"dpi4_value", 3200},  {"dpi5_value", 5000}, {"dpi6_value", 12000}, {"scroll_flag", 0},
+                           {"lod_value", 1},      {"sensor_flag", 53},  {"key_respond", 8},    {"sleep_light", 10},
+                           {"highspeed_mode", 0}, {"wakeup_flag", 1},   {"move_light_flag", 0}};
   EXPECT_EQ(Json(builtinMouseConfig()), blankMouse);
 
-  const Json n6 = {{"light_mode", 0},     {"report_rate", 3},     {"dpi_index", 1},      {"dpi_flag", 6},
-                   {"dpi_count", 6},      {"dpi1_value", 800},    {"dpi2_value", 1200},  {"dpi3_value", 1600},
-                   {"dpi4_value", 3200},  {"dpi5_value", 6400},   {"dpi6_value", 12000}, {"scroll_flag", 0},
-                   {"lod_value", 1},      {"sensor_flag", 0},     {"key_respond", 8},    {"sleep_light", 10},
-                   {"highspeed_mode", 0}, {"wakeup_flag", 1},     {"move_light_flag", 0}};
-  const Json w612 = {{"report_rate", 3},   {"dpi_index", 2},      {"dpi_flag", 6},       {"dpi_count", 6},
-                     {"dpi1_value", 800},  {"dpi2_value", 1600},  {"dpi3_value", 2400},  {"dpi4_value", 3200},
-                     {"dpi5_value", 5000}, {"dpi6_value", 8000},  {"scroll_flag", 0},    {"lod_value", 1},
-                     {"sensor_flag", 0},   {"key_respond", 8},    {"sleep_light", 10},   {"highspeed_mode", 0},
+  const Json n6 = {{"light_mode", 0},     {"report_rate", 3},   {"dpi_index", 1},      {"dpi_flag", 6},
+                   {"dpi_count", 6},      {"dpi1_value", 800},  {"dpi2_value", 1200},  {"dpi3_value", 1600},
+                   {"dpi4_value", 3200},  {"dpi5_value", 6400}, {"dpi6_value", 12000}, {"scroll_flag", 0},
+                   {"lod_value", 1},      {"sensor_flag", 0},   {"key_respond", 8},    {"sleep_light", 10},
+                   {"highspeed_mode", 0}, {"wakeup_flag", 1},   {"move_light_flag", 0}};
+  const Json w612 = {{"report_rate", 3},   {"dpi_index", 2},       {"dpi_flag", 6},      {"dpi_count", 6},
+                     {"dpi1_value", 800},  {"dpi2_value", 1600},   {"dpi3_value", 2400}, {"dpi4_value", 3200},
+                     {"dpi5_value", 5000}, {"dpi6_value", 8000},   {"scroll_flag", 0},   {"lod_value", 1},
+                     {"sensor_flag", 0},   {"key_respond", 8},     {"sleep_light", 10},  {"highspeed_mode", 0},
                      {"wakeup_flag", 1},   {"move_light_flag", 0}, {"light_mode", 0}};
-  for (const auto& [file, expected] : {std::pair{"./mouse_info_n6.json", n6}, std::pair{"./mouse_info_w612.json", w612}}) {
+  for (const auto& [file, expected] :
+       {std::pair{"./mouse_info_n6.json", n6}, std::pair{"./mouse_info_w612.json", w612}}) {
     const auto profile = loadDataFile(file).at("DefaultProfile");
     EXPECT_EQ(profile.at("defaultConfig"), expected) << file;
-    const std::vector<MouseKey> buttons = {MouseKey::make(0, 32, 1, 0, 0, "leftButton", "102"),
-                                           MouseKey::make(1, 32, 2, 0, 0, "rightButton", "104"),
-                                           MouseKey::make(2, 32, 4, 0, 0, "middleButton", "105"),
-                                           MouseKey::make(3, 32, 8, 0, 0, "backward", "107"),
-                                           MouseKey::make(4, 32, 16, 0, 0, "forward", "106")};
+    const std::vector<MouseKey> buttons = {
+        MouseKey::make(0, 32, 1, 0, 0, "leftButton", "102"), MouseKey::make(1, 32, 2, 0, 0, "rightButton", "104"),
+        MouseKey::make(2, 32, 4, 0, 0, "middleButton", "105"), MouseKey::make(3, 32, 8, 0, 0, "backward", "107"),
+        MouseKey::make(4, 32, 16, 0, 0, "forward", "106")};
     EXPECT_EQ(mouseKeysFromJson(profile.at("mouseKeys")), buttons) << file;
   }
 }

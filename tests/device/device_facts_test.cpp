@@ -71,11 +71,11 @@ TEST(DeviceFactsParser, ReadsEveryFactOfADocument) {
 
   // A record with no source JSON: it is written in the record's own member order, as one
   // made in code.
-  const Json blank = {{"light_mode", 7},    {"report_rate", 1},    {"dpi_index", 3},      {"dpi_flag", 4},
-                      {"dpi_count", 4},     {"dpi1_value", 200},   {"dpi2_value", 300},   {"dpi3_value", 400},
-                      {"dpi4_value", 500},  {"dpi5_value", 600},   {"dpi6_value", 26000}, {"scroll_flag", 1},
-                      {"lod_value", 2},     {"sensor_flag", 2},    {"key_respond", 4},    {"sleep_light", 5},
-                      {"highspeed_mode", 1}, {"wakeup_flag", 0},   {"move_light_flag", 1}};
+  const Json blank = {{"light_mode", 7},     {"report_rate", 1},  {"dpi_index", 3},      {"dpi_flag", 4},
+                      {"dpi_count", 4},      {"dpi1_value", 200}, {"dpi2_value", 300},   {"dpi3_value", 400},
+                      {"dpi4_value", 500},   {"dpi5_value", 600}, {"dpi6_value", 26000}, {"scroll_flag", 1},
+                      {"lod_value", 2},      {"sensor_flag", 2},  {"key_respond", 4},    {"sleep_light", 5},
+                      {"highspeed_mode", 1}, {"wakeup_flag", 0},  {"move_light_flag", 1}};
   EXPECT_EQ(Json(facts.blankMouseSettings), blank);
 
   EXPECT_EQ(facts.dpi.min, 100);
@@ -106,32 +106,58 @@ TEST(DeviceFactsParser, RefusesDocumentsThatWouldBeMisread) {
       {"a vendor id without 0x", [](Json& d) { d["vendors"][0]["vendorId"] = "1234"; }, "vendors[0].vendorId"},
       {"a vendor id of five digits", [](Json& d) { d["vendors"][1]["vendorId"] = "0x12345"; }, "vendors[1].vendorId"},
       {"a vendor id that is not hex", [](Json& d) { d["vendors"][1]["vendorId"] = "0x12G4"; }, "vendors[1].vendorId"},
-      {"a vendor listed twice", [](Json& d) { d["vendors"][1]["vendorId"] = "0x1234"; }, "vendors[1]: vendor id listed twice"},
+      {"a vendor listed twice", [](Json& d) { d["vendors"][1]["vendorId"] = "0x1234"; },
+       "vendors[1]: vendor id listed twice"},
       {"an unknown type", [](Json& d) { d["vendors"][0]["countsAs"][1] = "mice"; }, "vendors[0].countsAs[1]"},
-      {"a type listed twice", [](Json& d) { d["vendors"][1]["countsAs"].push_back("joystick"); }, "vendors[1].countsAs"},
+      {"a type listed twice", [](Json& d) { d["vendors"][1]["countsAs"].push_back("joystick"); },
+       "vendors[1].countsAs"},
       {"a vendor of no type", [](Json& d) { d["vendors"][1]["countsAs"] = Json::array(); }, "vendors[1].countsAs"},
-      {"a misspelt vendor member", [](Json& d) { d["vendors"][0]["countAs"] = Json::array({"mouse"}); }, "unknown member \"countAs\""},
-      {"a last rule with a name", [](Json& d) { d["connectModes"][2]["productNameContains"] = "Other"; }, "connectModes[2]"},
+      {"a misspelt vendor member", [](Json& d) { d["vendors"][0]["countAs"] = Json::array({"mouse"}); },
+       "unknown member \"countAs\""},
+      {"a last rule with a name", [](Json& d) { d["connectModes"][2]["productNameContains"] = "Other"; },
+       "connectModes[2]"},
       {"a rule for every name before the last", [](Json& d) { d["connectModes"][0].erase("productNameContains"); },
        "connectModes[0]: only the last rule"},
       {"a rule hidden by an earlier one", [](Json& d) { std::swap(d["connectModes"][0], d["connectModes"][1]); },
        "connectModes[1]: never reached"},
-      {"an empty name", [](Json& d) { d["connectModes"][1]["productNameContains"] = ""; }, "connectModes[1].productNameContains"},
-      {"a rule without its wired vendor", [](Json& d) { d["connectModes"][1].erase("wiredVendorId"); }, "connectModes[1]: has no \"wiredVendorId\""},
-      {"a misspelt product id", [](Json& d) { d["connectModes"][1]["wiredProductID"] = "0x0001"; }, "unknown member \"wiredProductID\""},
-      {"a blank record without a field", [](Json& d) { d["blankMouseSettings"].erase("sleep_light"); }, "has no \"sleep_light\""},
-      {"a blank record field with a fraction", [](Json& d) { d["blankMouseSettings"]["dpi1_value"] = 800.5; }, "blankMouseSettings.dpi1_value"},
-      {"a blank record field as text", [](Json& d) { d["blankMouseSettings"]["report_rate"] = "3"; }, "blankMouseSettings.report_rate"},
-      {"a negative blank record field", [](Json& d) { d["blankMouseSettings"]["lod_value"] = -1; }, "blankMouseSettings.lod_value"},
-      {"a blank record field no record has", [](Json& d) { d["blankMouseSettings"]["dpi7_value"] = 1; }, "unknown member \"dpi7_value\""},
-      {"a range whose top is below its bottom", [](Json& d) { d["dpi"]["startingRange"]["min"] = 30000; }, "dpi.startingRange.max"},
-      {"a selected stage past the count", [](Json& d) { d["dpi"]["startingRange"]["defaultSelected"] = 4; }, "dpi.startingRange.defaultSelected"},
-      {"slider marks that fall", [](Json& d) { d["dpi"]["startingRange"]["sliderMarks"] = {100, 5000, 4000}; }, "sliderMarks[2]"},
-      {"a slider mark outside the range", [](Json& d) { d["dpi"]["startingRange"]["sliderMarks"] = {50, 5000}; }, "sliderMarks[0]"},
-      {"five fallback values", [](Json& d) { d["dpi"]["fallbackStageValues"].erase(5); }, "dpi.fallbackStageValues: must list one value per stage"},
-      {"a fallback value outside the range", [](Json& d) { d["dpi"]["fallbackStageValues"][5] = 26001; }, "dpi.fallbackStageValues[5]"},
-      {"no value for a report without a stage", [](Json& d) { d["dpi"].erase("valueWithoutStage"); }, "has no \"valueWithoutStage\""},
-      {"a simulated id without digits", [](Json& d) { d["simulatedMouse"]["productId"] = "0x"; }, "simulatedMouse.productId"},
+      {"an empty name", [](Json& d) { d["connectModes"][1]["productNameContains"] = ""; },
+       "connectModes[1].productNameContains"},
+      {"a rule without its wired vendor", [](Json& d) { d["connectModes"][1].erase("wiredVendorId"); },
+       "connectModes[1]: has no \"wiredVendorId\""},
+      {"a misspelt product id", [](Json& d) { d["connectModes"][1]["wiredProductID"] = "0x0001"; },
+       "unknown member \"wiredProductID\""},
+      {"a blank record without a field", [](Json& d) { d["blankMouseSettings"].erase("sleep_light"); },
+       "has no \"sleep_light\""},
+      {"a blank record field with a fraction", [](Json& d) { d["blankMouseSettings"]["dpi1_value"] = 800.5; },
+       "blankMouseSettings.dpi1_value"},
+      {"a blank record field as text", [](Json& d) { d["blankMouseSettings"]["report_rate"] = "3"; },
+       "blankMouseSettings.report_rate"},
+      {"a negative blank record field", [](Json& d) { d["blankMouseSettings"]["lod_value"] = -1; },
+       "blankMouseSettings.lod_value"},
+      {"a blank record field no record has", [](Json& d) { d["blankMouseSettings"]["dpi7_value"] = 1; },
+       "unknown member \"dpi7_value\""},
+      {"a range whose top is below its bottom", [](Json& d) { d["dpi"]["startingRange"]["min"] = 30000; },
+       "dpi.startingRange.max"},
+      {"a selected stage past the count", [](Json& d) { d["dpi"]["startingRange"]["defaultSelected"] = 4; },
+       "dpi.startingRange.defaultSelected"},
+      {"slider marks that fall",
+       [](Json& d) {
+         d["dpi"]["startingRange"]["sliderMarks"] = {100, 5000, 4000};
+       },
+       "sliderMarks[2]"},
+      {"a slider mark outside the range",
+       [](Json& d) {
+         d["dpi"]["startingRange"]["sliderMarks"] = {50, 5000};
+       },
+       "sliderMarks[0]"},
+      {"five fallback values", [](Json& d) { d["dpi"]["fallbackStageValues"].erase(5); },
+       "dpi.fallbackStageValues: must list one value per stage"},
+      {"a fallback value outside the range", [](Json& d) { d["dpi"]["fallbackStageValues"][5] = 26001; },
+       "dpi.fallbackStageValues[5]"},
+      {"no value for a report without a stage", [](Json& d) { d["dpi"].erase("valueWithoutStage"); },
+       "has no \"valueWithoutStage\""},
+      {"a simulated id without digits", [](Json& d) { d["simulatedMouse"]["productId"] = "0x"; },
+       "simulatedMouse.productId"},
   };
   for (const auto& c : cases) {
     auto document = sampleDocument();
@@ -180,16 +206,15 @@ TEST(ShippedDeviceFacts, EachConnectRuleDecidesItsNames) {
     const int product = rule.wiredProductId.value_or(0x5508);
     EXPECT_EQ(connectModeOf(rule.wiredVendorId, product, name), kConnectModeWired);
     EXPECT_EQ(connectModeOf(rule.wiredVendorId ^ 1, product, name), kConnectModeReceiver);
-    if (rule.wiredProductId) {
-      EXPECT_EQ(connectModeOf(rule.wiredVendorId, product ^ 1, name), kConnectModeReceiver);
-    }
+    if (rule.wiredProductId) { EXPECT_EQ(connectModeOf(rule.wiredVendorId, product ^ 1, name), kConnectModeReceiver); }
     EXPECT_TRUE(selectMouseInterfaces(rule.wiredVendorId, name, kConfigInterfaceOnly));
   }
 }
 
 TEST(ShippedDeviceFacts, SimulatedMouseIsListedAndConnectsAsItsModel) {
   asio::io_context io;
-  for (auto [model, mode] : {std::pair{sim::SimModel::Wired, kConnectModeWired}, std::pair{sim::SimModel::Receiver, kConnectModeReceiver}}) {
+  for (auto [model, mode] :
+       {std::pair{sim::SimModel::Wired, kConnectModeWired}, std::pair{sim::SimModel::Receiver, kConnectModeReceiver}}) {
     const auto info = sim::SimMouse(io, model).identity();
     SCOPED_TRACE(info.productName);
     EXPECT_TRUE(selectMouseInterfaces(info.vendorId, info.productName, info.collections));

@@ -39,16 +39,16 @@ TEST_P(NotificationDecoding, NamesAndPayloads) {
 
 INSTANTIATE_TEST_SUITE_P(
     DeviceNotifications, NotificationDecoding,
-    ::testing::Values(DecodeCase{"statu", reportWith(250, {{8, 3}, {9, 4}}), "statu", R"({"dpi":2,"reportRate":3})"},
-                      DecodeCase{"statu_208_excluded", reportWith(250, {{8, 208}, {9, 4}}), "", ""},
-                      DecodeCase{"battery", reportWith(48, {{7, 85}, {8, 1}}), "battery", R"({"battery":85,"charge_flag":1})"},
-                      DecodeCase{"battery_level_0", reportWith(48, {}), "battery", R"({"battery":0,"charge_flag":0})"},
-                      DecodeCase{"mouse_status", reportWith(240, {{1, 237}, {8, 2}}), "mouse_status", R"({"mouse_status":2})"},
-                      DecodeCase{"f0_without_ed", reportWith(240, {{1, 3}, {8, 2}}), "", ""},
-                      DecodeCase{"match", reportWith(19, {{1, 226}}), "match", "{}"},
-                      DecodeCase{"19_without_e2", reportWith(19, {{1, 1}}), "", ""},
-                      DecodeCase{"bindings_answer", reportWith(8, {}), "", ""},
-                      DecodeCase{"empty", Bytes{}, "", ""}),
+    ::testing::Values(
+        DecodeCase{"statu", reportWith(250, {{8, 3}, {9, 4}}), "statu", R"({"dpi":2,"reportRate":3})"},
+        DecodeCase{"statu_208_excluded", reportWith(250, {{8, 208}, {9, 4}}), "", ""},
+        DecodeCase{"battery", reportWith(48, {{7, 85}, {8, 1}}), "battery", R"({"battery":85,"charge_flag":1})"},
+        DecodeCase{"battery_level_0", reportWith(48, {}), "battery", R"({"battery":0,"charge_flag":0})"},
+        DecodeCase{"mouse_status", reportWith(240, {{1, 237}, {8, 2}}), "mouse_status", R"({"mouse_status":2})"},
+        DecodeCase{"f0_without_ed", reportWith(240, {{1, 3}, {8, 2}}), "", ""},
+        DecodeCase{"match", reportWith(19, {{1, 226}}), "match", "{}"},
+        DecodeCase{"19_without_e2", reportWith(19, {{1, 1}}), "", ""},
+        DecodeCase{"bindings_answer", reportWith(8, {}), "", ""}, DecodeCase{"empty", Bytes{}, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceNotifications, OnlyTheFirstListenerOfANameIsCalledThenTheSlot) {
@@ -59,7 +59,9 @@ TEST(DeviceNotifications, OnlyTheFirstListenerOfANameIsCalledThenTheSlot) {
                               calls.push_back("statu" + std::to_string(std::get<StatuReport>(p).dpi));
                             }});
   n->onListeners.push_back({"battery", [&](const NotificationPayload&) { calls.push_back("battery2"); }});
-  n->onChangeDpiAndReportRate = [&](int dpi, int rate) { calls.push_back("slot" + std::to_string(dpi) + std::to_string(rate)); };
+  n->onChangeDpiAndReportRate = [&](int dpi, int rate) {
+    calls.push_back("slot" + std::to_string(dpi) + std::to_string(rate));
+  };
 
   n->handleReport(reportWith(48, {{7, 50}}));
   n->handleReport(reportWith(250, {{8, 3}, {9, 4}}));
@@ -85,7 +87,7 @@ TEST(DeviceNotifications, StateReportsBeforeTheLoopComesRoundAreDeliveredOnceAsT
   n->handleReport(reportWith(250, {{8, 3}, {9, 4}}));
   n->handleReport(reportWith(19, {{1, 226}}));
   EXPECT_EQ(calls, (std::vector<std::string>{"match"}));
-  EXPECT_EQ(observed, 2);  // the stage change and the pairing
+  EXPECT_EQ(observed, 2);                     // the stage change and the pairing
   EXPECT_EQ(n->lastBattery()->battery, 100);  // the newest at once
   io.poll();
   EXPECT_EQ(calls, (std::vector<std::string>{"match", "battery100"}));
@@ -134,7 +136,8 @@ TEST(DeviceNotifications, SimulatedMouseButtonsReachTheDevice) {
   std::vector<std::string> seen;
   f.device->onListeners().push_back({"statu", [&](const NotificationPayload& p) {
                                        auto s = std::get<StatuReport>(p);
-                                       seen.push_back("dpi" + std::to_string(s.dpi) + "/" + std::to_string(s.reportRate));
+                                       seen.push_back("dpi" + std::to_string(s.dpi) + "/" +
+                                                      std::to_string(s.reportRate));
                                      }});
   f.device->onListeners().push_back({"battery", [&](const NotificationPayload& p) {
                                        seen.push_back("battery" + std::to_string(std::get<BatteryReport>(p).battery));

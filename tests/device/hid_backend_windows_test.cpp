@@ -112,8 +112,7 @@ TEST(WindowsHidBackend, ReportsADeviceHasNoRoomForAreRefusedAsOther) {
       connection = backend.open(d.key, [](Bytes) {});
       key = d.key;
       break;
-    } catch (const HidError&) {
-    }
+    } catch (const HidError&) {}
   }
   ASSERT_TRUE(connection) << "no device of Wine's could be opened";
   const Bytes report{1, 2};
@@ -182,7 +181,8 @@ TEST(WindowsHidBackend, KeysThatNameNoDeviceAreGone) {
 
 // What Windows sends the watch window for one HID interface.
 LRESULT notify(HWND window, WPARAM event, DWORD deviceType, const std::wstring& path) {
-  std::vector<std::uint64_t> buffer((sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + (path.size() + 1) * sizeof(wchar_t)) / 8 + 1);
+  std::vector<std::uint64_t> buffer(
+      (sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + (path.size() + 1) * sizeof(wchar_t)) / 8 + 1);
   auto* message = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(buffer.data());
   message->dbcc_size = static_cast<DWORD>(buffer.size() * 8);
   message->dbcc_devicetype = deviceType;
@@ -234,7 +234,8 @@ TEST(WindowsHidBackend, NotificationsReachTheCoreLoopAndARemovalNamesTheListedKe
   // A notification still queued when the backend goes does nothing.
   notify(window, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, spelled);
   backend.reset();
-  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kHidWatchWindowClass, nullptr), nullptr) << "the window outlived the backend";
+  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kHidWatchWindowClass, nullptr), nullptr)
+      << "the window outlived the backend";
   settle();
   EXPECT_EQ(changes, 2);
 }
@@ -246,9 +247,9 @@ TEST(WindowsText, Utf16AndUtf8ConvertBothWays) {
   } cases[] = {
       {L"", ""},
       {L"HID mouse", "HID mouse"},
-      {L"\x9F20\x6807", "\xE9\xBC\xA0\xE6\xA0\x87"},            // two Chinese characters
-      {L"\xD83D\xDDB1", "\xF0\x9F\x96\xB1"},                    // a surrogate pair
-      {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},      // an embedded NUL is kept
+      {L"\x9F20\x6807", "\xE9\xBC\xA0\xE6\xA0\x87"},       // two Chinese characters
+      {L"\xD83D\xDDB1", "\xF0\x9F\x96\xB1"},               // a surrogate pair
+      {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},  // an embedded NUL is kept
   };
   for (const auto& c : cases) {
     EXPECT_EQ(narrow(c.wide), c.utf8);

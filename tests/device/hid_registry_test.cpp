@@ -18,21 +18,29 @@ struct ClassificationCase {
 
 TEST(Classification, TypesAndInterfaceFilter) {
   const ClassificationCase cases[] = {
-      {"mouse vendor, only the config collection", 0xA8A4, std::vector<HidCollectionInfo>{{0xFF01, 0x10}}, DeviceType::Mouse, true},
-      {"receiver vendor, only the config collection", 0xA8A5, std::vector<HidCollectionInfo>{{0xFF01, 0x10}}, DeviceType::Mouse, true},
+      {"mouse vendor, only the config collection", 0xA8A4, std::vector<HidCollectionInfo>{{0xFF01, 0x10}},
+       DeviceType::Mouse, true},
+      {"receiver vendor, only the config collection", 0xA8A5, std::vector<HidCollectionInfo>{{0xFF01, 0x10}},
+       DeviceType::Mouse, true},
       {"mouse-and-keyboard vendor", 0x3837, std::vector<HidCollectionInfo>{{0xFF01, 0x10}}, DeviceType::Mouse, true},
-      {"unknown vendor, only the config collection", 1234, std::vector<HidCollectionInfo>{{0xFF01, 0x10}}, DeviceType::Unknown, false},
-      {"keyboard vendor with the config collection", 0xA8A6, std::vector<HidCollectionInfo>{{0xFF01, 0x10}}, DeviceType::Keyboard, false},
-      {"any vendor with a mouse collection and the config one", 1234, std::vector<HidCollectionInfo>{{1, 2}, {0xFF01, 0x10}}, DeviceType::Mouse, true},
+      {"unknown vendor, only the config collection", 1234, std::vector<HidCollectionInfo>{{0xFF01, 0x10}},
+       DeviceType::Unknown, false},
+      {"keyboard vendor with the config collection", 0xA8A6, std::vector<HidCollectionInfo>{{0xFF01, 0x10}},
+       DeviceType::Keyboard, false},
+      {"any vendor with a mouse collection and the config one", 1234,
+       std::vector<HidCollectionInfo>{{1, 2}, {0xFF01, 0x10}}, DeviceType::Mouse, true},
       {"button page counts as mouse", 1234, std::vector<HidCollectionInfo>{{9, 1}}, DeviceType::Mouse, false},
       {"keyboard page counts as keyboard", 1234, std::vector<HidCollectionInfo>{{7, 1}}, DeviceType::Keyboard, false},
       {"generic desktop keyboard", 1234, std::vector<HidCollectionInfo>{{1, 6}}, DeviceType::Keyboard, false},
       {"gamepad", 1234, std::vector<HidCollectionInfo>{{1, 5}}, DeviceType::Gamepad, false},
       {"joystick", 1234, std::vector<HidCollectionInfo>{{1, 4}}, DeviceType::Joystick, false},
-      {"generic desktop with another usage is nothing", 1234, std::vector<HidCollectionInfo>{{1, 9}}, DeviceType::Unknown, false},
+      {"generic desktop with another usage is nothing", 1234, std::vector<HidCollectionInfo>{{1, 9}},
+       DeviceType::Unknown, false},
       {"mouse without the config collection", 0xA8A4, std::vector<HidCollectionInfo>{{1, 2}}, DeviceType::Mouse, false},
-      {"config usage on another vendor page", 0xA8A4, std::vector<HidCollectionInfo>{{1, 2}, {0xFF00, 0x10}}, DeviceType::Mouse, false},
-      {"below the vendor pages the vendor rule does not apply", 0xA8A4, std::vector<HidCollectionInfo>{{0xFE00, 0x10}}, DeviceType::Unknown, false},
+      {"config usage on another vendor page", 0xA8A4, std::vector<HidCollectionInfo>{{1, 2}, {0xFF00, 0x10}},
+       DeviceType::Mouse, false},
+      {"below the vendor pages the vendor rule does not apply", 0xA8A4, std::vector<HidCollectionInfo>{{0xFE00, 0x10}},
+       DeviceType::Unknown, false},
       {"no collection list", 0xA8A4, std::nullopt, DeviceType::Unknown, false},
       {"empty collection list", 0xA8A4, std::vector<HidCollectionInfo>{}, DeviceType::Unknown, false},
   };
@@ -155,7 +163,8 @@ TEST(HidService, ConnectEventsOnlyForGrantedDevicesAfterTheChange) {
   f.grantAll();
   std::vector<std::string> events;
   f.hid.onConnect([&](HidDevicePtr d) { events.push_back("connect " + d->productName()); });
-  f.hid.onDisconnect([&](HidDevicePtr d) { events.push_back("remove " + d->productName() + (d->connected() ? " still" : "")); });
+  f.hid.onDisconnect(
+      [&](HidDevicePtr d) { events.push_back("remove " + d->productName() + (d->connected() ? " still" : "")); });
 
   auto stranger = std::make_shared<sim::SimMouse>(f.io, sim::SimModel::Receiver);
   f.backend->plug(stranger);  // never granted

@@ -27,7 +27,8 @@ TEST(HidServiceEvents, ACallbackThatListsAgainSeesEveryDeviceIntact) {
   f.backend->plug(first);
   f.backend->plug(second);
   ASSERT_TRUE(f.drain());
-  EXPECT_EQ(seen, (std::vector<std::string>{"KT508WX", "2.4G Wireless USB DONGLE", "KT508WX", "2.4G Wireless USB DONGLE"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"KT508WX", "2.4G Wireless USB DONGLE", "KT508WX", "2.4G Wireless USB DONGLE"}));
 }
 
 }  // namespace

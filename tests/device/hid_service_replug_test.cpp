@@ -42,8 +42,8 @@ TEST(HidServiceReplug, AKeyThatCameBackAfterARemovalIsAnotherConnection) {
   service.grantWhere([](const HidDevice&) { return true; });
   auto listed = [&] {
     std::vector<HidDevicePtr> out;
-    boost::asio::co_spawn(io, [&]() -> boost::asio::awaitable<void> { out = co_await service.getDevices(); },
-                          boost::asio::detached);
+    boost::asio::co_spawn(
+        io, [&]() -> boost::asio::awaitable<void> { out = co_await service.getDevices(); }, boost::asio::detached);
     io.restart();
     io.run();
     return out;

@@ -40,15 +40,23 @@ TEST_P(MacroEvents, EncodeAsTheMousePlaysThem) {
 INSTANTIATE_TEST_SUITE_P(
     MacroImage, MacroEvents,
     ::testing::Values(
-        EventCase{"key_a_with_delay", {keyAction("KeyA", "keydown"), delayAction(30), keyAction("KeyA", "keyup")}, {30, 0, 66, 4, 2, 0, 130, 4}},
-        EventCase{"left_shift_is_a_modifier", {keyAction("ShiftLeft", "keydown"), keyAction("ShiftLeft", "keyup")}, {2, 0, 65, 2, 2, 0, 129, 2}},
+        EventCase{"key_a_with_delay",
+                  {keyAction("KeyA", "keydown"), delayAction(30), keyAction("KeyA", "keyup")},
+                  {30, 0, 66, 4, 2, 0, 130, 4}},
+        EventCase{"left_shift_is_a_modifier",
+                  {keyAction("ShiftLeft", "keydown"), keyAction("ShiftLeft", "keyup")},
+                  {2, 0, 65, 2, 2, 0, 129, 2}},
         EventCase{"right_meta_bit_128", {keyAction("MetaRight", "keydown")}, {2, 0, 193, 128}},
-        EventCase{"middle_button", {mouseAction(std::string("1"), "mousedown"), mouseAction(std::string("1"), "mouseup")}, {2, 0, 67, 4, 2, 0, 131, 4}},
+        EventCase{"middle_button",
+                  {mouseAction(std::string("1"), "mousedown"), mouseAction(std::string("1"), "mouseup")},
+                  {2, 0, 67, 4, 2, 0, 131, 4}},
         EventCase{"button_chosen_by_hand_as_number", {mouseAction(std::int64_t{3}, "mousedown")}, {2, 0, 195, 8}},
         EventCase{"unknown_button_is_left", {mouseAction(std::string("7"), "mousedown")}, {2, 0, 195, 1}},
-        EventCase{"zero_delays_count_as_ten", {keyAction("KeyB", "keydown"), delayAction(0), delayAction(std::nullopt), keyAction("KeyB", "keyup")},
+        EventCase{"zero_delays_count_as_ten",
+                  {keyAction("KeyB", "keydown"), delayAction(0), delayAction(std::nullopt), keyAction("KeyB", "keyup")},
                   {20, 0, 66, 5, 2, 0, 130, 5}},
-        EventCase{"delay_before_first_event_is_dropped", {delayAction(500), keyAction("Digit1", "keydown")}, {2, 0, 194, 30}},
+        EventCase{
+            "delay_before_first_event_is_dropped", {delayAction(500), keyAction("Digit1", "keydown")}, {2, 0, 194, 30}},
         EventCase{"long_pause_little_endian", {keyAction("KeyC", "keydown"), delayAction(1000)}, {0xE8, 0x03, 194, 6}},
         EventCase{"unknown_web_code_is_key_0", {keyAction("MediaPlayPause", "keydown")}, {2, 0, 194, 0}},
         EventCase{"only_a_delay_has_no_events", {delayAction(100)}, {}},
@@ -56,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MacroImage, TableOffsetsFollowTheEventsOfEveryMacro) {
-  auto image = buildMacroImage({macroOf({keyAction("KeyA", "keydown"), keyAction("KeyA", "keyup")}), macroOf({delayAction(5)}),
-                                macroOf({keyAction("KeyB", "keydown")})});
+  auto image = buildMacroImage({macroOf({keyAction("KeyA", "keydown"), keyAction("KeyA", "keyup")}),
+                                macroOf({delayAction(5)}), macroOf({keyAction("KeyB", "keydown")})});
   EXPECT_EQ(image[0], 68);  // first macro
   EXPECT_EQ(image[2], 64);  // no events: the empty event
   EXPECT_EQ(image[4], 76);  // after the first macro's two events

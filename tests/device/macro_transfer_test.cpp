@@ -26,8 +26,12 @@ Macro macroOfEvents(std::size_t events) {
 }
 
 Bytes piece(std::size_t address, const Bytes& data, std::uint8_t checksum) {
-  auto frame = frameWith({{0, 240}, {1, 13}, {3, checksum}, {4, static_cast<int>(data.size())},
-                          {5, static_cast<int>(address & 0xFF)}, {6, static_cast<int>(address >> 8)}});
+  auto frame = frameWith({{0, 240},
+                          {1, 13},
+                          {3, checksum},
+                          {4, static_cast<int>(data.size())},
+                          {5, static_cast<int>(address & 0xFF)},
+                          {6, static_cast<int>(address >> 8)}});
   std::copy(data.begin(), data.end(), frame.begin() + 8);
   return frame;
 }
@@ -228,10 +232,13 @@ TEST(MacroRead, ForeignReportTooShortForThePieceCountsAsMissing) {
   testing::MouseFixture f(0us);
   f.mouse->dropAnswersWhere([](const Bytes& frame) { return frame[0] == 6 && frame[3] == 0 && frame[4] == 0; });
   // A battery report arrives while the first read waits and is taken as its answer.
-  asio::co_spawn(f.io, [&]() -> asio::awaitable<void> {
-    co_await testing::until([&] { return f.wire().size() == 1; });
-    f.mouse->changeBattery(70, false);
-  }, asio::detached);
+  asio::co_spawn(
+      f.io,
+      [&]() -> asio::awaitable<void> {
+        co_await testing::until([&] { return f.wire().size() == 1; });
+        f.mouse->changeBattery(70, false);
+      },
+      asio::detached);
   auto read = f.run(f.device->getMacroData());
   EXPECT_EQ(read.missing, (std::vector<MacroPiece>{{0, 56}}));
 }
@@ -242,8 +249,7 @@ TEST(MacroRead, CommandsQueuedAfterTheReadWaitForAllOfIt) {
   f.io.restart();
   asio::co_spawn(f.io, f.device->getMacroData(), [&](std::exception_ptr, MacroMemoryRead) {});
   asio::co_spawn(f.io, f.device->setLightMode(1), [&](std::exception_ptr, CommandResult) { done = true; });
-  while (!done && f.io.run_one()) {
-  }
+  while (!done && f.io.run_one()) {}
   ASSERT_EQ(f.wire().size(), 75u);
   EXPECT_EQ(f.wire().back()[1], MouseCommand::LightMode);
 }

@@ -38,25 +38,25 @@ TEST_P(SettingsAnswers, DecodeField) {
 
 INSTANTIATE_TEST_SUITE_P(
     MouseConfigRead, SettingsAnswers,
-    ::testing::Values(
-        SettingsCase{"dpi_from_two_bytes", settingsWith({{12, 32}, {13, 3}}), "dpi1_value", 800},
-        SettingsCase{"dpi_below_50_is_limited", settingsWith({{12, 10}, {13, 0}}), "dpi1_value", 50},
-        SettingsCase{"dpi_above_50000_is_limited", settingsWith({{22, 0xFF}, {23, 0xFF}}), "dpi6_value", 50000},
-        SettingsCase{"stage_0_reads_0", settingsWith({{11, 0}}), "dpi_index", 0},
-        SettingsCase{"stage_1_reads_0", settingsWith({{11, 1}}), "dpi_index", 0},
-        SettingsCase{"stage_3_reads_2", settingsWith({{11, 3}}), "dpi_index", 2},
-        SettingsCase{"rate_0_reads_minus_1", settingsWith({{9, 0}}), "report_rate", -1},
-        SettingsCase{"rate_4_reads_3", settingsWith({{9, 4}}), "report_rate", 3},
-        SettingsCase{"count_is_also_flag", settingsWith({{10, 4}}), "dpi_flag", 4},
-        SettingsCase{"wake_high_nibble", settingsWith({{53, 0x10}}), "wakeup_flag", 1},
-        SettingsCase{"move_low_nibble", settingsWith({{53, 0x10}}), "move_light_flag", 0},
-        SettingsCase{"light_mode", settingsWith({{8, 5}}), "light_mode", 5},
-        SettingsCase{"scroll", settingsWith({{47, 1}}), "scroll_flag", 1},
-        SettingsCase{"lod", settingsWith({{48, 2}}), "lod_value", 2},
-        SettingsCase{"sensor", settingsWith({{49, 53}}), "sensor_flag", 53},
-        SettingsCase{"respond", settingsWith({{50, 8}}), "key_respond", 8},
-        SettingsCase{"sleep", settingsWith({{51, 10}}), "sleep_light", 10},
-        SettingsCase{"highspeed", settingsWith({{52, 1}}), "highspeed_mode", 1}),
+    ::testing::Values(SettingsCase{"dpi_from_two_bytes", settingsWith({{12, 32}, {13, 3}}), "dpi1_value", 800},
+                      SettingsCase{"dpi_below_50_is_limited", settingsWith({{12, 10}, {13, 0}}), "dpi1_value", 50},
+                      SettingsCase{"dpi_above_50000_is_limited", settingsWith({{22, 0xFF}, {23, 0xFF}}), "dpi6_value",
+                                   50000},
+                      SettingsCase{"stage_0_reads_0", settingsWith({{11, 0}}), "dpi_index", 0},
+                      SettingsCase{"stage_1_reads_0", settingsWith({{11, 1}}), "dpi_index", 0},
+                      SettingsCase{"stage_3_reads_2", settingsWith({{11, 3}}), "dpi_index", 2},
+                      SettingsCase{"rate_0_reads_minus_1", settingsWith({{9, 0}}), "report_rate", -1},
+                      SettingsCase{"rate_4_reads_3", settingsWith({{9, 4}}), "report_rate", 3},
+                      SettingsCase{"count_is_also_flag", settingsWith({{10, 4}}), "dpi_flag", 4},
+                      SettingsCase{"wake_high_nibble", settingsWith({{53, 0x10}}), "wakeup_flag", 1},
+                      SettingsCase{"move_low_nibble", settingsWith({{53, 0x10}}), "move_light_flag", 0},
+                      SettingsCase{"light_mode", settingsWith({{8, 5}}), "light_mode", 5},
+                      SettingsCase{"scroll", settingsWith({{47, 1}}), "scroll_flag", 1},
+                      SettingsCase{"lod", settingsWith({{48, 2}}), "lod_value", 2},
+                      SettingsCase{"sensor", settingsWith({{49, 53}}), "sensor_flag", 53},
+                      SettingsCase{"respond", settingsWith({{50, 8}}), "key_respond", 8},
+                      SettingsCase{"sleep", settingsWith({{51, 10}}), "sleep_light", 10},
+                      SettingsCase{"highspeed", settingsWith({{52, 1}}), "highspeed_mode", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MouseConfigRead, BlankMouseGivesTheBuiltInRecordWhateverElseTheAnswerHolds) {
@@ -81,7 +81,8 @@ TEST(MouseConfigRead, ForeignOrEmptyAnswerGivesNothing) {
 }
 
 TEST(MouseKeysRead, FiveRecordsFromTheAnswer) {
-  auto keys = parseMouseKeys(answerWith(8, {{7, 16}, {8, 1}, {9, 6}, {10, 0}, {11, 32}, {12, 2}, {23, 112}, {24, 3}, {26, 4}}));
+  auto keys =
+      parseMouseKeys(answerWith(8, {{7, 16}, {8, 1}, {9, 6}, {10, 0}, {11, 32}, {12, 2}, {23, 112}, {24, 3}, {26, 4}}));
   ASSERT_TRUE(keys);
   ASSERT_EQ(keys->size(), 5u);
   EXPECT_EQ((*keys)[0], MouseKey::make(0, 16, 1, 6, 0));

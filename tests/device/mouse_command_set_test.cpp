@@ -48,22 +48,35 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"read_bindings", [](MouseDevice& d) { return discard(d.getMouseKeys()); },
                   frameWith({{0, 240}, {1, 8}, {2, 165}, {3, 11}, {4, 44}})},
         FrameCase{"write_bindings", [](MouseDevice& d) { return discard(d.setMouseKeys(fiveKeys())); },
-                  frameWith({{0, 240}, {1, 9},  {2, 165}, {3, 34}, {4, 44},  {8, 32},   {9, 1},
-                             {12, 16}, {13, 1}, {14, 6}, {16, 48}, {17, 0xE9}, {20, 112}, {21, 2}, {23, 3},
-                             {24, 240}, {25, 1}, {26, 3}, {28, 33}, {29, 85}, {32, 33}, {33, 56}, {34, 1},
-                             {36, 33}, {37, 56}, {38, 255}})},
+                  frameWith({{0, 240}, {1, 9},   {2, 165},   {3, 34},   {4, 44}, {8, 32},  {9, 1},    {12, 16}, {13, 1},
+                             {14, 6},  {16, 48}, {17, 0xE9}, {20, 112}, {21, 2}, {23, 3},  {24, 240}, {25, 1},  {26, 3},
+                             {28, 33}, {29, 85}, {32, 33},   {33, 56},  {34, 1}, {36, 33}, {37, 56},  {38, 255}})},
         FrameCase{"factory_bindings", [](MouseDevice& d) { return discard(d.resetAllMouseKeys()); },
-                  frameWith({{0, 240}, {1, 9}, {2, 165}, {3, 34}, {4, 44}, {8, 32}, {9, 1}, {12, 32}, {13, 2},
-                             {16, 32}, {17, 4}, {20, 32}, {21, 8}, {24, 32}, {25, 16}})},
+                  frameWith({{0, 240},
+                             {1, 9},
+                             {2, 165},
+                             {3, 34},
+                             {4, 44},
+                             {8, 32},
+                             {9, 1},
+                             {12, 32},
+                             {13, 2},
+                             {16, 32},
+                             {17, 4},
+                             {20, 32},
+                             {21, 8},
+                             {24, 32},
+                             {25, 16}})},
         FrameCase{"light_mode", [](MouseDevice& d) { return discard(d.setLightMode(281)); },
                   frameWith({{0, 240}, {1, 33}, {4, 3}, {10, 281 & 0xFF}})},
         FrameCase{"read_settings", [](MouseDevice& d) { return discard(d.getMouseConfigInfo()); },
                   frameWith({{0, 240}, {1, 14}, {2, 165}, {3, 11}, {4, 46}, {5, 1}, {6, 1}, {7, 1}})},
-        FrameCase{"write_builtin_settings", [](MouseDevice& d) { return discard(d.setMouseConfigData(builtinMouseConfig())); },
-                  frameWith({{0, 240}, {1, 15}, {2, 174}, {3, 10}, {4, 47}, {5, 1},  {6, 1},  {7, 1},
-                             {10, 4},  {11, 6}, {12, 3},   {13, 32}, {14, 3},  {15, 64}, {16, 6}, {17, 96},
-                             {18, 9},  {19, 128}, {20, 12}, {21, 136}, {22, 19}, {23, 224}, {24, 46},
-                             {49, 1},  {50, 53}, {51, 8},  {52, 10}, {54, 0x10}})}),
+        FrameCase{"write_builtin_settings",
+                  [](MouseDevice& d) { return discard(d.setMouseConfigData(builtinMouseConfig())); },
+                  frameWith({{0, 240},  {1, 15},  {2, 174}, {3, 10},   {4, 47},  {5, 1},    {6, 1},
+                             {7, 1},    {10, 4},  {11, 6},  {12, 3},   {13, 32}, {14, 3},   {15, 64},
+                             {16, 6},   {17, 96}, {18, 9},  {19, 128}, {20, 12}, {21, 136}, {22, 19},
+                             {23, 224}, {24, 46}, {49, 1},  {50, 53},  {51, 8},  {52, 10},  {54, 0x10}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MouseDevice, BatteryCommandAndItsReport) {
@@ -72,7 +85,8 @@ TEST(MouseDevice, BatteryCommandAndItsReport) {
   f.mouse->firmware().state.charging = true;
   auto info = f.run(f.device->getBatteryInfo());
   ASSERT_EQ(f.wire().size(), 1u);
-  EXPECT_EQ(toHex(f.wire()[0]), toHex(frameWith({{0, 240}, {1, 48}, {2, 165}, {3, 11}, {4, 46}, {5, 1}, {6, 1}, {7, 1}})));
+  EXPECT_EQ(toHex(f.wire()[0]),
+            toHex(frameWith({{0, 240}, {1, 48}, {2, 165}, {3, 11}, {4, 46}, {5, 1}, {6, 1}, {7, 1}})));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->battery_value, 85);
   EXPECT_EQ(info->charge_flag, 1);
@@ -98,14 +112,17 @@ TEST(MouseDevice, BatteryReportAfterAForeignAnswerStillCounts) {
   f.mouse->dropNextAnswers(1);
   auto info = f.run([&]() -> asio::awaitable<std::optional<BatteryInfo>> {
     auto read = f.device->getBatteryInfo();
-    asio::co_spawn(f.io, [&]() -> asio::awaitable<void> {
-      // The battery command is out (its answer lost): a foreign report answers it, and once
-      // the command has its answer the battery report follows.
-      co_await testing::until([&] { return f.wire().size() == 1; });
-      f.mouse->sendStrayReport(Bytes{9});
-      co_await testing::until([&] { return f.link.idle(); });
-      f.mouse->changeBattery(42, false);
-    }, asio::detached);
+    asio::co_spawn(
+        f.io,
+        [&]() -> asio::awaitable<void> {
+          // The battery command is out (its answer lost): a foreign report answers it, and once
+          // the command has its answer the battery report follows.
+          co_await testing::until([&] { return f.wire().size() == 1; });
+          f.mouse->sendStrayReport(Bytes{9});
+          co_await testing::until([&] { return f.link.idle(); });
+          f.mouse->changeBattery(42, false);
+        },
+        asio::detached);
     co_return co_await std::move(read);
   }());
   ASSERT_TRUE(info);

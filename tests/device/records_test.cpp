@@ -22,7 +22,8 @@ TEST(MouseConfigRecord, RoundTripKeepsOrderUnknownMembersAndMissingFields) {
   config.sleep_light = 20;
   config.dpi_index = 2;
   Json back = config;
-  EXPECT_EQ(back.dump(), R"({"sleep_light":20,"custom":{"a":[1,2]},"report_rate":3,"dpi1_value":800,"note":"x","dpi_index":2})");
+  EXPECT_EQ(back.dump(),
+            R"({"sleep_light":20,"custom":{"a":[1,2]},"report_rate":3,"dpi1_value":800,"note":"x","dpi_index":2})");
 
   config.report_rate.reset();
   back = config;
@@ -46,7 +47,9 @@ TEST(MouseKeyRecord, RoundTripAndListShape) {
   EXPECT_FALSE(keys[1].index);
   EXPECT_FALSE(keys[1].code2);
   Json back = keys[0];
-  EXPECT_EQ(back.dump(), R"({"index":0,"keyValue":0,"keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0,"extra":1})");
+  EXPECT_EQ(
+      back.dump(),
+      R"({"index":0,"keyValue":0,"keyName":"leftButton","lang":"102","type":32,"code1":1,"code2":0,"code3":0,"extra":1})");
   Json partial = keys[1];
   EXPECT_EQ(partial.dump(), R"({"type":16,"code1":2})");
   EXPECT_THROW(mouseKeysFromJson(Json::parse(R"({"type":1})")), RecordFormatError);
@@ -54,11 +57,10 @@ TEST(MouseKeyRecord, RoundTripAndListShape) {
 }
 
 TEST(MacroRecord, RoundTripKeepsBothWebCodeFormsAndUnknownMembers) {
-  const auto text =
-      R"([{"name":"m","type":2,"actions":[)"
-      R"({"id":"u1","type":1,"webCode":"KeyA","action":"keydown","x":true},)"
-      R"({"id":"u2","type":2,"action":"time","delay":30},)"
-      R"({"id":"u3","type":3,"webCode":2,"action":"mouseup"}],"color":"red"}])";
+  const auto text = R"([{"name":"m","type":2,"actions":[)"
+                    R"({"id":"u1","type":1,"webCode":"KeyA","action":"keydown","x":true},)"
+                    R"({"id":"u2","type":2,"action":"time","delay":30},)"
+                    R"({"id":"u3","type":3,"webCode":2,"action":"mouseup"}],"color":"red"}])";
   auto library = macroLibraryFromJson(Json::parse(text));
   ASSERT_EQ(library.size(), 1u);
   const auto& actions = library[0].actions;

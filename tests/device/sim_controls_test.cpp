@@ -75,8 +75,9 @@ TEST(SimControls, ASilentMouseStaysPluggedInLogsFramesAndNeitherActsNorAnswers) 
 }
 
 TEST(SimControls, WrongLinesAreRefusedAndChangeNothing) {
-  for (const char* line : {"silent", "silent yes", "silent on off", "report-rate 4", "report-rate -1", "report-rate 1x", "report-rate", "battery 101",
-                           "battery 50 full", "mode usb", "status", "status 256", "unplug now", "fly"}) {
+  for (const char* line :
+       {"silent", "silent yes", "silent on off", "report-rate 4", "report-rate -1", "report-rate 1x", "report-rate",
+        "battery 101", "battery 50 full", "mode usb", "status", "status 256", "unplug now", "fly"}) {
     Controlled c;
     const auto before = c.mouse->firmware().state.toJson();
     EXPECT_NE(c.apply(line), "") << line;

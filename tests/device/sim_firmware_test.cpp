@@ -39,7 +39,8 @@ TEST(SimFirmware, ReadAnswerCarriesThePieceFromA8) {
   auto answer = send(fw, device::macroReadPieceFrame(4088, 8));
   ASSERT_EQ(answer.size(), 64u);
   EXPECT_EQ(answer[0], 12);
-  EXPECT_EQ(Bytes(answer.begin() + 8, answer.begin() + 16), Bytes(fw.state.macroMemory.begin() + 4088, fw.state.macroMemory.end()));
+  EXPECT_EQ(Bytes(answer.begin() + 8, answer.begin() + 16),
+            Bytes(fw.state.macroMemory.begin() + 4088, fw.state.macroMemory.end()));
 }
 
 TEST(SimFirmware, BlankMouseAndVersion) {

@@ -78,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"dpi_above_the_model", {{"dpi2_value", 12001}}, "dpi2_value", {}},
         SettingsCase{"dpi_below_the_model", {{"dpi3_value", 50}}, "dpi3_value", {}},
         SettingsCase{"dpi_0", {{"dpi1_value", 0}}, "dpi1_value", {}},
-        SettingsCase{"model_ends", {{"dpi1_value", 200}, {"dpi2_value", 12000}}, nullptr, {{"dpi1_value", 200}, {"dpi2_value", 12000}}},
+        SettingsCase{"model_ends",
+                     {{"dpi1_value", 200}, {"dpi2_value", 12000}},
+                     nullptr,
+                     {{"dpi1_value", 200}, {"dpi2_value", 12000}}},
         // Stages beyond the count are not used: one outside the range keeps what the mouse holds.
         SettingsCase{"unused_stage", {{"dpi_count", 3}, {"dpi5_value", 50}}, nullptr, {{"dpi5_value", 6400}}},
         SettingsCase{"scroll_2", {{"scroll_flag", 2}}, "scroll_flag", {}},
@@ -167,30 +170,29 @@ TEST_P(BindingGate, OnlyTypesTheApplicationWritesAndTheLeftClickOnSlotZero) {
   ASSERT_EQ(f.wire().size(), 1u);
   const auto at = static_cast<std::size_t>(8 + 4 * c.slot);
   const Bytes& frame = f.wire()[0];
-  EXPECT_EQ((std::array<std::int64_t, 4>{frame.at(at), frame.at(at + 1), frame.at(at + 2), frame.at(at + 3)}), c.binding);
+  EXPECT_EQ((std::array<std::int64_t, 4>{frame.at(at), frame.at(at + 1), frame.at(at + 2), frame.at(at + 3)}),
+            c.binding);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WriteGate, BindingGate,
     ::testing::Values(BindingCase{"left_click", 0, {32, 1, 0, 0}, false},
                       BindingCase{"left_as_nothing", 0, {0, 0, 0, 0}, true},
-                      BindingCase{"left_as_a_key", 0, {16, 0, 4, 0}, true},
-                      BindingCase{"key", 1, {16, 1, 6, 0}, false},
+                      BindingCase{"left_as_a_key", 0, {16, 0, 4, 0}, true}, BindingCase{"key", 1, {16, 1, 6, 0}, false},
                       BindingCase{"multimedia", 2, {48, 0xE9, 0, 0}, false},
-                      BindingCase{"macro", 3, {112, 2, 0, 3}, false},
-                      BindingCase{"dpi_step", 4, {240, 1, 3, 0}, false},
+                      BindingCase{"macro", 3, {112, 2, 0, 3}, false}, BindingCase{"dpi_step", 4, {240, 1, 3, 0}, false},
                       BindingCase{"mouse_function", 1, {33, 56, 255, 0}, false},
-                      BindingCase{"type_255", 1, {255, 0, 0, 0}, true},
-                      BindingCase{"type_0", 2, {0, 0, 0, 0}, true},
+                      BindingCase{"type_255", 1, {255, 0, 0, 0}, true}, BindingCase{"type_0", 2, {0, 0, 0, 0}, true},
                       BindingCase{"code_past_a_byte", 3, {16, 300, 4, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stored or imported profile: what the mouse cannot take keeps the current value and is named.
 TEST(WriteGate, AFileKeepsTheCurrentValueWhereItsOwnCannotBeTaken) {
   const auto current = with(modelDefaults(), {{"report_rate", 2}, {"dpi1_value", 900}});
-  const auto gated = gateSettings(with(MouseConfig{}, {{"report_rate", 9}, {"dpi1_value", 50000}, {"dpi2_value", 50},
-                                                       {"dpi3_value", 0}, {"dpi4_value", 4000}}),
-                                  current, modelDefaults(), DpiRange{200, 12000}, OutOfRange::KeepFallback);
+  const auto gated = gateSettings(
+      with(MouseConfig{},
+           {{"report_rate", 9}, {"dpi1_value", 50000}, {"dpi2_value", 50}, {"dpi3_value", 0}, {"dpi4_value", 4000}}),
+      current, modelDefaults(), DpiRange{200, 12000}, OutOfRange::KeepFallback);
   EXPECT_EQ(gated.value.report_rate, 2);
   EXPECT_EQ(gated.value.dpi1_value, 900);
   EXPECT_EQ(gated.value.dpi2_value, current.dpi2_value);

@@ -10,9 +10,7 @@ namespace {
 TEST(EmbeddedFiles, TableIsSortedAndEveryEntryDecodes) {
   auto files = allFiles();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i > 0) {
-      EXPECT_LT(files[i - 1].path, files[i].path);
-    }
+    if (i > 0) { EXPECT_LT(files[i - 1].path, files[i].path); }
     EXPECT_EQ(files[i].path.substr(0, 1), "/") << files[i].path;
     EXPECT_EQ(findFile(files[i].path), &files[i]);
     EXPECT_NO_THROW(decompress(files[i].compressed)) << files[i].path;

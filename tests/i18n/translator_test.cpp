@@ -12,8 +12,8 @@ namespace {
 
 TEST(LanguageCode, OnlyTheTwoReachablePacksComeOutOfTheTable) {
   const std::pair<const char*, const char*> cases[] = {
-      {"zh", "zh_CN"}, {"en", "en_US"},    {"zh_CN", "zh_CN"}, {"en_US", "en_US"}, {"de_DE", "zh_CN"},
-      {"", "zh_CN"},   {"EN", "zh_CN"},    {"en-US", "zh_CN"}, {"en_US ", "zh_CN"}, {"ja_JP", "zh_CN"},
+      {"zh", "zh_CN"}, {"en", "en_US"}, {"zh_CN", "zh_CN"}, {"en_US", "en_US"},  {"de_DE", "zh_CN"},
+      {"", "zh_CN"},   {"EN", "zh_CN"}, {"en-US", "zh_CN"}, {"en_US ", "zh_CN"}, {"ja_JP", "zh_CN"},
   };
   for (const auto& [given, expected] : cases) EXPECT_EQ(languageCode(given), expected) << '"' << given << '"';
 }
@@ -46,8 +46,8 @@ TEST(Translator, ShippedPacksFallBackToChineseThenToTheKey) {
   EXPECT_EQ(en.lang(), "en_US");
   EXPECT_EQ(en.t("keySetting"), "Key remapping");
   EXPECT_EQ(en.t("111_dpisubtract"), "DPI -");  // only the zh_CN pack has it
-  EXPECT_EQ(en.t("2.4GConnect"), "2.4G");        // a dotted key is one key
-  EXPECT_EQ(en.t("My profile"), "My profile");   // a profile name that is no key
+  EXPECT_EQ(en.t("2.4GConnect"), "2.4G");       // a dotted key is one key
+  EXPECT_EQ(en.t("My profile"), "My profile");  // a profile name that is no key
 
   Translator zh;
   EXPECT_EQ(zh.lang(), "zh_CN");

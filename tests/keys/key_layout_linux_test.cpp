@@ -31,22 +31,78 @@ std::string labelsOf(const KeyLayout& layout, int firstCode, int count) {
 
 TEST(KeyLayoutTest, EveryPaletteKeyHasTheLabelItsLayoutPrints) {
   const std::vector<LabelCase> cases = {
-      {"us", "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z", "1 2 3 4 5 6 7 8 9 0",
-       {{"Minus", "-"}, {"Equal", "="}, {"BracketLeft", "["}, {"BracketRight", "]"}, {"Backslash", "\\"},
-        {"Semicolon", ";"}, {"Quote", "'"}, {"Backquote", "`"}, {"Comma", ","}, {"Period", "."}, {"Slash", "/"}}},
-      {"de", "A B C D E F G H I J K L M N O P Q R S T U V W X Z Y", "1 2 3 4 5 6 7 8 9 0",
-       {{"Minus", "ß"}, {"Equal", "´"}, {"BracketLeft", "Ü"}, {"BracketRight", "+"}, {"Backslash", "#"},
-        {"Semicolon", "Ö"}, {"Quote", "Ä"}, {"Backquote", "^"}, {"Comma", ","}, {"Period", "."}, {"Slash", "-"}}},
-      {"fr", "Q B C D E F G H I J K L , N O P A R S T U V Z X Y W", "& é \" ' ( - è _ ç à",
-       {{"Minus", ")"}, {"Equal", "="}, {"BracketLeft", "^"}, {"BracketRight", "$"}, {"Backslash", "*"},
-        {"Semicolon", "M"}, {"Quote", "ù"}, {"Backquote", "²"}, {"Comma", ";"}, {"Period", ":"}, {"Slash", "!"}}},
-      {"ru", "Ф И С В У А П Р Ш О Л Д Ь Т Щ З Й К Ы Е Г М Ц Ч Н Я", "1 2 3 4 5 6 7 8 9 0",
-       {{"Minus", "-"}, {"Equal", "="}, {"BracketLeft", "Х"}, {"BracketRight", "Ъ"}, {"Backslash", "\\"},
-        {"Semicolon", "Ж"}, {"Quote", "Э"}, {"Backquote", "Ё"}, {"Comma", "Б"}, {"Period", "Ю"}, {"Slash", "."}}},
-      {"jp", "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z", "1 2 3 4 5 6 7 8 9 0",
-       {{"Minus", "-"}, {"Equal", "^"}, {"BracketLeft", "@"}, {"BracketRight", "["}, {"Backslash", "]"},
-        {"Semicolon", ";"}, {"Quote", ":"}, {"Backquote", ""}, {"Comma", ","}, {"Period", "."}, {"Slash", "/"},
-        {"IntlRo", "\\"}, {"IntlYen", "\\"}}},
+      {"us",
+       "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z",
+       "1 2 3 4 5 6 7 8 9 0",
+       {{"Minus", "-"},
+        {"Equal", "="},
+        {"BracketLeft", "["},
+        {"BracketRight", "]"},
+        {"Backslash", "\\"},
+        {"Semicolon", ";"},
+        {"Quote", "'"},
+        {"Backquote", "`"},
+        {"Comma", ","},
+        {"Period", "."},
+        {"Slash", "/"}}},
+      {"de",
+       "A B C D E F G H I J K L M N O P Q R S T U V W X Z Y",
+       "1 2 3 4 5 6 7 8 9 0",
+       {{"Minus", "ß"},
+        {"Equal", "´"},
+        {"BracketLeft", "Ü"},
+        {"BracketRight", "+"},
+        {"Backslash", "#"},
+        {"Semicolon", "Ö"},
+        {"Quote", "Ä"},
+        {"Backquote", "^"},
+        {"Comma", ","},
+        {"Period", "."},
+        {"Slash", "-"}}},
+      {"fr",
+       "Q B C D E F G H I J K L , N O P A R S T U V Z X Y W",
+       "& é \" ' ( - è _ ç à",
+       {{"Minus", ")"},
+        {"Equal", "="},
+        {"BracketLeft", "^"},
+        {"BracketRight", "$"},
+        {"Backslash", "*"},
+        {"Semicolon", "M"},
+        {"Quote", "ù"},
+        {"Backquote", "²"},
+        {"Comma", ";"},
+        {"Period", ":"},
+        {"Slash", "!"}}},
+      {"ru",
+       "Ф И С В У А П Р Ш О Л Д Ь Т Щ З Й К Ы Е Г М Ц Ч Н Я",
+       "1 2 3 4 5 6 7 8 9 0",
+       {{"Minus", "-"},
+        {"Equal", "="},
+        {"BracketLeft", "Х"},
+        {"BracketRight", "Ъ"},
+        {"Backslash", "\\"},
+        {"Semicolon", "Ж"},
+        {"Quote", "Э"},
+        {"Backquote", "Ё"},
+        {"Comma", "Б"},
+        {"Period", "Ю"},
+        {"Slash", "."}}},
+      {"jp",
+       "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z",
+       "1 2 3 4 5 6 7 8 9 0",
+       {{"Minus", "-"},
+        {"Equal", "^"},
+        {"BracketLeft", "@"},
+        {"BracketRight", "["},
+        {"Backslash", "]"},
+        {"Semicolon", ";"},
+        {"Quote", ":"},
+        {"Backquote", ""},
+        {"Comma", ","},
+        {"Period", "."},
+        {"Slash", "/"},
+        {"IntlRo", "\\"},
+        {"IntlYen", "\\"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
@@ -55,7 +111,7 @@ TEST(KeyLayoutTest, EveryPaletteKeyHasTheLabelItsLayoutPrints) {
     EXPECT_EQ(labelsOf(*layout, 30, 10), c.digits);
     for (const auto& [webCode, label] : c.others) {
       const auto key = std::find_if(typingKeys().begin(), typingKeys().end(),
-                                    [&](const TypingKey& k) { return k.webCode == webCode; });
+                                    [&code = webCode](const TypingKey& k) { return k.webCode == code; });
       ASSERT_NE(key, typingKeys().end()) << webCode;
       EXPECT_EQ(layout->labelOf(key->keyCode).value_or(""), label) << webCode;
     }
@@ -101,9 +157,7 @@ std::string typeBack(const std::string& layoutName, const std::vector<Keystroke>
         xkb_compose_state_get_utf8(compose, buffer, sizeof buffer);
         xkb_compose_state_reset(compose);
         break;
-      default:
-        xkb_keysym_to_utf8(sym, buffer, sizeof buffer);
-        xkb_compose_state_reset(compose);
+      default: xkb_keysym_to_utf8(sym, buffer, sizeof buffer); xkb_compose_state_reset(compose);
     }
     text += buffer;
   }
@@ -138,9 +192,7 @@ TEST(KeyLayoutTest, TheCharacterALayoutCannotTypeIsNamed) {
   try {
     KeyLayout::named("de")->typingOf("ok 日本");
     FAIL() << "typed";
-  } catch (const UntypeableCharacter& e) {
-    EXPECT_EQ(e.character, "日");
-  }
+  } catch (const UntypeableCharacter& e) { EXPECT_EQ(e.character, "日"); }
   EXPECT_THROW(KeyLayout::named("ru")->typingOf("abc"), UntypeableCharacter);
   EXPECT_THROW(KeyLayout::named("us")->typingOf(std::string("a\xC3", 2)), KeyLayoutError) << "cut UTF-8";
   EXPECT_THROW(KeyLayout::named("us")->typingOf("\xFF"), KeyLayoutError);

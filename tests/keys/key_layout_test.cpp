@@ -14,12 +14,12 @@ TEST(UsLayoutTest, LabelsAndTypesTheUsKeys) {
   EXPECT_EQ(us->labelOf(56), "/");
   EXPECT_FALSE(us->labelOf(44)) << "the space bar keeps its name";
   EXPECT_EQ(us->typingOf("a A!/ ?"), (std::vector<Keystroke>{{4, false, false},
-                                                              {44, false, false},
-                                                              {4, true, false},
-                                                              {30, true, false},
-                                                              {56, false, false},
-                                                              {44, false, false},
-                                                              {56, true, false}}));
+                                                             {44, false, false},
+                                                             {4, true, false},
+                                                             {30, true, false},
+                                                             {56, false, false},
+                                                             {44, false, false},
+                                                             {56, true, false}}));
   EXPECT_THROW(us->typingOf("é"), UntypeableCharacter);
   EXPECT_EQ(offeredLayouts().front(), "us");
 }

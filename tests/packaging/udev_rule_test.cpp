@@ -91,9 +91,7 @@ TEST(UdevRule, GrantsOnlyTheConfigurationInterfaceOfTheVendorsOfTheInterfaceFilt
   std::vector<int> inOrder;
   for (std::size_t r = 0; r < rules.size(); ++r) {
     std::map<std::string, RuleKey> byKey;
-    for (const auto& k : rules[r]) {
-      EXPECT_TRUE(byKey.emplace(k.key, k).second) << "key given twice: " << k.key;
-    }
+    for (const auto& k : rules[r]) { EXPECT_TRUE(byKey.emplace(k.key, k).second) << "key given twice: " << k.key; }
     // Only hidraw nodes: never the input devices or the whole USB device.
     ASSERT_TRUE(byKey.count("SUBSYSTEM")) << "a rule that does not match hidraw nodes only";
     EXPECT_EQ(byKey["SUBSYSTEM"].op, "==");
@@ -134,7 +132,8 @@ TEST(UdevRule, GrantsOnlyTheConfigurationInterfaceOfTheVendorsOfTheInterfaceFilt
 
   std::vector<int> mice;
   for (const auto& vendor : kt::device::deviceFacts().vendors)
-    if (kt::device::deviceFacts().vendorCountsAs(kt::device::DeviceType::Mouse, vendor.vendorId)) mice.push_back(vendor.vendorId);
+    if (kt::device::deviceFacts().vendorCountsAs(kt::device::DeviceType::Mouse, vendor.vendorId))
+      mice.push_back(vendor.vendorId);
   EXPECT_EQ(inOrder, mice) << "the rule is not the device facts' list of mouse vendors";
 
   // What the program shows as the rule to install is this file's rule.

@@ -17,7 +17,8 @@ TEST(AccessGuard, TokensAre128RandomBits) {
 
 TEST(AccessGuard, HostMustBeTheLoopbackAddressWithOurPort) {
   AccessGuard guard(kToken, 4567);
-  for (const char* host : {"127.0.0.1:4567", "localhost:4567", "LocalHost:4567"}) EXPECT_TRUE(guard.hostAllowed(host)) << host;
+  for (const char* host : {"127.0.0.1:4567", "localhost:4567", "LocalHost:4567"})
+    EXPECT_TRUE(guard.hostAllowed(host)) << host;
   for (const char* host : {"", "127.0.0.1", "localhost", "127.0.0.1:4568", "127.0.0.1:45678", "evil.example:4567",
                            "localhost.evil.example:4567", "127.0.0.2:4567", "[::1]:4567", ":4567"}) {
     EXPECT_FALSE(guard.hostAllowed(host)) << host;
@@ -26,7 +27,8 @@ TEST(AccessGuard, HostMustBeTheLoopbackAddressWithOurPort) {
 
 TEST(AccessGuard, OriginMustBeOurOwn) {
   AccessGuard guard(kToken, 4567);
-  for (const char* origin : {"http://127.0.0.1:4567", "http://localhost:4567"}) EXPECT_TRUE(guard.originAllowed(origin)) << origin;
+  for (const char* origin : {"http://127.0.0.1:4567", "http://localhost:4567"})
+    EXPECT_TRUE(guard.originAllowed(origin)) << origin;
   for (const char* origin : {"", "null", "https://127.0.0.1:4567", "http://127.0.0.1:4568", "http://evil.example",
                              "http://127.0.0.1:4567/", "ws://127.0.0.1:4567", "file://"}) {
     EXPECT_FALSE(guard.originAllowed(origin)) << origin;
@@ -88,9 +90,9 @@ TEST(AccessGuard, AddressWithoutTokenKeepsPathAndOtherParameters) {
 
 TEST(AccessGuard, ContentPolicyAllowsOnlyOurOwnOriginAndNoFraming) {
   auto policy = AccessGuard(kToken, 4567).contentSecurityPolicy();
-  for (const char* directive : {"default-src 'none'", "script-src 'self'", "style-src 'self'", "img-src 'self' data: blob:",
-                                "connect-src 'self' ws://127.0.0.1:4567 ws://localhost:4567", "frame-ancestors 'none'",
-                                "base-uri 'none'"}) {
+  for (const char* directive :
+       {"default-src 'none'", "script-src 'self'", "style-src 'self'", "img-src 'self' data: blob:",
+        "connect-src 'self' ws://127.0.0.1:4567 ws://localhost:4567", "frame-ancestors 'none'", "base-uri 'none'"}) {
     EXPECT_NE(policy.find(directive), std::string::npos) << directive;
   }
   for (const char* loophole : {"unsafe-inline", "unsafe-eval", "*", "http:", "ws:;"}) {

@@ -68,7 +68,8 @@ struct LiveServer : ::testing::Test {
     return socket;
   }
 
-  Response request(http::verb verb, const std::string& target, const std::string& hostHeader, const std::string& cookieHeader) {
+  Response request(http::verb verb, const std::string& target, const std::string& hostHeader,
+                   const std::string& cookieHeader) {
     auto socket = connect();
     http::request<http::string_body> req(verb, target, 11);
     if (!hostHeader.empty()) req.set(http::field::host, hostHeader);
@@ -77,7 +78,9 @@ struct LiveServer : ::testing::Test {
     http::write(socket, req);
     return readResponse(socket);
   }
-  Response get(const std::string& target, const std::string& cookieHeader) { return request(http::verb::get, target, host, cookieHeader); }
+  Response get(const std::string& target, const std::string& cookieHeader) {
+    return request(http::verb::get, target, host, cookieHeader);
+  }
 
   // Sends bytes exactly as given (header fields a well-behaved client would not write).
   Response rawRequest(const std::string& text) {
@@ -95,13 +98,16 @@ struct LiveServer : ::testing::Test {
 
   // Throws beast::system_error when the server refuses the upgrade; `answer` receives the
   // server's answer to the upgrade either way.
-  std::unique_ptr<Socket> openSocket(const std::string& origin, const std::string& cookieHeader, const std::string& hostHeader,
-                                     const std::string& target = "/rpc", websocket::response_type* answer = nullptr) {
+  std::unique_ptr<Socket> openSocket(const std::string& origin, const std::string& cookieHeader,
+                                     const std::string& hostHeader, const std::string& target = "/rpc",
+                                     websocket::response_type* answer = nullptr) {
     return openRpcSocket(connect(), origin, cookieHeader, hostHeader, target, answer);
   }
   std::unique_ptr<Socket> openSocket() { return openSocket("http://" + host, cookie, host); }
 
-  static nlohmann::json exchange(Socket& ws, const std::string& text, bool binary = false) { return rpcExchange(ws, text, binary); }
+  static nlohmann::json exchange(Socket& ws, const std::string& text, bool binary = false) {
+    return rpcExchange(ws, text, binary);
+  }
 };
 
 }  // namespace kt::server

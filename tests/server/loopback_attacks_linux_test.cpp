@@ -26,8 +26,8 @@ std::string rawGet(const std::string& target, const std::vector<std::string>& fi
 
 std::string rawUpgrade(const std::string& target, const std::vector<std::string>& fields) {
   std::vector<std::string> all = fields;
-  all.insert(all.end(), {"Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
-                         "Sec-WebSocket-Version: 13"});
+  all.insert(all.end(), {"Upgrade: websocket", "Connection: Upgrade",
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"});
   std::string text = "GET " + target + " HTTP/1.1\r\n";
   for (const auto& field : all) text += field + "\r\n";
   return text + "\r\n";
@@ -64,8 +64,10 @@ TEST_F(LiveServer, AmbiguousHostOrOriginIsABadRequest) {
       {"two equal hosts", rawGet("/", {"Host: " + host, "Host: " + host, "Cookie: " + cookie}), 400},
       {"ours first", rawGet("/", {"Host: " + host, "Host: evil.example", "Cookie: " + cookie}), 400},
       {"ours second", rawGet("/?token=" + token, {"Host: evil.example", "Host: " + host}), 400},
-      {"upgrade, two origins, ours first", rawUpgrade("/rpc", {"Host: " + host, origin, "Origin: http://evil.example", "Cookie: " + cookie}), 400},
-      {"upgrade, two origins, ours second", rawUpgrade("/rpc", {"Host: " + host, "Origin: http://evil.example", origin, "Cookie: " + cookie}), 400},
+      {"upgrade, two origins, ours first",
+       rawUpgrade("/rpc", {"Host: " + host, origin, "Origin: http://evil.example", "Cookie: " + cookie}), 400},
+      {"upgrade, two origins, ours second",
+       rawUpgrade("/rpc", {"Host: " + host, "Origin: http://evil.example", origin, "Cookie: " + cookie}), 400},
       {"upgrade, two hosts", rawUpgrade("/rpc", {"Host: " + host, "Host: " + host, origin, "Cookie: " + cookie}), 400},
       // The same requests with single fields are judged as usual.
       {"one host", rawGet("/", {"Host: " + host, "Cookie: " + cookie}), 200},
@@ -112,7 +114,8 @@ TEST_F(LiveServer, OverLongRequestLineOrHeaderBlockIsAnsweredBeforeClosing) {
       {"long header block", rawGet("/", manyFields), 431},
       {"one long field", rawGet("/", {"Host: " + host, cookieField, "X-Filler: " + std::string(64 * 1024, 'f')}), 431},
       // Other local servers' cookies make long Cookie fields ordinary.
-      {"long but within the limit", rawGet("/", {"Host: " + host, cookieField + "; other=" + std::string(10 * 1024, 'c')}), 200},
+      {"long but within the limit",
+       rawGet("/", {"Host: " + host, cookieField + "; other=" + std::string(10 * 1024, 'c')}), 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,7 +199,8 @@ class Flood {
     // Text, final, masked; the length in its shortest form, as the protocol demands.
     const bool wide = payload.size() > 0xFFFF;
     frame_ = {'\x81', wide ? '\xFF' : '\xFE'};
-    for (int shift = wide ? 56 : 8; shift >= 0; shift -= 8) frame_.push_back(static_cast<char>((payload.size() >> shift) & 0xFF));
+    for (int shift = wide ? 56 : 8; shift >= 0; shift -= 8)
+      frame_.push_back(static_cast<char>((payload.size() >> shift) & 0xFF));
     frame_.append(4, '\0');
     frame_ += payload;
     writer_ = std::thread([this] {
@@ -302,9 +306,9 @@ TEST_F(SmallBacklog, APageThatTakesNothingIsClosedWhenEventsPileUp) {
   EXPECT_TRUE(ec) << "the page got all " << events << " events";
 }
 
-
 struct SmallTotalBacklog : LiveServer {
-  SmallTotalBacklog() : LiveServer(ServerOptions{.port = std::nullopt, .backlogLimit = 64 * 1024, .totalBacklogLimit = 256 * 1024}) {}
+  SmallTotalBacklog()
+      : LiveServer(ServerOptions{.port = std::nullopt, .backlogLimit = 64 * 1024, .totalBacklogLimit = 256 * 1024}) {}
 };
 
 // Each page that reads nothing holds about 96 KiB (its limit and one answer); four of them

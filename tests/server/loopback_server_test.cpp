@@ -59,7 +59,8 @@ TEST_F(LiveServer, TokenRequestSetsTheCookieAndRedirectsWithoutTheToken) {
   const std::vector<Case> cases = {
       {"/?token=" + token, host, "http://" + host + "/"},
       {"/detail/?productName=KT508WX&token=" + token, host, "http://" + host + "/detail/?productName=KT508WX"},
-      {"/detail/?token=" + token + "&productName=USB%20DONGLE", localhost, "http://" + localhost + "/detail/?productName=USB%20DONGLE"},
+      {"/detail/?token=" + token + "&productName=USB%20DONGLE", localhost,
+       "http://" + localhost + "/detail/?productName=USB%20DONGLE"},
       // A path that reads as another host when relative stays on ours.
       {"//evil.example/?token=" + token, host, "http://" + host + "//evil.example/"},
   };
@@ -146,7 +147,8 @@ TEST_F(LiveServer, StopFromAnotherThreadWaitsForTheBusyLoop) {
   });
   busy.get_future().wait();
   auto stopping = std::async(std::launch::async, [&] { server.stop(); });
-  EXPECT_EQ(stopping.wait_for(std::chrono::seconds(3)), std::future_status::timeout) << "stop() acted off the core thread";
+  EXPECT_EQ(stopping.wait_for(std::chrono::seconds(3)), std::future_status::timeout)
+      << "stop() acted off the core thread";
   release.set_value();
   stopping.get();
   EXPECT_THROW(connect(), boost::system::system_error);

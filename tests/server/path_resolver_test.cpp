@@ -8,7 +8,8 @@ namespace kt::server {
 namespace {
 
 const std::set<std::string, std::less<>> kTable = {
-    "/index.html", "/detail.html", "/404.html", "/assets/app.css", "/svgs/arrow-left.svg", "/docs/index.html", "/a b.txt", "/中.png",
+    "/index.html",          "/detail.html",     "/404.html", "/assets/app.css",
+    "/svgs/arrow-left.svg", "/docs/index.html", "/a b.txt",  "/中.png",
 };
 
 bool inTable(std::string_view key) { return kTable.find(key) != kTable.end(); }

@@ -8,8 +8,8 @@
 namespace kt::server {
 namespace {
 
-using testing::SessionFixture;
 using nlohmann::json;
+using testing::SessionFixture;
 
 TEST_F(SessionFixture, FirstStartIsChineseAndStoresIt) {
   auto state = call("i18n.state")["result"];
@@ -21,7 +21,8 @@ TEST_F(SessionFixture, FirstStartIsChineseAndStoresIt) {
 }
 
 TEST_F(SessionFixture, ANewPageStartsFromTheStoredChoice) {
-  for (const auto& [stored, lang] : std::vector<std::pair<std::string, std::string>>{{"en", "en_US"}, {"de_DE", "zh_CN"}, {"en_US", "en_US"}}) {
+  for (const auto& [stored, lang] :
+       std::vector<std::pair<std::string, std::string>>{{"en", "en_US"}, {"de_DE", "zh_CN"}, {"en_US", "en_US"}}) {
     store.set(context::kLanguageSettingKey, stored);
     std::vector<json> received;
     auto page = open(received);
@@ -59,7 +60,8 @@ TEST_F(SessionFixture, ChangingTheLanguageRelabelsEveryPageAndTheTray) {
   ASSERT_TRUE(sim.drain());
   std::vector<json> relabelled;
   for (const auto& m : otherReceived)
-    if (m.value("event", "") == "profile.changed" && m["data"].contains("profiles")) relabelled.push_back(m["data"]["profiles"]);
+    if (m.value("event", "") == "profile.changed" && m["data"].contains("profiles"))
+      relabelled.push_back(m["data"]["profiles"]);
   ASSERT_FALSE(relabelled.empty()) << "the profile list follows the language without the page asking";
   EXPECT_EQ(relabelled.back()[0]["displayName"], "Onboard configuration");
   ASSERT_EQ(shell.size(), 1u);

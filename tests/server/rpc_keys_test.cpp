@@ -31,12 +31,14 @@ struct KeysFixture : SessionFixture {
   std::vector<Bytes> bindingWrites() const {
     std::vector<Bytes> out;
     for (const auto& frame : mouse->wireLog())
-      if (frame.at(0) == device::ReportId::Mouse && frame.at(1) == device::MouseCommand::WriteBindings) out.push_back(frame);
+      if (frame.at(0) == device::ReportId::Mouse && frame.at(1) == device::MouseCommand::WriteBindings)
+        out.push_back(frame);
     return out;
   }
   std::vector<int> slot(const Bytes& frame, int s) const {
     std::vector<int> out;
-    for (int i = 0; i < 4; ++i) out.push_back(frame.at(device::kFirstBindingByte + static_cast<std::size_t>(4 * s + i)));
+    for (int i = 0; i < 4; ++i)
+      out.push_back(frame.at(device::kFirstBindingByte + static_cast<std::size_t>(4 * s + i)));
     return out;
   }
   const std::vector<device::MouseKey>& bindings() { return session->devicePage()->ctx().state().mouseKeys; }
@@ -112,7 +114,8 @@ TEST_F(KeysFixture, DropsTakeTheDragTextAndOnlyAFunctionChangesAnything) {
 
   mouse->clearWireLog();
   sent.clear();
-  const std::string padded = R"({"type":16,"keyName":"F5","code1":0,"code2":62,"code3":0)" + std::string(5000, ' ') + "}";
+  const std::string padded =
+      R"({"type":16,"keyName":"F5","code1":0,"code2":62,"code3":0)" + std::string(5000, ' ') + "}";
   for (const std::string& data : {std::string(""), std::string("text/plain from elsewhere"), padded})
     EXPECT_EQ(call("keys.dropOnCallout", {{"position", 4}, {"data", data}})["result"], false) << data.substr(0, 40);
   // The left button refuses with its notice.

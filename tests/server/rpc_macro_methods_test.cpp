@@ -27,7 +27,8 @@ TEST_F(MacroMethods, CreatingRecordingAndSavingOverRpc) {
   EXPECT_TRUE(answeredNull(call("macroEditor.startRecording", {{"time", 0}})));
   EXPECT_EQ(call("macroEditor.record", inputs({keyInput("KeyA", true, 5)}))["result"], (json{{"recorded", 1}}));
   // A burst in one call; the held key's repeat is not recorded.
-  EXPECT_EQ(call("macroEditor.record", inputs({keyInput("KeyA", true, 6, true), keyInput("KeyA", false, 9), keyInput("KeyB", true, 12)}))["result"],
+  EXPECT_EQ(call("macroEditor.record", inputs({keyInput("KeyA", true, 6, true), keyInput("KeyA", false, 9),
+                                               keyInput("KeyB", true, 12)}))["result"],
             (json{{"recorded", 2}}));
   call("macroEditor.stopRecording");
   auto recorded = call("macroEditor.state")["result"]["events"];
@@ -68,7 +69,8 @@ TEST_F(MacroMethods, BadRequestsAreAnsweredAndChangeNothing) {
       {"macroEditor.setMouseButton", {{"id", "x"}, {"button", 5}}, RpcErrorCode::InvalidParams},
       {"macroEditor.setDelay", {{"id", "x"}, {"text", std::string(300, '1')}}, RpcErrorCode::InvalidParams},
       {"macroEditor.record", inputs({{{"kind", "pen"}, {"down", true}, {"time", 1}}}), RpcErrorCode::InvalidParams},
-      {"macroEditor.record", inputs({{{"kind", "mouse"}, {"down", true}, {"button", 9}, {"time", 1}}}), RpcErrorCode::InvalidParams},
+      {"macroEditor.record", inputs({{{"kind", "mouse"}, {"down", true}, {"button", 9}, {"time", 1}}}),
+       RpcErrorCode::InvalidParams},
       {"macroEditor.record", {{"inputs", json::array()}}, RpcErrorCode::InvalidParams},
       {"macroEditor.record", keyInput("KeyA", true, 1), RpcErrorCode::InvalidParams},
       {"macroEditor.startRecording", {{"time", "now"}}, RpcErrorCode::InvalidParams},
@@ -94,7 +96,8 @@ TEST_F(MacroMethods, BadRequestsAreAnsweredAndChangeNothing) {
   // While recording, one unreadable input refuses the whole call: the good one before it is
   // not recorded either. The dialog's own buttons are out of place.
   call("macroEditor.startRecording", {{"time", 0}});
-  auto mixed = call("macroEditor.record", inputs({keyInput("KeyA", true, 1), {{"kind", "key"}, {"down", true}, {"time", 2}}}));
+  auto mixed =
+      call("macroEditor.record", inputs({keyInput("KeyA", true, 1), {{"kind", "key"}, {"down", true}, {"time", 2}}}));
   EXPECT_EQ(mixed["error"]["code"], RpcErrorCode::InvalidParams);
   EXPECT_EQ(call("macroEditor.state")["result"]["events"], json::array());
   EXPECT_EQ(call("macroLibrary.save")["error"]["code"], RpcErrorCode::InvalidRequest);

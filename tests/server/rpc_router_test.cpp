@@ -24,7 +24,9 @@ struct RpcFixture : ::testing::Test {
 
   RpcFixture() { addAllMethods(router); }
 
-  json call(const std::string& text) { return json::parse(testing::runCoroutine(sim.io, router.dispatch(session, text))); }
+  json call(const std::string& text) {
+    return json::parse(testing::runCoroutine(sim.io, router.dispatch(session, text)));
+  }
 };
 
 TEST_F(RpcFixture, MalformedMessagesGetErrorAnswers) {
@@ -63,9 +65,9 @@ TEST_F(RpcFixture, MalformedMessagesGetErrorAnswers) {
 // Bytes after the JSON value, a NUL among them, make the message unreadable as a whole.
 TEST_F(RpcFixture, AnythingAfterTheValueIsRefused) {
   using namespace std::string_literals;
-  for (const auto& text : {R"({"id":1,"method":"registry.devices"})"s + '\0' + "garbage",
-                           R"({"id":1,"method":"registry.devices"})"s + '\0',
-                           R"({"id":1,"method":"registry.devices"} {})"s}) {
+  for (const auto& text :
+       {R"({"id":1,"method":"registry.devices"})"s + '\0' + "garbage",
+        R"({"id":1,"method":"registry.devices"})"s + '\0', R"({"id":1,"method":"registry.devices"} {})"s}) {
     auto answer = call(text);
     EXPECT_EQ(answer["error"]["code"], RpcErrorCode::ParseError) << json(text).dump();
     EXPECT_FALSE(answer.contains("result"));
@@ -82,7 +84,8 @@ TEST_F(RpcFixture, DeepParamsAreRefusedBeforeTheMethodRuns) {
   for (const auto& [method, param] : methods) {
     // The message's object and its params take two of the 64 levels.
     for (std::size_t levels : {std::size_t{400000}, std::size_t{63}, std::size_t{62}}) {
-      auto text = std::string(R"({"id":7,"method":")") + method + R"(","params":{")" + param + "\":" + nested(levels) + "}}";
+      auto text =
+          std::string(R"({"id":7,"method":")") + method + R"(","params":{")" + param + "\":" + nested(levels) + "}}";
       auto answer = call(text);
       EXPECT_EQ(answer["id"], 7) << method;
       EXPECT_EQ(answer["error"]["code"], RpcErrorCode::InvalidParams) << method << " " << levels;

@@ -58,7 +58,8 @@ std::vector<TsInterface> interfacesOf(const std::string& source) {
     iface.name = (*it)[1];
     std::string bases = (*it)[3];
     static const std::regex word(R"(\w+)");
-    for (std::sregex_iterator b(bases.begin(), bases.end(), word); b != std::sregex_iterator(); ++b) iface.bases.push_back(b->str());
+    for (std::sregex_iterator b(bases.begin(), bases.end(), word); b != std::sregex_iterator(); ++b)
+      iface.bases.push_back(b->str());
     // The body's top level, split into members at ";" and line ends.
     std::size_t pos = static_cast<std::size_t>(it->position() + it->length());
     int depth = 1;

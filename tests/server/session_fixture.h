@@ -52,9 +52,13 @@ struct SessionFixture : ::testing::Test {
     json request = {{"id", nextId++}, {"method", method}, {"params", std::move(params)}};
     return json::parse(kt::testing::runCoroutine(sim.io, router.dispatch(on, request.dump())));
   }
-  json call(const std::string& method, json params = json::object()) { return call(*session, method, std::move(params)); }
+  json call(const std::string& method, json params = json::object()) {
+    return call(*session, method, std::move(params));
+  }
   // An answer without error whose result is null.
-  static bool answeredNull(const json& answer) { return answer.contains("result") && answer["result"].is_null() && !answer.contains("error"); }
+  static bool answeredNull(const json& answer) {
+    return answer.contains("result") && answer["result"].is_null() && !answer.contains("error");
+  }
   std::vector<json> events(const std::string& name) const {
     std::vector<json> out;
     for (const auto& m : sent)

@@ -75,13 +75,12 @@ TEST_F(SessionFixture, FrameOpenAnswersTheWholeContextThenOnlyWhatChanged) {
   ASSERT_EQ(ctx.size(), fresh.size()) << "every field of the context";
   for (const auto& [name, value] : fresh.items()) EXPECT_TRUE(ctx.contains(name)) << name;
   EXPECT_EQ(ctx["currentTab"], "home");
-  EXPECT_EQ(answer["result"]["frame"],
-            (json{{"accessDenied", nullptr},
-                  {"battery", nullptr},
-                  {"connecting", true},
-                  {"displayName", "R4 A"},
-                  {"productName", "KT508WX"},
-                  {"waitingToLeave", false}}))
+  EXPECT_EQ(answer["result"]["frame"], (json{{"accessDenied", nullptr},
+                                             {"battery", nullptr},
+                                             {"connecting", true},
+                                             {"displayName", "R4 A"},
+                                             {"productName", "KT508WX"},
+                                             {"waitingToLeave", false}}))
       << "no battery before the mouse reports one";
 
   ASSERT_TRUE(sim.drain());
@@ -167,10 +166,10 @@ TEST_F(SessionFixture, HomeAndChooserOverRpc) {
   ASSERT_EQ(offers.size(), 1u);
   const int requestId = offers[0]["requestId"];
   EXPECT_EQ(call("home.addDevice")["error"]["code"], RpcErrorCode::InvalidRequest) << "one request at a time";
-  for (const json& params : {json{{"requestId", requestId}}, json{{"requestId", requestId}, {"keys", "d1"}},
-                             json{{"requestId", requestId}, {"keys", {1}}}, json{{"requestId", "1"}, {"keys", {"d1"}}},
-                             json{{"requestId", requestId + 1}, {"keys", {"d1"}}},
-                             json{{"requestId", requestId}, {"keys", {"d9"}}}}) {
+  for (const json& params :
+       {json{{"requestId", requestId}}, json{{"requestId", requestId}, {"keys", "d1"}},
+        json{{"requestId", requestId}, {"keys", {1}}}, json{{"requestId", "1"}, {"keys", {"d1"}}},
+        json{{"requestId", requestId + 1}, {"keys", {"d1"}}}, json{{"requestId", requestId}, {"keys", {"d9"}}}}) {
     EXPECT_EQ(call("chooser.choose", params)["error"]["code"], RpcErrorCode::InvalidParams) << params.dump();
   }
   sent.clear();
@@ -275,12 +274,9 @@ TEST_F(SessionFixture, ApiWritesTheMouseDoesNotAnswerAnswerAnError) {
   const json macros = json::parse(R"([{"name":"m","type":0,"actions":[
       {"type":1,"webCode":"KeyA","action":"keydown"},{"type":1,"webCode":"KeyA","action":"keyup"}]}])");
   const std::pair<const char*, json> cases[] = {
-      {"setMouseKeys", {{"keys", keys}}},
-      {"resetAllMouseKeys", json::object()},
-      {"setLightMode", {{"mode", 1}}},
-      {"setMouseConfigData", {{"config", config}}},
-      {"setMacro", {{"macros", macros}}},
-      {"setMacroData", {{"bytes", json::array({1, 2, 3})}}},
+      {"setMouseKeys", {{"keys", keys}}}, {"resetAllMouseKeys", json::object()},
+      {"setLightMode", {{"mode", 1}}},    {"setMouseConfigData", {{"config", config}}},
+      {"setMacro", {{"macros", macros}}}, {"setMacroData", {{"bytes", json::array({1, 2, 3})}}},
       {"resetMacroData", json::object()},
   };
   mouse->silent = true;

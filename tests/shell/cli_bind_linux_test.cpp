@@ -86,10 +86,8 @@ TEST_F(CliBind, RefusesWhatNoViewCanDoWithNothingWritten) {
     SCOPED_TRACE(c.args);
     auto result = runFresh(c.args, 2, c.said);
     EXPECT_FALSE(contains(result.out, "Bound:")) << result.out;
-    if (c.connects)
-      EXPECT_TRUE(writesAfterConnect().empty());
-    else
-      EXPECT_TRUE(wire().empty());
+    if (c.connects) EXPECT_TRUE(writesAfterConnect().empty());
+    else EXPECT_TRUE(wire().empty());
   }
 }
 

@@ -18,8 +18,9 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
   };
   const Case cases[] = {
       {"kt508wx pro", "profile"},
-      {"kt508wx profile ", "list switch create rename delete export import apps share --help --version --simulate "
-                           "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
+      {"kt508wx profile ",
+       "list switch create rename delete export import apps share --help --version --simulate "
+       "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
       {"kt508wx profile de", "delete"},
       {"kt508wx hi", "history"},
       {"kt508wx profile delete --y", "--yes"},
@@ -27,16 +28,19 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
       {"kt508wx dpi set --sel", "--select"},
       {"kt508wx bind --lang ", "zh_CN en_US"},
       {"kt508wx bind reset --la", "--lang --layout"},
-      {"kt508wx macro ", "upload dump list show add delete --help --version --simulate --sim-ungranted --sim-log "
-                         "--data-dir --verbose --lang --layout --serve --port"},
+      {"kt508wx macro ",
+       "upload dump list show add delete --help --version --simulate --sim-ungranted --sim-log "
+       "--data-dir --verbose --lang --layout --serve --port"},
       // File arguments: names of files.
       {"kt508wx macro upload " + dir.string() + "/li", dir.string() + "/lib.json"},
-      {"kt508wx reset --", "--help --factory --yes --version --simulate --sim-ungranted --sim-log --data-dir --verbose "
-                           "--lang --layout --serve --port"},
+      {"kt508wx reset --",
+       "--help --factory --yes --version --simulate --sim-ungranted --sim-log --data-dir --verbose "
+       "--lang --layout --serve --port"},
       {"kt508wx dpi --simulate --js", "--json"},
       // The values a positional argument names: buttons, and the settings' key= forms.
-      {"kt508wx bind ", "reset right middle back forward --help --json --list-functions --version --simulate "
-                        "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
+      {"kt508wx bind ",
+       "reset right middle back forward --help --json --list-functions --version --simulate "
+       "--sim-ungranted --sim-log --data-dir --verbose --lang --layout --serve --port"},
       {"kt508wx bind reset m", "middle"},
       {"kt508wx perf set w", "wake="},
       {"kt508wx nothing", ""},
@@ -72,10 +76,8 @@ TEST_F(CliCompletion, AMistypedCommandNamesTheNearest) {
     SCOPED_TRACE(args);
     const auto result = run(args);
     EXPECT_EQ(result.exitCode, 2) << result.out;
-    if (said)
-      EXPECT_TRUE(contains(result.out, said)) << result.out;
-    else
-      EXPECT_FALSE(contains(result.out, "Did you mean")) << result.out;
+    if (said) EXPECT_TRUE(contains(result.out, said)) << result.out;
+    else EXPECT_FALSE(contains(result.out, "Did you mean")) << result.out;
   }
 }
 

@@ -43,9 +43,19 @@ TEST_F(CliDevice, InfoRunsTheConnectSequenceAndStoresTheProfile) {
 
 // In English every command says everything in English, its refusals included.
 TEST_F(CliDevice, EnglishCommandsPrintNoChinese) {
-  const char* commands[] = {"info", "dpi", "perf", "bind", "bind --list-functions", "macro list", "profile list",
-                            "profile create 'a/b'", "profile create abcdefghijklmnopqrstu", "bind right nothing",
-                            "dpi set 50", "perf set rate=7", "devices"};
+  const char* commands[] = {"info",
+                            "dpi",
+                            "perf",
+                            "bind",
+                            "bind --list-functions",
+                            "macro list",
+                            "profile list",
+                            "profile create 'a/b'",
+                            "profile create abcdefghijklmnopqrstu",
+                            "bind right nothing",
+                            "dpi set 50",
+                            "perf set rate=7",
+                            "devices"};
   for (const auto* args : commands) {
     SCOPED_TRACE(args);
     const auto result = run(std::string(args) + " --lang en_US");
@@ -109,23 +119,25 @@ TEST_F(CliDevice, LibraryThatIsNotAnArrayOrDoesNotFitIsRefusedBeforeAnythingIsSe
     const char* file;
     const char* message;
   };
-  for (auto c : {Case{"big.json", "needs 4100 bytes of macro memory, but only 4096 bytes fit"},
-                 Case{"object.json", "not a macro library"}, Case{"broken.json", "is not JSON"},
-                 Case{"nul.json", "it holds a NUL byte"}, Case{"deep.json", "nests deeper than 64 levels"},
-                 Case{"missing.json", "cannot read"},
-                 // Delays are named by their macro and event, refused rather than wrapped or clamped.
-                 Case{"delay1e400.json", "macro 2 (\"slow\"), event 2: a number is too large"},
-                 Case{"delay-5.json", "macro 2 (\"slow\"), event 2: the delay -5 is not a whole number of milliseconds from 1 to 65535"},
-                 Case{"delay65536.json", "macro 2 (\"slow\"), event 2: the delay 65536 is not"},
-                 Case{"delay70000.json", "macro 2 (\"slow\"), event 2: the delay 70000 is not"},
-                 Case{"delay1e12.json", "event 2: the delay 1000000000000.0 is not"},
-                 Case{"delay30.5.json", "event 2: the delay 30.5 is not"},
-                 Case{"delay1e300.json", "event 2: the delay 1e+300 is not"},
-                 Case{"delayabc.json", "event 2: the delay \"abc\" is not"},
-                 Case{"delaytrue.json", "event 2: the delay true is not"},
-                 // Consecutive delays are one pause of 16 bits.
-                 Case{"pause.json", "macro 2 (\"slow\"), events 2 to 3: the delays add up to 65536 ms"},
-                 Case{"named2.json", "macro 1, event 1: the delay 70000 is not"}}) {
+  for (auto c :
+       {Case{"big.json", "needs 4100 bytes of macro memory, but only 4096 bytes fit"},
+        Case{"object.json", "not a macro library"}, Case{"broken.json", "is not JSON"},
+        Case{"nul.json", "it holds a NUL byte"}, Case{"deep.json", "nests deeper than 64 levels"},
+        Case{"missing.json", "cannot read"},
+        // Delays are named by their macro and event, refused rather than wrapped or clamped.
+        Case{"delay1e400.json", "macro 2 (\"slow\"), event 2: a number is too large"},
+        Case{"delay-5.json",
+             "macro 2 (\"slow\"), event 2: the delay -5 is not a whole number of milliseconds from 1 to 65535"},
+        Case{"delay65536.json", "macro 2 (\"slow\"), event 2: the delay 65536 is not"},
+        Case{"delay70000.json", "macro 2 (\"slow\"), event 2: the delay 70000 is not"},
+        Case{"delay1e12.json", "event 2: the delay 1000000000000.0 is not"},
+        Case{"delay30.5.json", "event 2: the delay 30.5 is not"},
+        Case{"delay1e300.json", "event 2: the delay 1e+300 is not"},
+        Case{"delayabc.json", "event 2: the delay \"abc\" is not"},
+        Case{"delaytrue.json", "event 2: the delay true is not"},
+        // Consecutive delays are one pause of 16 bits.
+        Case{"pause.json", "macro 2 (\"slow\"), events 2 to 3: the delays add up to 65536 ms"},
+        Case{"named2.json", "macro 1, event 1: the delay 70000 is not"}}) {
     auto result = run("macro upload " + (dir / c.file).string());
     EXPECT_EQ(result.exitCode, 2) << c.file;
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
@@ -144,7 +156,11 @@ TEST_F(CliDevice, ADelayOfZeroOrNoneIsTenMillisecondsAndDelaysAddUp) {
   auto dump = run("macro dump");
   ASSERT_EQ(dump.exitCode, 0) << dump.out;
   // Row 1 is bytes 64-127: the empty event, then pause 20 (0x14) and pause 65535.
-  EXPECT_EQ(dump.out.substr(129, 24), "00008000" "14004204" "ffff8204") << dump.out;
+  EXPECT_EQ(dump.out.substr(129, 24),
+            "00008000"
+            "14004204"
+            "ffff8204")
+      << dump.out;
 }
 
 }  // namespace

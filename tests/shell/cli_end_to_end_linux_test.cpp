@@ -51,9 +51,7 @@ TEST_F(CliEndToEnd, ScriptSendsWhatTheViewsSendForTheSameSteps) {
   page.connect();
   auto& ctx = page.ctx();
   auto viewFrames = [&] { return changes(hexFrames(page.mouse->wireLog())); };
-  auto settled = [&](std::size_t frames) {
-    return page.runUntil([&] { return viewFrames().size() >= frames; });
-  };
+  auto settled = [&](std::size_t frames) { return page.runUntil([&] { return viewFrames().size() >= frames; }); };
   std::vector<std::string> script;  // the commands, in the same order
   std::vector<std::size_t> after;   // the views' frame count after each step
 
@@ -75,7 +73,7 @@ TEST_F(CliEndToEnd, ScriptSendsWhatTheViewsSendForTheSameSteps) {
   library.chooseMode(0);
   page.editor().startRecording(0);
   ASSERT_EQ(page.editor().record(std::vector<views::RecordedInput>{{false, true, false, "KeyA", "a", 0, 100},
-                                                                  {false, false, false, "KeyA", "a", 0, 180}}),
+                                                                   {false, false, false, "KeyA", "a", 0, 180}}),
             2u);
   page.editor().stopRecording();
   writeFile("greet.json", nlohmann::ordered_json(page.editor().macro()).dump());

@@ -187,14 +187,16 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
       {"dpi set, denied", deny, dpiSet, "kt508wx dpi set: permission denied on sim:"},
       {"perf set, write failed", failWrites, perfSet, "kt508wx perf set: the command could not be written"},
       // Settings that could not be read are neither printed nor written over.
-      {"dpi set, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
-       dpiSet, "kt508wx dpi set: the mouse did not answer getMouseConfigInfo; nothing was changed"},
+      {"dpi set, settings unread",
+       [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); }, dpiSet,
+       "kt508wx dpi set: the mouse did not answer getMouseConfigInfo; nothing was changed"},
       {"bind, write unanswered", silenceBindingWrites, bindSet,
        "kt508wx bind: setMouseKeys: the mouse did not answer within 500 ms"},
       {"bind reset, write unanswered", silenceBindingWrites, bindReset,
        "kt508wx bind reset: setMouseKeys: the mouse did not answer"},
       {"bind, denied", deny, bindSet, "kt508wx bind: permission denied on sim:"},
-      {"reset, write unanswered", silenceSettingsWrites, [](AppCore& core) { return runFactoryResetCommand(core, true); },
+      {"reset, write unanswered", silenceSettingsWrites,
+       [](AppCore& core) { return runFactoryResetCommand(core, true); },
        "kt508wx reset: setMouseConfigData: the mouse did not answer"},
       {"dpi, settings unread", [](sim::SimMouse& m) { m.dropAnswersWhere([](const Bytes& f) { return f[1] == 14; }); },
        dpiRead, "kt508wx dpi: the mouse did not answer getMouseConfigInfo"},
@@ -212,7 +214,8 @@ TEST(CliFailures, SettingsCommandsNeverClaimAWriteTheMouseDidNotTake) {
 // connection): that frame is acted on but not answered, nothing after it is either.
 void silentFromTheFirstWrite(sim::SimMouse& m) {
   m.dropAnswersWhere([&m](const Bytes& f) {
-    const bool read = (f[0] == 0xf0 && (f[1] == 3 || f[1] == 8 || f[1] == 14 || f[1] == 48)) || (f[0] == 6 && f[1] == 12);
+    const bool read =
+        (f[0] == 0xf0 && (f[1] == 3 || f[1] == 8 || f[1] == 14 || f[1] == 48)) || (f[0] == 6 && f[1] == 12);
     if (!read) m.silent = true;
     return m.silent;
   });
@@ -244,8 +247,13 @@ TEST(CliFailures, EveryCommandThatWritesFailsAndSaysSoWhenTheMouseFallsSilent) {
       {"bind reset all", [en](AppCore& core) { return runBindSetCommand(core, en, "forward", "F6"); },
        [en](AppCore& core) { return runBindResetCommand(core, en, std::nullopt); }},
       {"reset", nullptr, [](AppCore& core) { return runFactoryResetCommand(core, true); }},
-      {"profile switch", [en](AppCore& core) { return runProfileCommand(core, en, {"create", "Game", "", false}); },
-       [en](AppCore& core) { return runProfileCommand(core, en, {"switch", "Game", "", false}); }},
+      {"profile switch",
+       [en](AppCore& core) {
+         return runProfileCommand(core, en, {"create", "Game", "", false});
+       },
+       [en](AppCore& core) {
+         return runProfileCommand(core, en, {"switch", "Game", "", false});
+       }},
       {"macro upload", nullptr, [&](AppCore& core) { return runMacroUploadCommand(core, library); }},
       {"macro add", nullptr, [&](AppCore& core) { return runMacroAddCommand(core, macroFile, "en_US"); }},
       {"macro delete", [&](AppCore& core) { return runMacroAddCommand(core, macroFile); },
@@ -253,17 +261,14 @@ TEST(CliFailures, EveryCommandThatWritesFailsAndSaysSoWhenTheMouseFallsSilent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = runWith([](sim::SimMouse&) {}, [&](AppCore& core) {
-      if (c.setUp) {
-        EXPECT_EQ(c.setUp(core), kExitOk);
-      }
-      silentFromTheFirstWrite(*core.simMouse);
-      return c.command(core);
-    });
+    auto result = runWith([](sim::SimMouse&) {},
+                          [&](AppCore& core) {
+                            if (c.setUp) { EXPECT_EQ(c.setUp(core), kExitOk); }
+                            silentFromTheFirstWrite(*core.simMouse);
+                            return c.command(core);
+                          });
     EXPECT_EQ(result.exitCode, kExitFailure) << result.out;
-    if (!c.setUp) {
-      EXPECT_TRUE(result.out.empty()) << result.out;
-    }
+    if (!c.setUp) { EXPECT_TRUE(result.out.empty()) << result.out; }
     EXPECT_TRUE(contains(result.err, "kt508wx ")) << result.err;
     EXPECT_TRUE(contains(result.err, "did not answer")) << result.err;
   }
@@ -300,8 +305,9 @@ TEST(CliFailures, MacroAddNeverClaimsAnUploadThatDidNotStick) {
   const auto forgetful = [](sim::SimMouse& m) {
     m.ignoreFramesWhere([](const Bytes& f) { return f[0] == 240 && f[1] == 16; });
   };
-  for (const auto& breakIt : {std::function<void(sim::SimMouse&)>(silentPieces), std::function<void(sim::SimMouse&)>(forgetful),
-                              std::function<void(sim::SimMouse&)>(silenceBindingWritesAfterConnect)}) {
+  for (const auto& breakIt :
+       {std::function<void(sim::SimMouse&)>(silentPieces), std::function<void(sim::SimMouse&)>(forgetful),
+        std::function<void(sim::SimMouse&)>(silenceBindingWritesAfterConnect)}) {
     auto result = runWith(breakIt, add);
     EXPECT_EQ(result.exitCode, kExitFailure) << result.out;
     EXPECT_FALSE(contains(result.out, "Added")) << result.out;

@@ -11,7 +11,8 @@ using CliMacroLibrary = CliProgram;
 std::string macroText(const std::string& name, int type, const std::string& delay = "30") {
   return R"({"name":")" + name + R"(","type":)" + std::to_string(type) +
          R"(,"actions":[{"id":"1","type":1,"webCode":"KeyA","action":"keydown"},)"
-         R"({"id":"2","type":2,"action":"","delay":)" + delay + R"(},{"id":"3","type":1,"webCode":"KeyA","action":"keyup"}]})";
+         R"({"id":"2","type":2,"action":"","delay":)" +
+         delay + R"(},{"id":"3","type":1,"webCode":"KeyA","action":"keyup"}]})";
 }
 
 // The first line of `macro dump`: the start of the macro table.
@@ -93,10 +94,8 @@ TEST_F(CliMacroLibrary, RefusesWhatTheCreateDialogRefusesWithNothingWritten) {
     EXPECT_EQ(result.exitCode, 2) << result.out;
     EXPECT_TRUE(contains(result.out, c.said)) << result.out;
     EXPECT_FALSE(contains(result.out, "Added")) << result.out;
-    if (c.connects)
-      EXPECT_TRUE(writesAfterConnect().empty());
-    else
-      EXPECT_TRUE(wire().empty());
+    if (c.connects) EXPECT_TRUE(writesAfterConnect().empty());
+    else EXPECT_TRUE(wire().empty());
   }
   EXPECT_EQ(readBack("macro list")["macros"].size(), 1u);
   for (const char* args : {"macro show nothing", "macro delete nothing"}) {
@@ -125,4 +124,3 @@ TEST_F(CliMacroLibrary, StoredNamesWithControlCharactersAreListedEscaped) {
 }
 
 }  // namespace
-

@@ -41,7 +41,8 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
       {"profile switch Nothing", 2, "there is no profile named \"Nothing\"", "Onboard configuration;*Game;", 0},
       {"profile rename Game Work", 0, "* Work", "Onboard configuration;*Work;", 0},
       {"profile rename Work ''", 2, "1-20", "Onboard configuration;*Work;", 0},
-      {"profile export Work " + file("work.json"), 0, "Wrote \"Work\" to " + file("work.json"), "Onboard configuration;*Work;", 0},
+      {"profile export Work " + file("work.json"), 0, "Wrote \"Work\" to " + file("work.json"),
+       "Onboard configuration;*Work;", 0},
       {"profile import " + file("work.json"), 0, "Imported as \"Work(1)\"", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("not-json.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
       {"profile import " + file("other.json"), 2, "", "Onboard configuration;*Work;Work(1);", 0},
@@ -60,14 +61,11 @@ TEST_F(CliProfile, PanelRulesHoldForEveryCommand) {
     EXPECT_TRUE(contains(result.out, s.said)) << result.out;
     EXPECT_FALSE(hasCjk(result.out)) << result.out;
     // A refusal is the one line naming its cause, never a diagnostic before it.
-    if (s.exitCode == 2) {
-      EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
-    }
+    if (s.exitCode == 2) { EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out; }
     if (s.exitCode == 2 && contains(s.args, "import") && !contains(s.args, "not-json") && !contains(s.args, "other") &&
         !contains(s.args, "far"))
       EXPECT_TRUE(wire().empty());  // a file that cannot be read is refused before anything is sent
-    else
-      EXPECT_EQ(writesAfterConnect().size(), s.writes);
+    else EXPECT_EQ(writesAfterConnect().size(), s.writes);
     EXPECT_EQ(listed(readBack("profile --lang en_US list")), s.after);
   }
   // The exported file is the panel's format.

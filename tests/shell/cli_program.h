@@ -31,7 +31,8 @@ inline bool hasCjk(const std::string& text) {
     if ((c & 0xF0) != 0xE0 || i + 2 >= text.size()) continue;
     const unsigned point = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
                            (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-    if ((point >= 0x3000 && point <= 0x9FFF) || (point >= 0xF900 && point <= 0xFAFF) || (point >= 0xFF00 && point <= 0xFFEF))
+    if ((point >= 0x3000 && point <= 0x9FFF) || (point >= 0xF900 && point <= 0xFAFF) ||
+        (point >= 0xFF00 && point <= 0xFFEF))
       return true;
   }
   return false;
@@ -51,8 +52,8 @@ inline fs::path program() { return fs::canonical("/proc/self/exe").parent_path()
 class CliProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kt_cli_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("kt_cli_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

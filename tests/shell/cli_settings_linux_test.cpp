@@ -76,9 +76,7 @@ TEST_F(CliSettings, DpiSelectChoosesAStageInUse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     freshMouse();
-    if (c.before) {
-      ASSERT_EQ(run(c.before).exitCode, 0);
-    }
+    if (c.before) { ASSERT_EQ(run(c.before).exitCode, 0); }
     clearWire();
     auto result = run(c.args);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
@@ -154,8 +152,9 @@ TEST_F(CliSettings, HeldValuesTheMouseCannotUseGoOutAsTheModelsDefaults) {
   clearWire();
   const auto set = run("perf set sleep=5");
   EXPECT_EQ(set.exitCode, 0) << set.out;
-  EXPECT_TRUE(contains(set.out, "The mouse held values it cannot use (report_rate, dpi_count, dpi_flag); the model's "
-                                "defaults were sent for them."))
+  EXPECT_TRUE(contains(set.out,
+                       "The mouse held values it cannot use (report_rate, dpi_count, dpi_flag); the model's "
+                       "defaults were sent for them."))
       << set.out;
   const auto writes = writesAfterConnect();
   ASSERT_EQ(writes.size(), 1u);
@@ -167,4 +166,3 @@ TEST_F(CliSettings, HeldValuesTheMouseCannotUseGoOutAsTheModelsDefaults) {
 }
 
 }  // namespace
-

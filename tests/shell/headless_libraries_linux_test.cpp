@@ -18,7 +18,8 @@ constexpr bool kDesktopBuilt = true;
 constexpr bool kDesktopBuilt = false;
 #endif
 
-const std::regex kWindowLibrary(R"((libgtk-|libgdk-|libwebkit2gtk|libjavascriptcoregtk|libayatana-|libappindicator)[^ \n]*)");
+const std::regex kWindowLibrary(
+    R"((libgtk-|libgdk-|libwebkit2gtk|libjavascriptcoregtk|libayatana-|libappindicator)[^ \n]*)");
 
 // The window libraries named in `text`, one per line.
 std::string windowLibraries(const std::string& text) {
@@ -40,7 +41,8 @@ class HeadlessLibraries : public CliProgram {
   std::string loadedBy(const std::string& command) {
     const auto log = dir / "ld";
     fs::create_directories(log);
-    const auto line = "LD_DEBUG=files LD_DEBUG_OUTPUT=" + (log / "run").string() + " " + command + " >/dev/null 2>&1 </dev/null";
+    const auto line =
+        "LD_DEBUG=files LD_DEBUG_OUTPUT=" + (log / "run").string() + " " + command + " >/dev/null 2>&1 </dev/null";
     EXPECT_NE(std::system(line.c_str()), -1);
     std::string loaded;
     for (const auto& entry : fs::directory_iterator(log)) loaded += readAll(entry.path());
@@ -54,8 +56,8 @@ class HeadlessLibraries : public CliProgram {
 
 TEST_F(HeadlessLibraries, CommandsLoadNoWindowLibrary) {
   const std::string self = program().string();
-  for (const std::string args : {"--version", "--help", "devices --json", "send f003", "info", "macro dump", "macro list",
-                                 "dpi", "perf", "bind --list-functions", "profile list"}) {
+  for (const std::string args : {"--version", "--help", "devices --json", "send f003", "info", "macro dump",
+                                 "macro list", "dpi", "perf", "bind --list-functions", "profile list"}) {
     SCOPED_TRACE(args);
     const auto loaded = loadedBy(self + " " + args + (args.starts_with("--") ? "" : options()));
     EXPECT_EQ(windowLibraries(loaded), "");

@@ -70,7 +70,8 @@ class Program {
       : outFile_(dir / (name + ".out")), errFile_(dir / (name + ".err")) {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     auto open = [&](const fs::path& file, DWORD access, DWORD disposition) {
-      return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+      return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = open(outFile_, GENERIC_WRITE, CREATE_ALWAYS);
@@ -84,11 +85,12 @@ class Program {
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                        &startup, &process);
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        nullptr, &startup, &process);
     const DWORD error = GetLastError();
     for (HANDLE handle : {in, out, err}) CloseHandle(handle);
-    if (!started) throw std::runtime_error("cannot start " + narrow(commandLine) + " (error " + std::to_string(error) + ")");
+    if (!started)
+      throw std::runtime_error("cannot start " + narrow(commandLine) + " (error " + std::to_string(error) + ")");
     CloseHandle(process.hThread);
     process_ = process.hProcess;
     id_ = process.dwProcessId;
@@ -166,8 +168,9 @@ TEST(WindowsProgram, CommandLineListsAndDescribesTheSimulatedMouse) {
   // The names are Chinese in zh_CN and reach a pipe as UTF-8, the same in text and in JSON.
   const auto english = nlohmann::json::parse(runCommand(dir, {"info", "--json", "--lang", "en_US"}).out);
   EXPECT_NE(english["mouseKeys"][0]["keyName"], firstName);
-  EXPECT_TRUE(std::any_of(firstName.begin(), firstName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-      << firstName;
+  EXPECT_TRUE(std::any_of(firstName.begin(), firstName.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  })) << firstName;
   const auto text = runCommand(dir, {"info", "--lang", "zh_CN"});
   ASSERT_EQ(text.exitCode, 0u) << text.err;
   EXPECT_TRUE(contains(text.out, "  " + firstName + "  (")) << text.out;
@@ -250,7 +253,8 @@ TEST(WindowsFace, SecondStartHandsOverToTheRunningCopyAndQuitEndsItCleanly) {
     ASSERT_TRUE(PostMessageW(window, WM_COMMAND, kTrayQuitCommand, 0));
     EXPECT_EQ(first.exitCode(), 0u) << first.err();
     // The token reaches the browser only.
-    for (const auto& output : {first.out(), first.err(), second.out(), second.err()}) EXPECT_FALSE(contains(output, "token")) << output;
+    for (const auto& output : {first.out(), first.err(), second.out(), second.err()})
+      EXPECT_FALSE(contains(output, "token")) << output;
   }
 
   // Once it has quit, the next start is the running copy again; closing its window (as

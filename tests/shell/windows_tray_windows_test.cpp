@@ -47,7 +47,12 @@ TEST(WindowsTray, MenuOffersOpenFirstAndQuitInTheGivenText) {
 TEST(WindowsTray, ItemsAndLanguageReachTheirHandlersOnTheTrayThread) {
   std::atomic<int> opens = 0, quits = 0;
   std::atomic<DWORD> handlerThread = 0;
-  WindowsTray tray(TrayHandlers{[&] { handlerThread = GetCurrentThreadId(); ++opens; }, [&] { ++quits; }, [] {}}, kTestClass);
+  WindowsTray tray(TrayHandlers{[&] {
+                                  handlerThread = GetCurrentThreadId();
+                                  ++opens;
+                                },
+                                [&] { ++quits; }, [] {}},
+                   kTestClass);
   HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kTestClass, nullptr);
   ASSERT_NE(window, nullptr);
 

@@ -112,14 +112,16 @@ TEST(ButtonAssignment, ADropAssignsToItsCalloutAndKeepsTheSelection) {
   f.keys().setSelKeyIndex(2);
   ASSERT_TRUE(f.keys().dropOnCallout(3, R"({"type":16,"keyName":"F5","code1":0,"code2":62,"code3":0})"));
   // The payload as an object is taken too, and numbers written as text.
-  ASSERT_TRUE(f.keys().dropOnCallout(4, Json{{"type", "33"}, {"keyName", "scrollDown"}, {"code1", 56}, {"code2", 255}, {"code3", 0}}));
+  ASSERT_TRUE(f.keys().dropOnCallout(
+      4, Json{{"type", "33"}, {"keyName", "scrollDown"}, {"code1", 56}, {"code2", 255}, {"code3", 0}}));
   f.settle();
   EXPECT_EQ(f.ctx().state().selKeyIndex, 2);
   EXPECT_EQ(bindingOf(f.bindings()[3]), (std::vector<int>{16, 0, 62, 0}));
   EXPECT_EQ(f.bindings()[3].keyName, "F5");
   EXPECT_EQ(bindingOf(f.bindings()[4]), (std::vector<int>{33, 56, 255, 0}));
-  EXPECT_EQ(f.sink.titles(), (std::vector<std::string>{"Have set\xEF\xBC\x9A" "F5",
-                                                        "Have set\xEF\xBC\x9AScroll wheel down"}));
+  EXPECT_EQ(f.sink.titles(), (std::vector<std::string>{"Have set\xEF\xBC\x9A"
+                                                       "F5",
+                                                       "Have set\xEF\xBC\x9AScroll wheel down"}));
   auto frames = f.framesWithCommand(kWriteBindings);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(slotOf(frames[1], 3), (std::vector<int>{16, 0, 62, 0}));
@@ -129,14 +131,15 @@ TEST(ButtonAssignment, ADropAssignsToItsCalloutAndKeepsTheSelection) {
 TEST(ButtonAssignment, DataThatIsNotAFunctionChangesNothing) {
   DevicePageFixture f;
   f.connect();
-  for (const Json& data : {Json("not json"), Json("[1,2]"), Json::object(), Json(42),
-                           Json{{"type", 16}, {"code1", 0}, {"code2", 4}, {"code3", 0}},                      // no name
-                           Json{{"type", 16}, {"keyName", 5}, {"code1", 0}, {"code2", 4}, {"code3", 0}},      // name not text
-                           Json{{"type", 7}, {"keyName", "x"}, {"code1", 0}, {"code2", 4}, {"code3", 0}},     // unknown type
-                           Json{{"type", 16}, {"keyName", "x"}, {"code1", 0}, {"code2", 300}, {"code3", 0}},  // not a byte
-                           Json{{"type", 16}, {"keyName", "x"}, {"code1", -1}, {"code2", 4}, {"code3", 0}},
-                           Json{{"type", 16}, {"keyName", "x"}, {"code1", 0.5}, {"code2", 4}, {"code3", 0}},
-                           Json{{"type", 112}, {"keyName", "gone"}, {"code1", 0}, {"code2", 0}, {"code3", 0}}}) {  // no macro 0
+  for (const Json& data :
+       {Json("not json"), Json("[1,2]"), Json::object(), Json(42),
+        Json{{"type", 16}, {"code1", 0}, {"code2", 4}, {"code3", 0}},                      // no name
+        Json{{"type", 16}, {"keyName", 5}, {"code1", 0}, {"code2", 4}, {"code3", 0}},      // name not text
+        Json{{"type", 7}, {"keyName", "x"}, {"code1", 0}, {"code2", 4}, {"code3", 0}},     // unknown type
+        Json{{"type", 16}, {"keyName", "x"}, {"code1", 0}, {"code2", 300}, {"code3", 0}},  // not a byte
+        Json{{"type", 16}, {"keyName", "x"}, {"code1", -1}, {"code2", 4}, {"code3", 0}},
+        Json{{"type", 16}, {"keyName", "x"}, {"code1", 0.5}, {"code2", 4}, {"code3", 0}},
+        Json{{"type", 112}, {"keyName", "gone"}, {"code1", 0}, {"code2", 0}, {"code3", 0}}}) {  // no macro 0
     EXPECT_FALSE(f.keys().dropOnCallout(2, data)) << data.dump();
     EXPECT_FALSE(f.keys().dropOnCallout(2, Json(data.dump()))) << data.dump();
   }
@@ -204,7 +207,8 @@ TEST(ButtonAssignment, RestoringAllSendsTheMouseItsFactoryBindings) {
   EXPECT_TRUE(f.run(f.keys().restoreAll()));
   f.settle();
   EXPECT_EQ(f.ctx().state().selKeyIndex, -1);
-  const std::vector<std::vector<int>> factory = {{32, 1, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}};
+  const std::vector<std::vector<int>> factory = {
+      {32, 1, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}};
   for (int p = 0; p < 5; ++p) {
     EXPECT_EQ(bindingOf(f.bindings()[p]), factory[p]);
     EXPECT_EQ(Json(f.ctx().profile().profiles()[0])["mouseKeys"][p]["code1"], factory[p][1]);
@@ -247,7 +251,8 @@ TEST(ButtonAssignment, CalloutsFollowTheContextAndShowMacroNamesAsStored) {
   EXPECT_EQ(f.keys().snapshot()["variant"], "");
   EXPECT_EQ(f.keys().snapshot()["picture"], "mouse_n6");  // drawn for mouse_info_n6
 
-  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({{{"name", "leftButton"}, {"type", 2}, {"actions", Json::array()}}})));
+  f.ctx().macro().setMacroList(
+      testing::macrosOf(Json::array({{{"name", "leftButton"}, {"type", 2}, {"actions", Json::array()}}})));
   ASSERT_TRUE(f.keys().dropOnCallout(1, R"({"type":112,"keyName":"leftButton","code1":0,"code2":0,"code3":2})"));
   f.settle();
   callouts = f.keys().snapshot()["callouts"];
@@ -263,15 +268,15 @@ TEST(BindingRules, FactoryFunctionsOfEachPositionAndTheH8Form) {
     device::MouseKey key;
     bool plain, h8;
   };
-  for (const auto& c : {Case{0, key(32, 1, 0), true, true}, Case{0, key(32, 1, 77), true, true},  // code2 not compared
-                        Case{1, key(32, 2, 0), true, true}, Case{1, key(32, 1, 0), false, false},
-                        Case{2, key(32, 4, 0), true, true}, Case{3, key(32, 8, 0), true, true},
-                        Case{4, key(32, 16, 0), true, true}, Case{4, key(33, 16, 0), false, false},
-                        Case{5, key(240, 1, 1), false, true}, Case{5, key(240, 1, 2), false, false},
-                        Case{6, key(33, 56, 1), false, true}, Case{7, key(33, 56, 255), false, true},
-                        Case{8, key(240, 1, 2), false, true}, Case{9, key(33, 97, 0), false, true},
-                        Case{9, key(33, 97, 5), false, true}, Case{10, key(32, 1, 0), false, false},
-                        Case{-1, key(32, 1, 0), false, false}}) {
+  for (const auto& c :
+       {Case{0, key(32, 1, 0), true, true}, Case{0, key(32, 1, 77), true, true},  // code2 not compared
+        Case{1, key(32, 2, 0), true, true}, Case{1, key(32, 1, 0), false, false}, Case{2, key(32, 4, 0), true, true},
+        Case{3, key(32, 8, 0), true, true}, Case{4, key(32, 16, 0), true, true}, Case{4, key(33, 16, 0), false, false},
+        Case{5, key(240, 1, 1), false, true}, Case{5, key(240, 1, 2), false, false},
+        Case{6, key(33, 56, 1), false, true}, Case{7, key(33, 56, 255), false, true},
+        Case{8, key(240, 1, 2), false, true}, Case{9, key(33, 97, 0), false, true},
+        Case{9, key(33, 97, 5), false, true}, Case{10, key(32, 1, 0), false, false},
+        Case{-1, key(32, 1, 0), false, false}}) {
     EXPECT_EQ(isDefaultBinding(c.position, c.key, false), c.plain) << c.position;
     EXPECT_EQ(isDefaultBinding(c.position, c.key, true), c.h8) << c.position;
   }

@@ -107,7 +107,8 @@ struct DevicePageFixture : kt::testing::SimFixture {
 // The four bytes of binding slot `slot` in a write-bindings frame.
 inline std::vector<int> slotOf(const Bytes& frame, int slot) {
   std::vector<int> out;
-  for (int i = 0; i < 4; ++i) out.push_back(frame.at(static_cast<std::size_t>(device::kFirstBindingByte + 4 * slot + i)));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(frame.at(static_cast<std::size_t>(device::kFirstBindingByte + 4 * slot + i)));
   return out;
 }
 

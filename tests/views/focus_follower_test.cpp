@@ -24,9 +24,10 @@ TEST(AppRules, NamesEachApplicationOnceAndKeepsTheProfilesRulesThroughRenameAndD
     P problem;
   };
   const Case cases[] = {
-      {"Game", "steam", P::None},       {"Game", "  dota2 ", P::None},   {"Edit", "Steam", P::AlreadyNamed},
-      {"Edit", "", P::Empty},           {"Edit", "   ", P::Empty},       {"Edit", std::string(129, 'a'), P::TooLong},
-      {"Edit", "a\nb", P::ControlChars}, {"Edit", "code", P::None},
+      {"Game", "steam", P::None},         {"Game", "  dota2 ", P::None},
+      {"Edit", "Steam", P::AlreadyNamed}, {"Edit", "", P::Empty},
+      {"Edit", "   ", P::Empty},          {"Edit", std::string(129, 'a'), P::TooLong},
+      {"Edit", "a\nb", P::ControlChars},  {"Edit", "code", P::None},
   };
   for (const auto& c : cases) EXPECT_EQ(rules.add("KT508WX", c.profile, c.app), c.problem) << c.app;
   EXPECT_EQ(rules.apps("KT508WX", "Game"), (std::vector<std::string>{"steam", "dota2"}));
@@ -81,7 +82,9 @@ struct FollowFixture : testing::SettingsFixture {
     follower.reset();
     watch.reset();
   }
-  void name(const char* profile, const char* app) { ASSERT_EQ(context::AppRules(store).add("KT508WX", profile, app), context::AppProblem::None); }
+  void name(const char* profile, const char* app) {
+    ASSERT_EQ(context::AppRules(store).add("KT508WX", profile, app), context::AppProblem::None);
+  }
   void focus(std::vector<std::string> ids, std::chrono::milliseconds lasting) {
     follower->focusChanged(std::move(ids));
     ASSERT_TRUE(advance(lasting));

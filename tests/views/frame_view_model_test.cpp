@@ -101,7 +101,8 @@ TEST(FrameViewModel, StoredListsThatCannotBeReadAreToldOnceWithWhereTheyWereKept
   EXPECT_EQ(notices[0]["status"], "error");
   EXPECT_EQ(notices[0]["title"], "已保存的数据无法读取");
   // Named by what they held and where the copy is, not by their store keys.
-  EXPECT_EQ(notices[0]["description"], "您的配置和宏无法读取。副本保存在 " + kt::utf8(f.store.file()) + " 中（名称后加“.corrupt”），鼠标改用新的数据。");
+  EXPECT_EQ(notices[0]["description"], "您的配置和宏无法读取。副本保存在 " + kt::utf8(f.store.file()) +
+                                           " 中（名称后加“.corrupt”），鼠标改用新的数据。");
   EXPECT_EQ(f.store.get("kx_mouse_profiles_KT508WX.corrupt"), R"([{"name":"mine","active":true},7])");
 
   // The next connection finds the fresh lists: nothing more to tell, and no second copy.

@@ -103,7 +103,8 @@ struct Case {
 
 TEST(History, EachDestructiveChangeIsKeptAndRestoresByteForByte) {
   const std::vector<Case> cases = {
-      {context::kHistoryFactoryReset, {},
+      {context::kHistoryFactoryReset,
+       {},
        [](HistoryFixture& f) { f.run(f.page->view<OtherSettingsViewModel>().restoreFactorySettings()); }},
       {context::kHistoryResetAllBindings, {}, [](HistoryFixture& f) { ASSERT_TRUE(f.run(f.keys().restoreAll())); }},
       {context::kHistoryProfileImport,
@@ -116,13 +117,15 @@ TEST(History, EachDestructiveChangeIsKeptAndRestoresByteForByte) {
          f.settle();
        }},
       {context::kHistoryProfileDelete, {}, [](HistoryFixture& f) { f.profiles().delProfile(1); }},
-      {context::kHistoryMacroDelete, {},
+      {context::kHistoryMacroDelete,
+       {},
        [](HistoryFixture& f) {
          f.run(f.library().deleteMacro(0));
          f.finishUploads();
        }},
       {context::kHistoryMacroUpload, {}, [](HistoryFixture& f) { f.saveMacro("Duck", "KeyC"); }},
-      {context::kHistoryMouseDiffered, {},
+      {context::kHistoryMouseDiffered,
+       {},
        [](HistoryFixture& f) {
          // Changed elsewhere, then the page connects again.
          f.mouse->firmware().setBinding(3, 32, 4, 0, 0);

@@ -164,9 +164,7 @@ TEST(KeyLayoutViews, InsertedTextIsTheKeystrokesOfTheLayoutOrNamesWhatItCannotTy
   try {
     f.editor().insertText("", "ok 日");
     ADD_FAILURE() << "typed";
-  } catch (const keys::UntypeableCharacter& e) {
-    EXPECT_EQ(e.character, "日");
-  }
+  } catch (const keys::UntypeableCharacter& e) { EXPECT_EQ(e.character, "日"); }
   EXPECT_EQ(f.events().size(), before) << "nothing inserted";
 }
 

@@ -77,9 +77,9 @@ TEST(MacroRecording, MeasuredGapsAreWholeMillisecondsSinceTheLastEvent) {
   f.editor().setStandardDelayOn(false);
   f.editor().startRecording(500.0);
   f.editor().record(keyInput("KeyA", true, 600.2));
-  f.editor().record(keyInput("KeyA", false, 723.9));          // 123.7 ms later
-  f.editor().record(mouseInput(2, true, 723.95));             // within the same millisecond
-  f.editor().record(mouseInput(2, false, 723.95 + 100000));   // longer than the mouse can hold
+  f.editor().record(keyInput("KeyA", false, 723.9));         // 123.7 ms later
+  f.editor().record(mouseInput(2, true, 723.95));            // within the same millisecond
+  f.editor().record(mouseInput(2, false, 723.95 + 100000));  // longer than the mouse can hold
   f.editor().record(keyInput("", true, 100900, false, "Shift"));
   f.editor().stopRecording();
   EXPECT_EQ(shapeOf(f.events()), Json::parse(R"([[1,"KeyA","keydown"],[2,123,""],[1,"KeyA","keyup"],
@@ -135,7 +135,8 @@ TEST(MacroRecording, ThePageItselfHandsTheModelsTheContextsChanges) {
   auto& editor = page.view<MacroEditorViewModel>();
   auto& library = page.view<MacroLibraryViewModel>();
   std::set<std::string> libraryAnnounced;
-  library.setOnChanged([&](const std::set<std::string>& names) { libraryAnnounced.insert(names.begin(), names.end()); });
+  library.setOnChanged(
+      [&](const std::set<std::string>& names) { libraryAnnounced.insert(names.begin(), names.end()); });
   page.ctx().setCurrentTab("mousekey");
   editor.open(Json{{"name", "m"}, {"type", 0}, {"actions", Json::array()}}.get<device::Macro>());
   editor.startRecording(0);
@@ -146,7 +147,8 @@ TEST(MacroRecording, ThePageItselfHandsTheModelsTheContextsChanges) {
   f.settle();
   EXPECT_FALSE(editor.recording());
 
-  page.ctx().macro().setMacroList(testing::macrosOf(Json::array({{{"name", "x"}, {"type", 2}, {"actions", Json::array()}}})));
+  page.ctx().macro().setMacroList(
+      testing::macrosOf(Json::array({{{"name", "x"}, {"type", 2}, {"actions", Json::array()}}})));
   f.settle();
   EXPECT_TRUE(libraryAnnounced.count("macros"));
   EXPECT_EQ(library.snapshot()["macros"].size(), 1u);
@@ -190,7 +192,7 @@ TEST(MacroEditing, InsertingDeletingAndChoosingByHand) {
   EXPECT_EQ(f.idAt(3), delayId);
 
   f.editor().setMouseButton(mouseId, 2);
-  EXPECT_EQ(f.events()[0]["webCode"], "2");  // shown as text,
+  EXPECT_EQ(f.events()[0]["webCode"], "2");                         // shown as text,
   EXPECT_EQ(Json(f.editor().macro())["actions"][0]["webCode"], 2);  // kept as a number: chosen by hand
   f.editor().setKey(keyId, "Numpad5");
   EXPECT_EQ(f.events()[2]["label"], "Num 5");

@@ -94,7 +94,8 @@ TEST(MacroLibrary, CreatingSavesUploadsAndTheMacroCanBeAssigned) {
 
   // 76 bytes in two pieces and the commit, the bindings with the modes, then the written range
   // read back (76 bytes: two reads), not the whole memory.
-  EXPECT_EQ(f.commandBytes(), (std::vector<int>{kWritePiece, kWritePiece, kCommit, kWriteBindings, kReadPiece, kReadPiece}));
+  EXPECT_EQ(f.commandBytes(),
+            (std::vector<int>{kWritePiece, kWritePiece, kCommit, kWriteBindings, kReadPiece, kReadPiece}));
   const auto& memory = f.mouse->firmware().state.macroMemory;
   EXPECT_EQ(std::vector<int>(memory.begin(), memory.begin() + 2), (std::vector<int>{68, 0}));
   EXPECT_EQ(std::vector<int>(memory.begin() + 64, memory.begin() + 76),
@@ -170,7 +171,8 @@ TEST(MacroLibrary, ASaveDuringAnUploadUploadsTheNewestLibraryAfterIt) {
 
 TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0), macroOf("b", 0, Json::array({keyAction("KeyB", "keydown")}))})));
+  f.ctx().macro().setMacroList(
+      testing::macrosOf(Json::array({macroOf("a", 0), macroOf("b", 0, Json::array({keyAction("KeyB", "keydown")}))})));
   f.bind(1, 112, 1, 0, "b");
   f.bind(2, 112, 5, 0, "stale");  // a position the library does not have stays as it is
   f.library().openEdit(1);
@@ -197,8 +199,8 @@ TEST(MacroLibrary, ChangingTheModeOfABoundMacroRewritesItsBindings) {
 
 TEST(MacroLibrary, DeletingKeepsTheBindingsNamingTheSameMacros) {
   LibraryFixture f;
-  f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("first", 0, Json::array({keyAction("KeyA", "keydown")})),
-                                            macroOf("second", 2), macroOf("third", 3)})));
+  f.ctx().macro().setMacroList(testing::macrosOf(Json::array(
+      {macroOf("first", 0, Json::array({keyAction("KeyA", "keydown")})), macroOf("second", 2), macroOf("third", 3)})));
   f.bind(1, 112, 0, 0, "first");
   f.bind(2, 112, 2, 3, "third");
   f.settle();
@@ -255,7 +257,7 @@ TEST(MacroLibrary, ALibraryThatWouldNotFitIsRefusedBeforeAnythingIsSent) {
   for (int i = 0; i < 4; ++i) f.editor().record(keyInput("KeyB", i % 2 == 0, i));  // 4 keys and 3 delays
   f.editor().stopRecording();
   EXPECT_EQ(f.dialog()["memoryNeeded"], 4068 + 16);  // still fits
-  f.editor().record(keyInput("KeyB", true, 9));  // not recording: ignored
+  f.editor().record(keyInput("KeyB", true, 9));      // not recording: ignored
   f.editor().insert(firstId(f), "before", "key");
   f.editor().setKey(firstId(f), "KeyC");
   f.editor().insert(firstId(f), "before", "key");
@@ -420,7 +422,8 @@ struct CorruptingMouse : sim::SimMouse {
 
 TEST(MacroLibrary, AnUploadThatTheMouseDoesNotHoldIsReported) {
   {
-    LibraryFixture f([](boost::asio::io_context& io) { return std::make_shared<CorruptingMouse>(io, sim::SimModel::Wired); });
+    LibraryFixture f(
+        [](boost::asio::io_context& io) { return std::make_shared<CorruptingMouse>(io, sim::SimModel::Wired); });
     f.createRecorded("c", 0);
     f.library().save();
     f.finishUploads();
@@ -441,8 +444,9 @@ TEST(MacroLibrary, AnUploadThatTheMouseDoesNotHoldIsReported) {
     EXPECT_EQ(f.sink.notices[1].title, "The macros were not uploaded: the mouse did not answer. Save again to retry.");
   }
   // Cut off by an unplug: the reason in the page's language, said once.
-  for (const auto& [language, title] : {std::pair{"en_US", "The macros were not uploaded: the mouse is no longer connected"},
-                                        std::pair{"zh_CN", "宏上传失败：鼠标已断开连接"}}) {
+  for (const auto& [language, title] :
+       {std::pair{"en_US", "The macros were not uploaded: the mouse is no longer connected"},
+        std::pair{"zh_CN", "宏上传失败：鼠标已断开连接"}}) {
     SCOPED_TRACE(language);
     LibraryFixture f;
     f.translator.setLanguage(language);
@@ -483,15 +487,17 @@ TEST(MacroLibrary, WithoutAMouseOnlyTheLibraryAndTheBindingsChange) {
 // save keeps to the same rule, the sum of a pause included.
 TEST(MacroLibrary, AStoredDelayTheMouseCannotPlayIsShownAndNeverUploaded) {
   LibraryFixture f;
-  Json slow = Json::array({keyAction("KeyA", "keydown"), {{"id", newActionId()}, {"type", 2}, {"action", ""}, {"delay", 70000}},
+  Json slow = Json::array({keyAction("KeyA", "keydown"),
+                           {{"id", newActionId()}, {"type", 2}, {"action", ""}, {"delay", 70000}},
                            keyAction("KeyA", "keyup")});
   f.ctx().macro().setMacroList(testing::macrosOf(Json::array({macroOf("a", 0), macroOf("slow", 0, slow)})));
   f.settle();
   const auto rows = f.library().snapshot()["macros"];
   EXPECT_TRUE(rows[0]["mend"].is_null());
-  EXPECT_EQ(rows[1]["mend"],
-            "The macro \"slow\" cannot go to the mouse: event 2 is a delay of 70000, and a delay takes 1 to 65535 ms (0 "
-            "means 10 ms). Change it, then save the macro again.");
+  EXPECT_EQ(
+      rows[1]["mend"],
+      "The macro \"slow\" cannot go to the mouse: event 2 is a delay of 70000, and a delay takes 1 to 65535 ms (0 "
+      "means 10 ms). Change it, then save the macro again.");
 
   f.mouse->clearWireLog();
   f.run(f.library().deleteMacro(0));
@@ -512,7 +518,8 @@ TEST(MacroLibrary, AStoredDelayTheMouseCannotPlayIsShownAndNeverUploaded) {
   f.sink.notices.clear();
   EXPECT_FALSE(f.library().save());
   ASSERT_EQ(f.sink.notices.size(), 1u);
-  EXPECT_NE(f.sink.notices[0].title.find("events 2 to 3 add up to 131070 ms"), std::string::npos) << f.sink.notices[0].title;
+  EXPECT_NE(f.sink.notices[0].title.find("events 2 to 3 add up to 131070 ms"), std::string::npos)
+      << f.sink.notices[0].title;
   EXPECT_EQ(f.count(kWritePiece), 0u);
 
   f.editor().setDelay(second, "0");  // a field's 0 is the editor's 50
@@ -529,4 +536,3 @@ TEST(MacroLibrary, AStoredDelayTheMouseCannotPlayIsShownAndNeverUploaded) {
 
 }  // namespace
 }  // namespace kt::views
-

@@ -21,21 +21,44 @@ TEST(LowBatteryRule, WarnsAt15AndAt5OncePerDischargeNeverWhileCharging) {
   };
   const std::vector<std::pair<const char*, std::vector<Step>>> runs = {
       {"a slow discharge",
-       {{80, false, Warning::None}, {16, false, Warning::None}, {15, false, Warning::Low}, {14, false, Warning::None},
-        {6, false, Warning::None}, {5, false, Warning::Critical}, {4, false, Warning::None}, {1, false, Warning::None}}},
+       {{80, false, Warning::None},
+        {16, false, Warning::None},
+        {15, false, Warning::Low},
+        {14, false, Warning::None},
+        {6, false, Warning::None},
+        {5, false, Warning::Critical},
+        {4, false, Warning::None},
+        {1, false, Warning::None}}},
       {"charging starts a new discharge",
-       {{12, false, Warning::Low}, {12, true, Warning::None}, {3, true, Warning::None}, {30, false, Warning::None},
-        {15, false, Warning::Low}, {5, false, Warning::Critical}}},
+       {{12, false, Warning::Low},
+        {12, true, Warning::None},
+        {3, true, Warning::None},
+        {30, false, Warning::None},
+        {15, false, Warning::Low},
+        {5, false, Warning::Critical}}},
       {"a fall straight past 5 % warns once",
-       {{40, false, Warning::None}, {4, false, Warning::Critical}, {2, false, Warning::None}, {10, false, Warning::None}}},
-      {"an unknown level warns of nothing", {{0, false, Warning::None}, {0, false, Warning::None}, {9, false, Warning::Low}}},
+       {{40, false, Warning::None},
+        {4, false, Warning::Critical},
+        {2, false, Warning::None},
+        {10, false, Warning::None}}},
+      {"an unknown level warns of nothing",
+       {{0, false, Warning::None}, {0, false, Warning::None}, {9, false, Warning::Low}}},
       {"rising again without charging is the same discharge",
        {{15, false, Warning::Low}, {20, false, Warning::None}, {15, false, Warning::None}}},
       // Charging that flaps without charging above a threshold starts no new discharge.
       {"a flapping charging flag warns once per threshold",
-       {{12, false, Warning::Low}, {12, true, Warning::None}, {12, false, Warning::None}, {13, true, Warning::None},
-        {11, false, Warning::None}, {5, false, Warning::Critical}, {5, true, Warning::None}, {4, false, Warning::None},
-        {6, true, Warning::None}, {5, false, Warning::Critical}, {16, true, Warning::None}, {15, false, Warning::Low}}},
+       {{12, false, Warning::Low},
+        {12, true, Warning::None},
+        {12, false, Warning::None},
+        {13, true, Warning::None},
+        {11, false, Warning::None},
+        {5, false, Warning::Critical},
+        {5, true, Warning::None},
+        {4, false, Warning::None},
+        {6, true, Warning::None},
+        {5, false, Warning::Critical},
+        {16, true, Warning::None},
+        {15, false, Warning::Low}}},
   };
   for (const auto& [what, steps] : runs) {
     LowBatteryRule rule;
@@ -57,7 +80,8 @@ struct TrayFixture : PageFixture {
   void report(sim::SimMouse& mouse, int level, bool charging) {
     mouse.changeBattery(level, charging);
     ASSERT_TRUE(runUntil([&] {
-      return watch.mice().size() == 1 && watch.mice()[0].battery == level && (watch.mice()[0].chargeFlag != 0) == charging;
+      return watch.mice().size() == 1 && watch.mice()[0].battery == level &&
+             (watch.mice()[0].chargeFlag != 0) == charging;
     }));
   }
 };
@@ -85,7 +109,8 @@ TEST(MouseTray, NamesEachMouseItsConnectionAndBatteryInTheCurrentLanguage) {
   mouse = f.plug(sim::SimModel::Wired);
   f.grantAll();
   f.watch.refresh();
-  ASSERT_TRUE(f.runUntil([&] { return f.tray->state().tooltip == "KT508WX · Wired · 80 %"; })) << f.tray->state().tooltip;
+  ASSERT_TRUE(f.runUntil([&] { return f.tray->state().tooltip == "KT508WX · Wired · 80 %"; }))
+      << f.tray->state().tooltip;
   f.unplug(mouse);
   ASSERT_TRUE(f.runUntil([&] { return f.tray->state().tooltip == "KT508WX"; }));
   EXPECT_TRUE(f.tray->state().lines.empty());

@@ -28,10 +28,12 @@ TEST(BatteryShown, PictureForTheLevelChargingPictureWhileChargingNothingWhileUnk
     int shownLevel;
   };
   const Case cases[] = {
-      {0, 0, nullptr, 0},      {0, 1, nullptr, 0},      {-3, 0, nullptr, 0},     {1, 0, "battery_5", 1},
-      {15, 0, "battery_5", 15}, {16, 0, "battery_25", 16}, {37, 0, "battery_25", 37}, {38, 0, "battery_50", 38},
-      {62, 0, "battery_50", 62}, {63, 0, "battery_75", 63}, {87, 0, "battery_75", 87}, {88, 0, "battery_100", 88},
-      {100, 0, "battery_100", 100}, {140, 0, "battery_100", 100}, {50, 1, "battery_charge", 50}, {5, 7, "battery_charge", 5},
+      {0, 0, nullptr, 0},           {0, 1, nullptr, 0},           {-3, 0, nullptr, 0},
+      {1, 0, "battery_5", 1},       {15, 0, "battery_5", 15},     {16, 0, "battery_25", 16},
+      {37, 0, "battery_25", 37},    {38, 0, "battery_50", 38},    {62, 0, "battery_50", 62},
+      {63, 0, "battery_75", 63},    {87, 0, "battery_75", 87},    {88, 0, "battery_100", 88},
+      {100, 0, "battery_100", 100}, {140, 0, "battery_100", 100}, {50, 1, "battery_charge", 50},
+      {5, 7, "battery_charge", 5},
   };
   for (const auto& c : cases) {
     auto shown = batteryShown(c.level, c.chargeFlag);
@@ -44,7 +46,8 @@ TEST(BatteryShown, PictureForTheLevelChargingPictureWhileChargingNothingWhileUnk
     EXPECT_EQ(shown->picture, c.picture) << c.level;
     EXPECT_EQ(shown->level, c.shownLevel);
     EXPECT_EQ(shown->charging, c.chargeFlag != 0);
-    EXPECT_EQ(kt::recordJson(shown), (Json{{"level", c.shownLevel}, {"charging", c.chargeFlag != 0}, {"picture", c.picture}}));
+    EXPECT_EQ(kt::recordJson(shown),
+              (Json{{"level", c.shownLevel}, {"charging", c.chargeFlag != 0}, {"picture", c.picture}}));
   }
 }
 
@@ -163,10 +166,8 @@ TEST(MouseWatch, AMouseTheUserMayNotOpenShowsOnTheHomeScreenUntilItOpens) {
 #else
   EXPECT_EQ(card["accessDenied"]["rule"], device::udevRuleLines());
 #endif
-  if (const auto installed = device::installedUdevRule())
-    EXPECT_EQ(card["accessDenied"]["installedRule"], *installed);
-  else
-    EXPECT_TRUE(card["accessDenied"]["installedRule"].is_null());
+  if (const auto installed = device::installedUdevRule()) EXPECT_EQ(card["accessDenied"]["installedRule"], *installed);
+  else EXPECT_TRUE(card["accessDenied"]["installedRule"].is_null());
   EXPECT_TRUE(card["battery"].is_null());
   EXPECT_TRUE(mouse->wireLog().empty());
 

@@ -60,8 +60,12 @@ TEST(OtherSettings, FactoryResetWritesSettingsThenButtonsThenShowsTheNotice) {
 
   auto notices = f.sink.of("notice");
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], (Json{{"status", "success"}, {"title", "恢复出厂设置"}, {"description", "鼠标已重置"},
-                              {"duration", 3000},    {"position", "top"},    {"closable", true}}));
+  EXPECT_EQ(notices[0], (Json{{"status", "success"},
+                              {"title", "恢复出厂设置"},
+                              {"description", "鼠标已重置"},
+                              {"duration", 3000},
+                              {"position", "top"},
+                              {"closable", true}}));
 }
 
 TEST(OtherSettings, TheNoticeIsInThePagesLanguage) {

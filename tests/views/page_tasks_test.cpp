@@ -89,9 +89,7 @@ TEST(PageTasks, RunGivesTheResultTheFailureOrPageClosed) {
   asio::co_spawn(io, tasks.run(waitThenMark(never, resumed)), [&](std::exception_ptr e) {
     try {
       if (e) std::rethrow_exception(e);
-    } catch (const PageClosed&) {
-      closedSeen = true;
-    }
+    } catch (const PageClosed&) { closedSeen = true; }
   });
   io.restart();
   io.poll();

@@ -109,7 +109,8 @@ TEST(PerformanceView, AChoiceTheMouseDoesNotAnswerIsSaidAndTheViewShowsTheMouses
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].status, "error");
   EXPECT_EQ(notices[0].title, "Not applied on the mouse");
-  EXPECT_EQ(notices[0].description.rfind("The wheel direction did not reach the mouse.", 0), 0u) << notices[0].description;
+  EXPECT_EQ(notices[0].description.rfind("The wheel direction did not reach the mouse.", 0), 0u)
+      << notices[0].description;
   EXPECT_EQ(f.perf->snapshot()["scrollDirection"], 0);
   EXPECT_EQ(f.ctx().profile().profiles()[f.ctx().activeProfilePosition()].defaultConfig->scroll_flag, 1);
 
@@ -177,7 +178,8 @@ TEST(PerformanceView, HeldValuesTheMouseCannotUseGoOutAsDefaultsWithANotice) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].status, "warning");
   EXPECT_EQ(notices[0].title,
-            "The mouse held values it cannot use (report_rate, dpi_count, dpi_flag); the model's defaults were sent for them.");
+            "The mouse held values it cannot use (report_rate, dpi_count, dpi_flag); the model's defaults were sent "
+            "for them.");
 
   // Once put right, a change says nothing more.
   f.clearNotices();
@@ -188,4 +190,3 @@ TEST(PerformanceView, HeldValuesTheMouseCannotUseGoOutAsDefaultsWithANotice) {
 
 }  // namespace
 }  // namespace kt::views
-

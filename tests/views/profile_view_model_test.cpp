@@ -147,8 +147,9 @@ TEST(ProfilePanel, ExportThenImportAddsTheNextFreeName) {
   auto exported = f.panel->exportProfile(1);
   EXPECT_EQ(exported.fileName, "Game.json");
   EXPECT_EQ(exported.mediaType, "text/plain;charset=utf-8");
-  EXPECT_EQ(exported.text.rfind(R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":false,"mouseKeys":[)", 0),
-            0u);
+  EXPECT_EQ(
+      exported.text.rfind(R"({"deviceModel":"KT508WX","profileData":{"name":"Game","active":false,"mouseKeys":[)", 0),
+      0u);
 
   const auto size = static_cast<std::int64_t>(exported.text.size());
   // An import left unfinished (the page went away between parts) does not spoil the next one.
@@ -198,7 +199,8 @@ TEST(ProfilePanel, ImportRefusalsInChineseNameTheSettingInChinese) {
   const std::pair<kt::device::WriteRefused, std::string> cases[] = {
       {{"", "dpi2_value", "50000", "200-12000"}, "文件中“第 2 档 DPI”的值为 50000，鼠标只接受 200 至 12000"},
       {{"", "button 0", "", ""}, "文件给左键设定了其他功能；左键始终保持左键单击"},
-      {{"", "button 3", "7", ""}, "文件给后侧键设定了类型为 7 的功能；鼠标只接受按键、鼠标按键和功能、多媒体键、宏和 DPI 调节"},
+      {{"", "button 3", "7", ""},
+       "文件给后侧键设定了类型为 7 的功能；鼠标只接受按键、鼠标按键和功能、多媒体键、宏和 DPI 调节"},
       {{"", "button 1 code1", "300", "0-255"}, "文件中“右键代码 1”的值为 300，鼠标只接受 0 至 255"},
   };
   for (const auto& [refused, text] : cases) EXPECT_EQ(kt::views::importRefusalText(refused, zh), text) << refused.field;
@@ -211,20 +213,29 @@ TEST(ProfilePanel, ImportRefusesValuesTheMouseCannotTakeNamingThem) {
     return R"({"deviceModel":"KT508WX","profileData":{"name":")" + name + R"(","defaultConfig":{)" + config + "}" +
            (keys.empty() ? "" : R"(,"mouseKeys":)" + keys) + "}}";
   };
-  const std::string fiveKeys = R"([{"index":0,"type":32,"code1":2},{"type":32,"code1":2},{"type":32,"code1":4},{"type":32,"code1":8},{"type":32,"code1":16}])";
+  const std::string fiveKeys =
+      R"([{"index":0,"type":32,"code1":2},{"type":32,"code1":2},{"type":32,"code1":4},{"type":32,"code1":8},{"type":32,"code1":16}])";
   struct Case {
     std::string text;
     std::string notice;
   } cases[] = {
       {file("big", R"("dpi_count":2,"dpi2_value":50000)"),
        "Import fail / DPI stage 2 is 50000 in the file; the mouse takes 200 to 12000"},
-      {file("low", R"("dpi_count":1,"dpi1_value":50)"), "Import fail / DPI stage 1 is 50 in the file; the mouse takes 200 to 12000"},
-      {file("rate", R"("report_rate":4)"), "Import fail / The polling rate (0 to 3 for 125 to 1000 Hz) is 4 in the file; the mouse takes 0 to 3"},
-      {file("stage", R"("dpi_index":6)"), "Import fail / The selected DPI stage is 7 in the file; the mouse takes 1 to 6"},
-      {file("count", R"("dpi_count":7)"), "Import fail / The number of DPI stages is 7 in the file; the mouse takes 1 to 6"},
-      {file("left", "", fiveKeys), "Import fail / The file gives the left button another function; the left button always stays the left click"},
-      {file("kind", "", R"([{"index":0,"type":32,"code1":1},{"type":7,"code1":2},{"type":32,"code1":4},{"type":32,"code1":8},{"type":32,"code1":16}])"),
-       "Import fail / Right button: the file gives it a function of kind 7; the mouse takes keys, mouse buttons and functions, "
+      {file("low", R"("dpi_count":1,"dpi1_value":50)"),
+       "Import fail / DPI stage 1 is 50 in the file; the mouse takes 200 to 12000"},
+      {file("rate", R"("report_rate":4)"),
+       "Import fail / The polling rate (0 to 3 for 125 to 1000 Hz) is 4 in the file; the mouse takes 0 to 3"},
+      {file("stage", R"("dpi_index":6)"),
+       "Import fail / The selected DPI stage is 7 in the file; the mouse takes 1 to 6"},
+      {file("count", R"("dpi_count":7)"),
+       "Import fail / The number of DPI stages is 7 in the file; the mouse takes 1 to 6"},
+      {file("left", "", fiveKeys),
+       "Import fail / The file gives the left button another function; the left button always stays the left click"},
+      {file(
+           "kind", "",
+           R"([{"index":0,"type":32,"code1":1},{"type":7,"code1":2},{"type":32,"code1":4},{"type":32,"code1":8},{"type":32,"code1":16}])"),
+       "Import fail / Right button: the file gives it a function of kind 7; the mouse takes keys, mouse buttons and "
+       "functions, "
        "multimedia keys, macros and DPI steps"},
       {file("abcdefghijklmnopqrstu", ""), "Import fail / Configuration name length should be 1-20 characters"},
   };
@@ -236,7 +247,8 @@ TEST(ProfilePanel, ImportRefusesValuesTheMouseCannotTakeNamingThem) {
   }
   // Values at the ends of what the mouse takes are imported.
   f.clearNotices();
-  f.panel->importText(file("edges", R"("report_rate":3,"dpi_count":2,"dpi_index":5,"dpi1_value":200,"dpi2_value":12000)"));
+  f.panel->importText(
+      file("edges", R"("report_rate":3,"dpi_count":2,"dpi_index":5,"dpi1_value":200,"dpi2_value":12000)"));
   EXPECT_EQ(f.lastNotice(), "Import successful");
   EXPECT_EQ(f.names().size(), 2u);
 }

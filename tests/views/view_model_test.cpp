@@ -17,8 +17,14 @@ class Counter : public ViewModel {
     for (const auto& n : names) out[n] = n == "a" ? a : b;
     return out;
   }
-  void setA(int v) { a = v; changed("a"); }
-  void setB(int v) { b = v; changed("b"); }
+  void setA(int v) {
+    a = v;
+    changed("a");
+  }
+  void setB(int v) {
+    b = v;
+    changed("b");
+  }
   int a = 0, b = 0;
 };
 

@@ -22,7 +22,8 @@ TEST(ViewStates, ThePagesTypesAreTheDescribedOnes) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), written) << path << " differs from the view models' descriptions: run scripts/write-view-states";
+  EXPECT_EQ(text.str(), written) << path
+                                 << " differs from the view models' descriptions: run scripts/write-view-states";
   // Every view's state interface is there, with its nested records.
   for (const char* name : {"HomeState", "FrameState", "KeysState", "MacroEditorState", "MacroLibraryState", "DpiState",
                            "PerfState", "SettingsState", "ProfileState", "CalloutLayout", "BatteryShown",

@@ -22,7 +22,9 @@ struct RecordingSink : PageSink {
   std::vector<Sent> sent;
 
   void notice(const Notice& n) override { sent.push_back({"notice", toJson(n)}); }
-  void event(std::string_view name, const nlohmann::ordered_json& data) override { sent.push_back({std::string(name), data}); }
+  void event(std::string_view name, const nlohmann::ordered_json& data) override {
+    sent.push_back({std::string(name), data});
+  }
 
   std::vector<Json> of(std::string_view name) const {
     std::vector<Json> out;

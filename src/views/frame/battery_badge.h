@@ -17,10 +17,11 @@ struct BatteryShown {
 
   static constexpr const char* tsName = "BatteryShown";
   static constexpr auto members() {
-    return std::tuple{kt::member("level", &BatteryShown::level), kt::member("charging", &BatteryShown::charging),
-                      kt::member("picture", &BatteryShown::picture,
-                             "A picture under svgs/: \"battery_100\", \"battery_75\", \"battery_50\", \"battery_25\", "
-                             "\"battery_5\", \"battery_charge\".")};
+    return std::tuple{
+        kt::member("level", &BatteryShown::level), kt::member("charging", &BatteryShown::charging),
+        kt::member("picture", &BatteryShown::picture,
+                   "A picture under svgs/: \"battery_100\", \"battery_75\", \"battery_50\", \"battery_25\", "
+                   "\"battery_5\", \"battery_charge\".")};
   }
 };
 

@@ -42,7 +42,8 @@ device::HidChooser DeviceChooser::chooser() {
 bool DeviceChooser::open() const { return state_->openId != 0; }
 
 void DeviceChooser::choose(int requestId, const std::vector<std::string>& keys) {
-  if (requestId == 0 || requestId != state_->openId) throw std::invalid_argument("no device request with this id is open");
+  if (requestId == 0 || requestId != state_->openId)
+    throw std::invalid_argument("no device request with this id is open");
   std::vector<device::HidDevicePtr> devices;
   for (const auto& key : keys) {
     auto found = state_->offered.find(key);
@@ -53,7 +54,8 @@ void DeviceChooser::choose(int requestId, const std::vector<std::string>& keys) 
 }
 
 void DeviceChooser::cancel(int requestId) {
-  if (requestId == 0 || requestId != state_->openId) throw std::invalid_argument("no device request with this id is open");
+  if (requestId == 0 || requestId != state_->openId)
+    throw std::invalid_argument("no device request with this id is open");
   state_->finish(std::nullopt);
 }
 

@@ -40,7 +40,7 @@ class DeviceChooser {
  private:
   struct State;
   static boost::asio::awaitable<std::vector<device::HidDevicePtr>> offer(std::shared_ptr<State> state,
-                                                                          std::vector<device::HidDevicePtr> candidates);
+                                                                         std::vector<device::HidDevicePtr> candidates);
   std::shared_ptr<State> state_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "base/paths.h"
 
-
 #include "model/device_catalog.h"
 #include "hid/hid_registry.h"
 #include "views/frame/battery_badge.h"
@@ -11,7 +10,9 @@ namespace kt::views {
 
 namespace {
 
-std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
+std::vector<device::HidFilter> mouseFilter() {
+  return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
+}
 
 }  // namespace
 
@@ -48,16 +49,18 @@ FrameViewModel::~FrameViewModel() {
 }
 
 const StateDescription<FrameViewModel>& FrameViewModel::description() {
-  static const auto description = StateDescription<FrameViewModel>("FrameState")
-      .field("productName", &FrameViewModel::productName_, "The page's `productName` parameter, decoded.")
-      .field("connecting", &FrameViewModel::connecting_, "The connecting guard: true while the first connect attempt runs.")
-      .field("displayName", &FrameViewModel::displayName_, "The side panel's name of the device.")
-      .field("battery", &FrameViewModel::battery, "The header's battery badge, from the mouse's own reports.")
-      .field("waitingToLeave", &FrameViewModel::waitingToLeave_,
-             "The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.")
-      .field("accessDenied", &FrameViewModel::accessDenied_,
-             "The page's mouse was found but this user may not open it: the page shows only this, and "
-             "connects once the platform allows it; null otherwise.");
+  static const auto description =
+      StateDescription<FrameViewModel>("FrameState")
+          .field("productName", &FrameViewModel::productName_, "The page's `productName` parameter, decoded.")
+          .field("connecting", &FrameViewModel::connecting_,
+                 "The connecting guard: true while the first connect attempt runs.")
+          .field("displayName", &FrameViewModel::displayName_, "The side panel's name of the device.")
+          .field("battery", &FrameViewModel::battery, "The header's battery badge, from the mouse's own reports.")
+          .field("waitingToLeave", &FrameViewModel::waitingToLeave_,
+                 "The mouse went while a macro dialog was open: the page stays until the dialog closes, then leaves.")
+          .field("accessDenied", &FrameViewModel::accessDenied_,
+                 "The page's mouse was found but this user may not open it: the page shows only this, and "
+                 "connects once the platform allows it; null otherwise.");
   return description;
 }
 
@@ -98,9 +101,7 @@ boost::asio::awaitable<void> FrameViewModel::connectAndReport(std::string produc
   try {
     auto filters = mouseFilter();
     co_await page_.ctx().connectMouse(std::move(filters), std::move(productName));
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
+  } catch (const std::exception& e) { failure = e.what(); }
   if (guarded) {
     connecting_ = false;
     changed("connecting");
@@ -164,9 +165,7 @@ void FrameViewModel::onRemoved() {
 }
 
 // The page goes home and says which device left.
-void FrameViewModel::leave() {
-  page_.sink().event("frame.leave", Json{{"device", displayName_}});
-}
+void FrameViewModel::leave() { page_.sink().event("frame.leave", Json{{"device", displayName_}}); }
 
 void FrameViewModel::onLeaveReleased() {
   if (!waitingToLeave_) return;
@@ -197,9 +196,7 @@ void FrameViewModel::onCtxChanged(const std::set<std::string>& names) {
   profilesInitFor_ = deviceId;
   try {
     ctx.profile().initProfiles(deviceId);
-  } catch (const std::exception& e) {
-    page_.sink().consoleError(std::string("initProfiles failed: ") + e.what());
-  }
+  } catch (const std::exception& e) { page_.sink().consoleError(std::string("initProfiles failed: ") + e.what()); }
 }
 
 void FrameViewModel::updateDisplayName() {

@@ -1,6 +1,5 @@
 #include "views/frame/home_view_model.h"
 
-
 #include "base/console.h"
 #include "views/frame/battery_badge.h"
 #include "views/rule_timer.h"
@@ -11,7 +10,9 @@ namespace asio = boost::asio;
 
 namespace {
 
-std::vector<device::HidFilter> mouseFilter() { return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}}; }
+std::vector<device::HidFilter> mouseFilter() {
+  return {device::HidFilter{device::kConfigUsagePage, device::kConfigUsage}};
+}
 
 // The entries as the registry gives them, for the console.
 Json plainList(const std::vector<device::HidDeviceEntry>& entries) {
@@ -62,9 +63,10 @@ HomeViewModel::~HomeViewModel() {
 }
 
 const StateDescription<HomeViewModel>& HomeViewModel::description() {
-  static const auto description = StateDescription<HomeViewModel>("HomeState")
-      .field("devices", &HomeViewModel::cards, "In the registry's order; a card is identified by `address`.")
-      .field("busy", &HomeViewModel::busy_);
+  static const auto description =
+      StateDescription<HomeViewModel>("HomeState")
+          .field("devices", &HomeViewModel::cards, "In the registry's order; a card is identified by `address`.")
+          .field("busy", &HomeViewModel::busy_);
   return description;
 }
 

@@ -32,12 +32,15 @@ struct HomeDevice {
 
   static constexpr const char* tsName = "HomeDevice";
   static constexpr auto members() {
-    return std::tuple{kt::member("vendorId", &HomeDevice::vendorId), kt::member("productId", &HomeDevice::productId),
-                      kt::member("productName", &HomeDevice::productName),
-                      kt::member("address", &HomeDevice::address),
-                      kt::member("battery", &HomeDevice::battery, "The mouse's battery as its card shows it; null while unknown."),
-                      kt::member("accessDenied", &HomeDevice::accessDenied,
-                                 "This user may not open the mouse: the card opens only this, the node and the fix; null otherwise.")};
+    return std::tuple{
+        kt::member("vendorId", &HomeDevice::vendorId),
+        kt::member("productId", &HomeDevice::productId),
+        kt::member("productName", &HomeDevice::productName),
+        kt::member("address", &HomeDevice::address),
+        kt::member("battery", &HomeDevice::battery, "The mouse's battery as its card shows it; null while unknown."),
+        kt::member(
+            "accessDenied", &HomeDevice::accessDenied,
+            "This user may not open the mouse: the card opens only this, the node and the fix; null otherwise.")};
   }
 };
 

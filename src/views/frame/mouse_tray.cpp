@@ -59,8 +59,10 @@ void MouseTray::setLanguage(std::string_view lang) {
 }
 
 std::string MouseTray::describe(const MouseWatch::Mouse& mouse) const {
-  std::string line = shownName(mouse) + kSeparator + translator_.t(mouse.connectMode == kWired ? "wiredConnect" : "2.4GConnect");
-  if (mouse.battery > 0) line += kSeparator + translator_.t("batteryPercent", {{"level", std::to_string(mouse.battery)}});
+  std::string line =
+      shownName(mouse) + kSeparator + translator_.t(mouse.connectMode == kWired ? "wiredConnect" : "2.4GConnect");
+  if (mouse.battery > 0)
+    line += kSeparator + translator_.t("batteryPercent", {{"level", std::to_string(mouse.battery)}});
   if (mouse.battery > 0 && mouse.chargeFlag != 0) line += kSeparator + translator_.t("trayCharging");
   return line;
 }

@@ -23,7 +23,7 @@ struct Palette {
   const char* id;
   const char* tip;
   const std::vector<keys::KeyGroup>& (*groups)();
-  bool translateNames;  // the row shows the translation of its name
+  bool translateNames;   // the row shows the translation of its name
   bool storeTranslated;  // the binding keeps the translated name (else the name as written)
   bool showDesc;         // the row shows the translation of its description
 };
@@ -59,7 +59,8 @@ Notice assignmentNotice(std::string text) {
   return n;
 }
 
-ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page) : DescribedViewModel(page.io(), "keys"), page_(page) {
+ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page)
+    : DescribedViewModel(page.io(), "keys"), page_(page) {
   ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
@@ -74,17 +75,21 @@ static std::string pictureOf(const std::string& configFile) {
 }
 
 const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::description() {
-  static const auto description = StateDescription<ButtonAssignmentViewModel>("KeysState")
-      .field("palettes", [](const ButtonAssignmentViewModel& v) { return palettesShown(v.page_.keyLayout()); })
-      .field("callouts", &ButtonAssignmentViewModel::callouts, "Empty while the page has no bindings: the view draws nothing then.")
-      .field("allAtDefault", &ButtonAssignmentViewModel::allAtDefault)
-      .field("variant", [](const ButtonAssignmentViewModel& v) { return std::string(v.variantH8() ? "H8" : ""); },
-             nullptr, "\"H8\" | \"\"")
-      .field("picture",
-             [](const ButtonAssignmentViewModel& v) {
-               return pictureOf(device::findCatalogEntry(v.page_.ctx().state().deviceName).configFile);
-             },
-             "The mouse picture drawn for the model file (\"mouse_n6\", an SVG under products/).");
+  static const auto description =
+      StateDescription<ButtonAssignmentViewModel>("KeysState")
+          .field("palettes", [](const ButtonAssignmentViewModel& v) { return palettesShown(v.page_.keyLayout()); })
+          .field("callouts", &ButtonAssignmentViewModel::callouts,
+                 "Empty while the page has no bindings: the view draws nothing then.")
+          .field("allAtDefault", &ButtonAssignmentViewModel::allAtDefault)
+          .field(
+              "variant", [](const ButtonAssignmentViewModel& v) { return std::string(v.variantH8() ? "H8" : ""); },
+              nullptr, "\"H8\" | \"\"")
+          .field(
+              "picture",
+              [](const ButtonAssignmentViewModel& v) {
+                return pictureOf(device::findCatalogEntry(v.page_.ctx().state().deviceName).configFile);
+              },
+              "The mouse picture drawn for the model file (\"mouse_n6\", an SVG under products/).");
   return description;
 }
 
@@ -117,10 +122,10 @@ std::vector<Callout> ButtonAssignmentViewModel::callouts() const {
     Callout callout;
     callout.position = position;
     callout.layout = state.mouseLayout[p];
-    const auto relabelled = key ? keyboardLabel(page_.keyLayout(), static_cast<int>(key->type.value_or(0)),
-                                                static_cast<int>(key->code1.value_or(0)),
-                                                static_cast<int>(key->code2.value_or(0)))
-                                : std::nullopt;
+    const auto relabelled =
+        key ? keyboardLabel(page_.keyLayout(), static_cast<int>(key->type.value_or(0)),
+                            static_cast<int>(key->code1.value_or(0)), static_cast<int>(key->code2.value_or(0)))
+            : std::nullopt;
     callout.label = relabelled ? *relabelled : key ? key->keyName.value_or("") : "";
     // A macro's name and a key's label are shown as they are; every other name passes through
     // the translation.
@@ -204,7 +209,8 @@ bool ButtonAssignmentViewModel::assignRow(std::string_view paletteId, std::size_
   return assign(target, keyName, r.type, r.code1, r.code2, r.code3, shown ? *shown : translator.t(r.name));
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> ButtonAssignmentViewModel::keyboardRowOf(std::string_view webCode) const {
+std::optional<std::pair<std::size_t, std::size_t>> ButtonAssignmentViewModel::keyboardRowOf(
+    std::string_view webCode) const {
   const auto code = keys::keyCodeOfWebCode(webCode);
   if (!code) return std::nullopt;
   const auto& groups = keyboardGroups();
@@ -249,8 +255,7 @@ bool ButtonAssignmentViewModel::dropOnCallout(int position, const Json& data) {
     return false;  // names a macro the library does not have (any more)
   const std::string noticeName =
       payload->type == BindingType::Macro ? payload->keyName : page_.translator().t(payload->keyName);
-  return assign(position, payload->keyName, payload->type, payload->code1, payload->code2, payload->code3,
-                noticeName);
+  return assign(position, payload->keyName, payload->type, payload->code1, payload->code2, payload->code3, noticeName);
 }
 
 boost::asio::awaitable<bool> ButtonAssignmentViewModel::restoreDefault(int position) {

@@ -28,13 +28,15 @@ struct PaletteRowShown {
   static constexpr const char* tsName = "PaletteRow";
   static constexpr auto members() {
     using R = PaletteRowShown;
-    return std::tuple{kt::member("name", &R::name, "A translation key or a literal name, as the palette says."),
-                      kt::member("type", &R::type), kt::member("code1", &R::code1), kt::member("code2", &R::code2),
-                      kt::member("code3", &R::code3),
-                      kt::member("desc", &R::desc,
-                                 "Command palette only: a translation key, empty when the row has no description."),
-                      kt::member("label", &R::label,
-                                 "What the row shows under the user's layout; empty: its name, as the palette says.")};
+    return std::tuple{
+        kt::member("name", &R::name, "A translation key or a literal name, as the palette says."),
+        kt::member("type", &R::type),
+        kt::member("code1", &R::code1),
+        kt::member("code2", &R::code2),
+        kt::member("code3", &R::code3),
+        kt::member("desc", &R::desc, "Command palette only: a translation key, empty when the row has no description."),
+        kt::member("label", &R::label,
+                   "What the row shows under the user's layout; empty: its name, as the palette says.")};
   }
 };
 
@@ -61,12 +63,14 @@ struct PaletteShown {
   static constexpr const char* tsName = "Palette";
   static constexpr auto members() {
     using P = PaletteShown;
-    return std::tuple{kt::member("id", &P::id, nullptr, "PaletteId"),
-                      kt::member("tip", &P::tip, "Translation key of the tip line above the list."),
-                      kt::member("translateNames", &P::translateNames, "Whether a row shows the translation of its name."),
-                      kt::member("storeTranslated", &P::storeTranslated,
-                                 "Whether a drag stores the translated name (else the name as written)."),
-                      kt::member("showDesc", &P::showDesc), kt::member("groups", &P::groups)};
+    return std::tuple{
+        kt::member("id", &P::id, nullptr, "PaletteId"),
+        kt::member("tip", &P::tip, "Translation key of the tip line above the list."),
+        kt::member("translateNames", &P::translateNames, "Whether a row shows the translation of its name."),
+        kt::member("storeTranslated", &P::storeTranslated,
+                   "Whether a drag stores the translated name (else the name as written)."),
+        kt::member("showDesc", &P::showDesc),
+        kt::member("groups", &P::groups)};
   }
 };
 
@@ -84,11 +88,13 @@ struct Callout {
 
   static constexpr const char* tsName = "Callout";
   static constexpr auto members() {
-    return std::tuple{kt::member("position", &Callout::position), kt::member("layout", &Callout::layout),
-                      kt::member("label", &Callout::label),
-                      kt::member("translateLabel", &Callout::translateLabel, "False for a macro's name, which is shown as stored."),
-                      kt::member("atDefault", &Callout::atDefault),
-                      kt::member("showBox", &Callout::showBox, "The H8 form draws only the lines and the dot of some positions.")};
+    return std::tuple{
+        kt::member("position", &Callout::position),
+        kt::member("layout", &Callout::layout),
+        kt::member("label", &Callout::label),
+        kt::member("translateLabel", &Callout::translateLabel, "False for a macro's name, which is shown as stored."),
+        kt::member("atDefault", &Callout::atDefault),
+        kt::member("showBox", &Callout::showBox, "The H8 form draws only the lines and the dot of some positions.")};
   }
 };
 

@@ -76,7 +76,8 @@ device::MacroAction keyAction(const std::string& webCode, bool down);
 device::MacroAction delayAction(std::int64_t ms);
 
 // The list with the event at `from` taken out and put in at index `to` (of the original list).
-std::vector<device::MacroAction> movedAction(std::vector<device::MacroAction> actions, std::size_t from, std::size_t to);
+std::vector<device::MacroAction> movedAction(std::vector<device::MacroAction> actions, std::size_t from,
+                                             std::size_t to);
 
 // The web code a recorded key stores: its code, or "ShiftRight" for a Shift key without one.
 std::string recordedWebCode(std::string_view code, std::string_view key);

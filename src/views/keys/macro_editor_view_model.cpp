@@ -44,7 +44,8 @@ MacroEventShown eventShown(const MacroAction& action, const keys::KeyLayout& lay
 
 }  // namespace
 
-MacroEditorViewModel::MacroEditorViewModel(DevicePage& page) : DescribedViewModel(page.io(), "macroEditor"), page_(page) {
+MacroEditorViewModel::MacroEditorViewModel(DevicePage& page)
+    : DescribedViewModel(page.io(), "macroEditor"), page_(page) {
   ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
@@ -68,16 +69,18 @@ std::optional<MacroEventsAdded> MacroEditorViewModel::eventsAdded(const std::set
 }
 
 const StateDescription<MacroEditorViewModel>& MacroEditorViewModel::description() {
-  static const auto description = StateDescription<MacroEditorViewModel>("MacroEditorState")
-      .field("open", &MacroEditorViewModel::open_)
-      .field("type", &MacroEditorViewModel::workingType)
-      .field("events", &MacroEditorViewModel::eventsShown)
-      .field("modes", [](const MacroEditorViewModel& v) { return offeredModes(v.page_.ctx().state().hasMacroType4); })
-      .field("standardDelay", &MacroEditorViewModel::standardDelay_)
-      .field("standardDelayOn", &MacroEditorViewModel::standardDelayOn_)
-      .field("recording", &MacroEditorViewModel::recording_)
-      .announcement("eventsAdded", &MacroEditorViewModel::eventsAdded,
-                    "Events appended (by recording) since the last change: the list from index `from` on.");
+  static const auto description =
+      StateDescription<MacroEditorViewModel>("MacroEditorState")
+          .field("open", &MacroEditorViewModel::open_)
+          .field("type", &MacroEditorViewModel::workingType)
+          .field("events", &MacroEditorViewModel::eventsShown)
+          .field("modes",
+                 [](const MacroEditorViewModel& v) { return offeredModes(v.page_.ctx().state().hasMacroType4); })
+          .field("standardDelay", &MacroEditorViewModel::standardDelay_)
+          .field("standardDelayOn", &MacroEditorViewModel::standardDelayOn_)
+          .field("recording", &MacroEditorViewModel::recording_)
+          .announcement("eventsAdded", &MacroEditorViewModel::eventsAdded,
+                        "Events appended (by recording) since the last change: the list from index `from` on.");
   return description;
 }
 
@@ -176,14 +179,9 @@ void MacroEditorViewModel::toggleDirection(const std::string& id) {
   auto& a = list[i];
   const std::string action = a.action.value_or("");
   switch (actionType(a)) {
-    case ActionType::Key:
-      a.action = action == "keydown" ? "keyup" : "keydown";
-      break;
-    case ActionType::Mouse:
-      a.action = action == "mousedown" ? "mouseup" : "mousedown";
-      break;
-    default:
-      throw std::invalid_argument("a delay has no direction");
+    case ActionType::Key: a.action = action == "keydown" ? "keyup" : "keydown"; break;
+    case ActionType::Mouse: a.action = action == "mousedown" ? "mouseup" : "mousedown"; break;
+    default: throw std::invalid_argument("a delay has no direction");
   }
   setActions(std::move(list));
 }

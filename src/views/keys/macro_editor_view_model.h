@@ -17,13 +17,13 @@ namespace kt::views {
 
 // One key or mouse button event captured while recording, as the page saw it.
 struct RecordedInput {
-  bool mouse = false;      // a mouse button (else a key)
-  bool down = false;       // press (else release)
-  bool repeat = false;     // an automatic repeat of a held key
-  std::string code;        // keys: the event's code ("KeyA"), may be empty
-  std::string key;         // keys: the event's key ("Shift")
-  int button = 0;          // mouse: 0 left, 1 middle, 2 right, 3 back, 4 forward
-  double time = 0;         // the page's clock, milliseconds
+  bool mouse = false;   // a mouse button (else a key)
+  bool down = false;    // press (else release)
+  bool repeat = false;  // an automatic repeat of a held key
+  std::string code;     // keys: the event's code ("KeyA"), may be empty
+  std::string key;      // keys: the event's key ("Shift")
+  int button = 0;       // mouse: 0 left, 1 middle, 2 right, 3 back, 4 forward
+  double time = 0;      // the page's clock, milliseconds
 };
 
 // One event as the editor's page draws it.
@@ -44,7 +44,8 @@ struct MacroEventShown {
     return std::tuple{kt::member("id", &E::id),
                       kt::member("type", &E::type, "1 key, 2 delay, 3 mouse button", "1 | 2 | 3"),
                       kt::member("webCode", &E::webCode),
-                      kt::member("action", &E::action, "\"keydown\"/\"keyup\", \"mousedown\"/\"mouseup\"; \"\" or \"time\" for delays"),
+                      kt::member("action", &E::action,
+                                 "\"keydown\"/\"keyup\", \"mousedown\"/\"mouseup\"; \"\" or \"time\" for delays"),
                       kt::member("delay", &E::delay, "Delays only: whole milliseconds."),
                       kt::member("label", &E::label)};
   }

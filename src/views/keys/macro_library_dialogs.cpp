@@ -185,8 +185,8 @@ bool MacroLibraryViewModel::store() {
   auto list = librarySaved();
   const auto needed = macroMemoryNeeded(list);
   if (!needed || *needed > device::kMacroMemorySize) {
-    errorNotice(page_.translator().t(
-        "macroMemoryFull", {{"needed", needed ? memoryText(*needed) : "?"}, {"total", memoryText(device::kMacroMemorySize)}}));
+    errorNotice(page_.translator().t("macroMemoryFull", {{"needed", needed ? memoryText(*needed) : "?"},
+                                                         {"total", memoryText(device::kMacroMemorySize)}}));
     return false;
   }
   // Only the working macro: another one needing mending is shown in its row, and mended there.
@@ -201,9 +201,7 @@ bool MacroLibraryViewModel::store() {
   const auto storedImage = [&macros]() -> std::optional<kt::Bytes> {
     try {
       return device::buildMacroImage(macros.macroList());
-    } catch (const device::MacroDelayRefused&) {
-      return std::nullopt;
-    }
+    } catch (const device::MacroDelayRefused&) { return std::nullopt; }
   };
   if (page_.ctx().connectedMouse() && storedImage() != device::buildMacroImage(list))
     page_.ctx().keepHistory(context::kHistoryMacroUpload, editor().macro().name);

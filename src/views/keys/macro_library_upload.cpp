@@ -48,8 +48,7 @@ Notice MacroLibraryViewModel::uploadFailureNotice(const std::optional<device::Ch
     n.title = t.t("macroUploadDiffers", {{"address", std::to_string(result->address)}});
   else if (cause && cause->kind != device::LinkFailure::Timeout)
     n.title = t.t("macroUploadError", {{"reason", linkFailureText(t, *cause)}});
-  else
-    n.title = t.t("macroUploadNoAnswer");
+  else n.title = t.t("macroUploadNoAnswer");
   return n;
 }
 

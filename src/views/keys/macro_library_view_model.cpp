@@ -13,7 +13,8 @@
 
 namespace kt::views {
 
-MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : DescribedViewModel(page.io(), "macroLibrary"), page_(page) {
+MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page)
+    : DescribedViewModel(page.io(), "macroLibrary"), page_(page) {
   editor().setOnMacroChange([this] {
     if (dialog_) changed("dialog");
   });
@@ -23,9 +24,7 @@ MacroLibraryViewModel::MacroLibraryViewModel(DevicePage& page) : DescribedViewMo
   ctxWatch_ = page_.watchCtx([this](const std::set<std::string>& names) { ctxChanged(names); });
 }
 
-MacroLibraryViewModel::~MacroLibraryViewModel() {
-  page_.unwatchCtx(ctxWatch_);
-}
+MacroLibraryViewModel::~MacroLibraryViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 MacroEditorViewModel& MacroLibraryViewModel::editor() { return page_.view<MacroEditorViewModel>(); }
 const MacroEditorViewModel& MacroLibraryViewModel::editor() const { return page_.view<MacroEditorViewModel>(); }
@@ -52,12 +51,14 @@ std::optional<MacroUploadShown> MacroLibraryViewModel::upload() const {
 }
 
 const StateDescription<MacroLibraryViewModel>& MacroLibraryViewModel::description() {
-  static const auto description = StateDescription<MacroLibraryViewModel>("MacroLibraryState")
-      .field("macros", &MacroLibraryViewModel::rows)
-      .field("canCreate", [](const MacroLibraryViewModel& v) { return v.page_.ctx().macro().macroList().size() < kMaxMacros; })
-      .field("memory", &MacroLibraryViewModel::memory)
-      .field("upload", &MacroLibraryViewModel::upload)
-      .field("dialog", &MacroLibraryViewModel::dialogShown);
+  static const auto description =
+      StateDescription<MacroLibraryViewModel>("MacroLibraryState")
+          .field("macros", &MacroLibraryViewModel::rows)
+          .field("canCreate",
+                 [](const MacroLibraryViewModel& v) { return v.page_.ctx().macro().macroList().size() < kMaxMacros; })
+          .field("memory", &MacroLibraryViewModel::memory)
+          .field("upload", &MacroLibraryViewModel::upload)
+          .field("dialog", &MacroLibraryViewModel::dialogShown);
   return description;
 }
 

@@ -69,14 +69,18 @@ struct MacroDialogShown {
   static constexpr const char* tsName = "MacroDialog";
   static constexpr auto members() {
     using D = MacroDialogShown;
-    return std::tuple{kt::member("kind", &D::kind, nullptr, "\"create\" | \"edit\""),
-                      kt::member("step", &D::step, nullptr, "\"naming\" | \"mode\" | \"editing\""),
-                      kt::member("name", &D::name), kt::member("type", &D::type), kt::member("saved", &D::saved),
-                      kt::member("exitQuestion", &D::exitQuestion), kt::member("recording", &D::recording),
-                      kt::member("nameTaken", &D::nameTaken),
-                      kt::member("memoryNeeded", &D::memoryNeeded,
-                                 "Bytes the library would need once this macro is saved; null outside the editing step."),
-                      kt::member("modes", &D::modes)};
+    return std::tuple{
+        kt::member("kind", &D::kind, nullptr, "\"create\" | \"edit\""),
+        kt::member("step", &D::step, nullptr, "\"naming\" | \"mode\" | \"editing\""),
+        kt::member("name", &D::name),
+        kt::member("type", &D::type),
+        kt::member("saved", &D::saved),
+        kt::member("exitQuestion", &D::exitQuestion),
+        kt::member("recording", &D::recording),
+        kt::member("nameTaken", &D::nameTaken),
+        kt::member("memoryNeeded", &D::memoryNeeded,
+                   "Bytes the library would need once this macro is saved; null outside the editing step."),
+        kt::member("modes", &D::modes)};
   }
 };
 

@@ -25,9 +25,9 @@ AppRulesViewModel::~AppRulesViewModel() {
 
 const StateDescription<AppRulesViewModel>& AppRulesViewModel::description() {
   static const auto description = StateDescription<AppRulesViewModel>("AppRulesState")
-      .field("rules", &AppRulesViewModel::rules)
-      .field("way", &AppRulesViewModel::way)
-      .field("openApps", &AppRulesViewModel::openApps);
+                                      .field("rules", &AppRulesViewModel::rules)
+                                      .field("way", &AppRulesViewModel::way)
+                                      .field("openApps", &AppRulesViewModel::openApps);
   return description;
 }
 

@@ -75,12 +75,12 @@ SliderRange DpiViewModel::range() const {
 
 const StateDescription<DpiViewModel>& DpiViewModel::description() {
   static const auto description = StateDescription<DpiViewModel>("DpiState")
-      .field("stages", &DpiViewModel::stages_)
-      .field("range", &DpiViewModel::range)
-      .field("selected", &DpiViewModel::selected_)
-      .field("count", &DpiViewModel::count_)
-      .field("sliderValue", &DpiViewModel::sliderValue_)
-      .field("entryValue", &DpiViewModel::entryValue_);
+                                      .field("stages", &DpiViewModel::stages_)
+                                      .field("range", &DpiViewModel::range)
+                                      .field("selected", &DpiViewModel::selected_)
+                                      .field("count", &DpiViewModel::count_)
+                                      .field("sliderValue", &DpiViewModel::sliderValue_)
+                                      .field("entryValue", &DpiViewModel::entryValue_);
   return description;
 }
 

@@ -29,8 +29,9 @@ struct SliderRange {
 
   static constexpr const char* tsName = "DpiRange";
   static constexpr auto members() {
-    return std::tuple{kt::member("min", &SliderRange::min), kt::member("max", &SliderRange::max),
-                      kt::member("marks", &SliderRange::marks, "Labelled points of the slider; empty when none are drawn.")};
+    return std::tuple{
+        kt::member("min", &SliderRange::min), kt::member("max", &SliderRange::max),
+        kt::member("marks", &SliderRange::marks, "Labelled points of the slider; empty when none are drawn.")};
   }
 };
 

@@ -25,8 +25,7 @@ std::string historyText(const i18n::Translator& translator, const context::Histo
     // The detail is the restored entry's time.
     try {
       name = historyWhen(std::stoll(entry.detail));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   return translator.t("history_" + entry.what, {{"name", name}});
 }
@@ -46,9 +45,10 @@ HistoryViewModel::~HistoryViewModel() {
 }
 
 const StateDescription<HistoryViewModel>& HistoryViewModel::description() {
-  static const auto description = StateDescription<HistoryViewModel>("HistoryState")
-      .field("entries", &HistoryViewModel::rows_, "The kept entries, newest first.")
-      .field("restoring", &HistoryViewModel::restoring_, "True while an entry is being restored.");
+  static const auto description =
+      StateDescription<HistoryViewModel>("HistoryState")
+          .field("entries", &HistoryViewModel::rows_, "The kept entries, newest first.")
+          .field("restoring", &HistoryViewModel::restoring_, "True while an entry is being restored.");
   return description;
 }
 
@@ -61,7 +61,8 @@ void HistoryViewModel::reload() {
 void HistoryViewModel::languageChanged() {
   rows_.clear();
   int number = 0;
-  for (const auto& e : entries_) rows_.push_back({++number, historyWhen(e.time), e.what, historyText(page_.translator(), e)});
+  for (const auto& e : entries_)
+    rows_.push_back({++number, historyWhen(e.time), e.what, historyText(page_.translator(), e)});
   changed("entries");
 }
 

@@ -17,7 +17,8 @@ constexpr std::array<std::pair<const char*, const char*>, 6> kSettingNames{{
     {"sleep_light", "importFieldSleep"},
 }};
 
-constexpr std::array<const char*, 5> kButtonNames{"leftButton", "rightButton", "middleButton", "backButton", "forwardButton"};
+constexpr std::array<const char*, 5> kButtonNames{"leftButton", "rightButton", "middleButton", "backButton",
+                                                  "forwardButton"};
 
 // "A-B" as the language writes a range.
 std::string rangeText(const std::string& allowed, const i18n::Translator& tr) {
@@ -46,7 +47,8 @@ std::string importRefusalText(const device::WriteRefused& refused, const i18n::T
     const auto button = tr.t(kButtonNames[slot]);
     if (slot == 0) return tr.t("importLeftButtonFixed");
     if (field.size() > 8 && field.substr(8).starts_with(" code"))
-      return outOfRange(tr.t("importFieldButtonCode", {{"button", button}, {"n", field.substr(13)}}), refused.value, refused.allowed);
+      return outOfRange(tr.t("importFieldButtonCode", {{"button", button}, {"n", field.substr(13)}}), refused.value,
+                        refused.allowed);
     return tr.t("importBindingRefused", {{"button", button}, {"value", refused.value.empty() ? "-" : refused.value}});
   }
   if (const int stage = dpiStageOf(field))
@@ -55,8 +57,7 @@ std::string importRefusalText(const device::WriteRefused& refused, const i18n::T
   if (field == "dpi_index" && !refused.allowed.empty()) {
     try {
       return outOfRange(tr.t("importFieldDpiSelected"), std::to_string(std::stoll(refused.value) + 1), "1-6");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   std::string name = field;
   for (const auto& [member, key] : kSettingNames)

@@ -8,18 +8,22 @@
 
 namespace kt::views {
 
-OtherSettingsViewModel::OtherSettingsViewModel(DevicePage& page) : DescribedViewModel(page.io(), "settings"), page_(page) {}
+OtherSettingsViewModel::OtherSettingsViewModel(DevicePage& page)
+    : DescribedViewModel(page.io(), "settings"), page_(page) {}
 
 OtherSettingsViewModel::~OtherSettingsViewModel() = default;
 
 const StateDescription<OtherSettingsViewModel>& OtherSettingsViewModel::description() {
-  static const auto description = StateDescription<OtherSettingsViewModel>("SettingsState")
-      .field("resetting", &OtherSettingsViewModel::resetting_, "True while the reset is being written to the mouse.")
-      .field("batteryNotices", &OtherSettingsViewModel::batteryNotices,
-             "Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.")
-      .field("keyLabels", &OtherSettingsViewModel::keyLabels, "\"auto\" or the layout chosen to label the keys.")
-      .field("keyLayouts", [](const OtherSettingsViewModel&) { return keys::offeredLayouts(); },
-             "The layouts the key labels can follow, \"us\" first.");
+  static const auto description =
+      StateDescription<OtherSettingsViewModel>("SettingsState")
+          .field("resetting", &OtherSettingsViewModel::resetting_,
+                 "True while the reset is being written to the mouse.")
+          .field("batteryNotices", &OtherSettingsViewModel::batteryNotices,
+                 "Whether the desktop is told when the mouse's battery falls to 15 % and to 5 %.")
+          .field("keyLabels", &OtherSettingsViewModel::keyLabels, "\"auto\" or the layout chosen to label the keys.")
+          .field(
+              "keyLayouts", [](const OtherSettingsViewModel&) { return keys::offeredLayouts(); },
+              "The layouts the key labels can follow, \"us\" first.");
   return description;
 }
 

@@ -28,13 +28,14 @@ PerformanceViewModel::~PerformanceViewModel() { page_.unwatchCtx(ctxWatch_); }
 bool PerformanceViewModel::wired() const { return page_.ctx().wired(); }
 
 const StateDescription<PerformanceViewModel>& PerformanceViewModel::description() {
-  static const auto description = StateDescription<PerformanceViewModel>("PerfState")
-      .field("sleepMinutes", &PerformanceViewModel::sleepMinutes_)
-      .field("neverSleep", &PerformanceViewModel::neverSleep_)
-      .field("scrollDirection", &PerformanceViewModel::scrollDirection_)
-      .field("wakeUp", &PerformanceViewModel::wakeUp_)
-      .field("reportRate", &PerformanceViewModel::reportRate_)
-      .field("wired", &PerformanceViewModel::wired, "On its cable the mouse runs at 1000 Hz only.");
+  static const auto description =
+      StateDescription<PerformanceViewModel>("PerfState")
+          .field("sleepMinutes", &PerformanceViewModel::sleepMinutes_)
+          .field("neverSleep", &PerformanceViewModel::neverSleep_)
+          .field("scrollDirection", &PerformanceViewModel::scrollDirection_)
+          .field("wakeUp", &PerformanceViewModel::wakeUp_)
+          .field("reportRate", &PerformanceViewModel::reportRate_)
+          .field("wired", &PerformanceViewModel::wired, "On its cable the mouse runs at 1000 Hz only.");
   return description;
 }
 

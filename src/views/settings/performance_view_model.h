@@ -7,7 +7,6 @@
 
 namespace kt::views {
 
-
 class PerformanceViewModel : public DescribedViewModel<PerformanceViewModel> {
  public:
   explicit PerformanceViewModel(DevicePage& page);

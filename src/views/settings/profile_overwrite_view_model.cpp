@@ -61,10 +61,12 @@ std::vector<std::string> overwriteItems(const i18n::Translator& t, const context
 std::string overwriteLine(const i18n::Translator& t, const context::ProfileOverwrite& o,
                           const std::vector<std::string>& macroNames) {
   std::string items;
-  for (const auto& item : overwriteItems(t, o, macroNames)) items += (items.empty() ? "" : t.t("mouseDifferedSeparator")) + item;
-  return t.t("mouseDifferedLine", {{"title", t.t("mouseDifferedTitle", {{"name", profileShownName(t, o.stored.nameText())}})},
-                                   {"items", items},
-                                   {"kept", t.t("mouseDifferedKept")}});
+  for (const auto& item : overwriteItems(t, o, macroNames))
+    items += (items.empty() ? "" : t.t("mouseDifferedSeparator")) + item;
+  return t.t("mouseDifferedLine",
+             {{"title", t.t("mouseDifferedTitle", {{"name", profileShownName(t, o.stored.nameText())}})},
+              {"items", items},
+              {"kept", t.t("mouseDifferedKept")}});
 }
 
 ProfileOverwriteViewModel::ProfileOverwriteViewModel(DevicePage& page)
@@ -76,10 +78,12 @@ ProfileOverwriteViewModel::ProfileOverwriteViewModel(DevicePage& page)
 ProfileOverwriteViewModel::~ProfileOverwriteViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 const StateDescription<ProfileOverwriteViewModel>& ProfileOverwriteViewModel::description() {
-  static const auto description = StateDescription<ProfileOverwriteViewModel>("OverwriteState")
-      .field("notice", &ProfileOverwriteViewModel::notice,
-             "Said once after a connection that found the mouse holding other bindings or settings than the profile.")
-      .field("applying", &ProfileOverwriteViewModel::applying_, "True while the stored version is being written.");
+  static const auto description =
+      StateDescription<ProfileOverwriteViewModel>("OverwriteState")
+          .field(
+              "notice", &ProfileOverwriteViewModel::notice,
+              "Said once after a connection that found the mouse holding other bindings or settings than the profile.")
+          .field("applying", &ProfileOverwriteViewModel::applying_, "True while the stored version is being written.");
   return description;
 }
 

@@ -47,12 +47,13 @@ std::vector<ProfileRow> ProfileViewModel::rows() const {
 }
 
 const StateDescription<ProfileViewModel>& ProfileViewModel::description() {
-  static const auto description = StateDescription<ProfileViewModel>("ProfileState")
-      .field("profiles", &ProfileViewModel::rows)
-      .field("activePosition", &ProfileViewModel::activePosition)
-      .field("profileIndex", [](const ProfileViewModel& v) { return v.page_.ctx().state().profileIndex; })
-      .field("switching", &ProfileViewModel::switching_)
-      .field("full", [](const ProfileViewModel& v) { return v.profiles().size() >= kMaxProfiles; });
+  static const auto description =
+      StateDescription<ProfileViewModel>("ProfileState")
+          .field("profiles", &ProfileViewModel::rows)
+          .field("activePosition", &ProfileViewModel::activePosition)
+          .field("profileIndex", [](const ProfileViewModel& v) { return v.page_.ctx().state().profileIndex; })
+          .field("switching", &ProfileViewModel::switching_)
+          .field("full", [](const ProfileViewModel& v) { return v.profiles().size() >= kMaxProfiles; });
   return description;
 }
 
@@ -144,14 +145,13 @@ void ProfileViewModel::switchProfile(std::size_t position) {
   context::DeviceContext::Written written;
   try {
     const auto& product = ctx.profile().productName();
-    if (ctx.history().takeImported(product, chosen.nameText())) ctx.keepHistory(context::kHistoryProfileImport, chosen.nameText());
+    if (ctx.history().takeImported(product, chosen.nameText()))
+      ctx.keepHistory(context::kHistoryProfileImport, chosen.nameText());
     ctx.setProfileIndex(static_cast<int>(position));
     ctx.profile().activeProfile(position);
     written = ctx.loadCustomProfile(chosen);
     noticeIfNotApplied(page_, written, page_.translator().t("writeWhatProfile", {{"name", displayName(chosen)}}));
-  } catch (const std::exception& e) {
-    page_.sink().consoleError(std::string("switching profiles: ") + e.what());
-  }
+  } catch (const std::exception& e) { page_.sink().consoleError(std::string("switching profiles: ") + e.what()); }
   if (!written || written->done()) {
     endSwitch();
     return;
@@ -161,8 +161,7 @@ void ProfileViewModel::switchProfile(std::size_t position) {
       [](ProfileViewModel& self, context::DeviceContext::Written written) -> boost::asio::awaitable<void> {
         try {
           co_await written->wait();
-        } catch (const device::LinkFailed&) {
-        }
+        } catch (const device::LinkFailed&) {}
         self.endSwitch();
       }(*this, std::move(written)),
       "switching profiles");

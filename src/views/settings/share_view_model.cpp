@@ -12,11 +12,12 @@ ShareViewModel::ShareViewModel(DevicePage& page) : DescribedViewModel(page.io(),
 ShareViewModel::~ShareViewModel() { page_.unwatchCtx(ctxWatch_); }
 
 const StateDescription<ShareViewModel>& ShareViewModel::description() {
-  static const auto description = StateDescription<ShareViewModel>("ShareState")
-      .field("offer", &ShareViewModel::offer_,
-             "The other product name of this model whose profiles and macros are offered here (once).")
-      .field("sharedWith", &ShareViewModel::sharedWith_,
-             "The product name this one shares its profiles and macros with, when sharing is on.");
+  static const auto description =
+      StateDescription<ShareViewModel>("ShareState")
+          .field("offer", &ShareViewModel::offer_,
+                 "The other product name of this model whose profiles and macros are offered here (once).")
+          .field("sharedWith", &ShareViewModel::sharedWith_,
+                 "The product name this one shares its profiles and macros with, when sharing is on.");
   return description;
 }
 

@@ -74,7 +74,12 @@ export function DeviceChooser() {
             </fieldset>
           )}
           <div class="dialog-buttons">
-            <button type="submit" class="button-primary" disabled={chosen === null} aria-describedby={devices.length === 0 ? "chooser-nothing-new" : undefined}>
+            <button
+              type="submit"
+              class="button-primary"
+              disabled={chosen === null}
+              aria-describedby={devices.length === 0 ? "chooser-nothing-new" : undefined}
+            >
               {t("chooserConnect")}
             </button>
             {/* With nothing to connect, the focus waits on the one thing to do. */}

@@ -154,13 +154,7 @@ function DeviceTabs() {
       {TABS.map(({ key }) => {
         const View = tabViews[key];
         return (
-          <div
-            class={`tab-panel panel-${key}`}
-            id={`panel-${key}`}
-            role="tabpanel"
-            aria-labelledby={`tab-${key}`}
-            hidden={key !== current}
-          >
+          <div class={`tab-panel panel-${key}`} id={`panel-${key}`} role="tabpanel" aria-labelledby={`tab-${key}`} hidden={key !== current}>
             <View />
           </div>
         );

@@ -169,7 +169,12 @@ function ExitQuestion({ state }: { state: DialogState }) {
   const cancel = () => rpc().call("macroLibrary.cancelExit", {}).catch(report("cancelling the exit"));
   const ref = useModalDialog(state.exitQuestion, cancel);
   return (
-    <dialog ref={ref} class={state.kind === "edit" ? "macro-exit-question small" : "macro-exit-question"} aria-labelledby="macro-exit-title" aria-describedby="macro-exit-text">
+    <dialog
+      ref={ref}
+      class={state.kind === "edit" ? "macro-exit-question small" : "macro-exit-question"}
+      aria-labelledby="macro-exit-title"
+      aria-describedby="macro-exit-text"
+    >
       {state.exitQuestion && (
         <>
           <DialogHeader id="macro-exit-title" title={t("tips")} onClose={cancel} />

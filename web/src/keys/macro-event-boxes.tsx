@@ -29,13 +29,7 @@ function Arrows({ event, children }: { event: MacroEvent; children: preact.Compo
   // the editor's own; the keyboard reaches the same toggle on the box (the arrow keys).
   return (
     <div class="macro-arrows">
-      <img
-        class="macro-arrow up"
-        src={`${base}/svgs/${press ? "arrow_up.svg" : "arrow_up_fill.svg"}`}
-        alt=""
-        draggable={false}
-        onClick={toggle}
-      />
+      <img class="macro-arrow up" src={`${base}/svgs/${press ? "arrow_up.svg" : "arrow_up_fill.svg"}`} alt="" draggable={false} onClick={toggle} />
       {children}
       <img
         class="macro-arrow down"
@@ -77,9 +71,7 @@ export function KeyBox({ event }: { event: MacroEvent }) {
   const take = (key: CapturedKey | null) => {
     if (!key) return;
     setCapturing(false);
-    rpc()
-      .call("macroEditor.setKey", { id: event.id, webCode: key.webCode, modifiers: key.modifierCodes })
-      .catch(report("choosing the key"));
+    rpc().call("macroEditor.setKey", { id: event.id, webCode: key.webCode, modifiers: key.modifierCodes }).catch(report("choosing the key"));
   };
   const onKeyDown = (keyEvent: KeyboardEvent) => {
     if (!capturing) {

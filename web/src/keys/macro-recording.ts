@@ -27,7 +27,9 @@ function sendQueued(): void {
   const inputs = queued;
   queued = [];
   for (let from = 0; from < inputs.length; from += INPUTS_PER_CALL)
-    rpc().call("macroEditor.record", { inputs: inputs.slice(from, from + INPUTS_PER_CALL) }).catch(report);
+    rpc()
+      .call("macroEditor.record", { inputs: inputs.slice(from, from + INPUTS_PER_CALL) })
+      .catch(report);
 }
 
 function queueInput(input: RecordedInput): void {

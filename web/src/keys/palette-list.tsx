@@ -108,13 +108,7 @@ export function PaletteList({
           const rowsId = `palette-${palette.id}-group-${g}`;
           return (
             <section class="palette-group" key={g}>
-              <button
-                type="button"
-                class="palette-group-header"
-                aria-expanded={expanded}
-                aria-controls={rowsId}
-                onClick={() => onToggleGroup(g)}
-              >
+              <button type="button" class="palette-group-header" aria-expanded={expanded} aria-controls={rowsId} onClick={() => onToggleGroup(g)}>
                 <span class="palette-group-name">{t(group.name)}</span>
                 <span class="palette-group-toggle">
                   <Chevron up={expanded} />

@@ -17,9 +17,7 @@ const PLACEHOLDER = /\{\{\s*([\w.]+)\s*\}\}/g;
 // is drawn as text, never as markup, so values need no escaping here.
 export function fillPlaceholders(text: string, values?: Record<string, string | number>): string {
   if (!values) return text;
-  return text.replace(PLACEHOLDER, (whole, name: string) =>
-    Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole,
-  );
+  return text.replace(PLACEHOLDER, (whole, name: string) => (Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole));
 }
 
 // The text for `key`, or the key itself when no pack has it.

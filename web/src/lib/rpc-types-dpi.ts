@@ -15,4 +15,3 @@ export interface DpiMethods {
 export interface DpiEvents {
   "dpi.changed": Partial<DpiState>;
 }
-

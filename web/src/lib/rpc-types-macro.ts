@@ -1,13 +1,6 @@
 // The macro editor (area "macroEditor") and the macro library panel (area "macroLibrary").
 import type { MacroEditorState, MacroEditorStateChanges, MacroLibraryState } from "./view-states";
-export type {
-  MacroEditorState,
-  MacroEvent,
-  MacroEventsAdded,
-  MacroRow,
-  MacroDialog,
-  MacroLibraryState,
-} from "./view-states";
+export type { MacroEditorState, MacroEvent, MacroEventsAdded, MacroRow, MacroDialog, MacroLibraryState } from "./view-states";
 
 export type RecordedInput =
   | { kind: "key"; down: boolean; repeat: boolean; code: string; key: string; time: number }

@@ -16,4 +16,3 @@ export interface PerfMethods {
 export interface PerfEvents {
   "perf.changed": Partial<PerfState>;
 }
-

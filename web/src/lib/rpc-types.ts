@@ -69,7 +69,8 @@ export interface CoreEvents {
 }
 
 export interface RpcMethods
-  extends CoreMethods,
+  extends
+    CoreMethods,
     ApiMethods,
     ChooserMethods,
     CtxMethods,
@@ -86,7 +87,8 @@ export interface RpcMethods
     MacroMethods {}
 
 export interface RpcEvents
-  extends CoreEvents,
+  extends
+    CoreEvents,
     ApiEvents,
     ChooserEvents,
     CtxEvents,

@@ -67,7 +67,13 @@ export function AppsDialog({ position, name, onClose }: { position: number | nul
                     <span class="apps-name" title={app}>
                       {app}
                     </span>
-                    <button type="button" class="apps-remove" aria-label={t("appsRemove", { app })} title={t("appsRemove", { app })} onClick={() => remove(app)}>
+                    <button
+                      type="button"
+                      class="apps-remove"
+                      aria-label={t("appsRemove", { app })}
+                      title={t("appsRemove", { app })}
+                      onClick={() => remove(app)}
+                    >
                       ×
                     </button>
                   </li>

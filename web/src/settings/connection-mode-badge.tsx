@@ -12,12 +12,7 @@ export function ConnectionModeBadge() {
   const base = assetBasePath();
   return (
     <div class="connection-badge" data-mode={wired ? "wired" : "dongle"}>
-      <img
-        src={`${base}/svgs/${wired ? "mode_usb" : "mode_dongle"}.svg`}
-        alt="USB connection mode"
-        width={24}
-        height={24}
-      />
+      <img src={`${base}/svgs/${wired ? "mode_usb" : "mode_dongle"}.svg`} alt="USB connection mode" width={24} height={24} />
       <span>{t(wired ? "wiredConnect" : "2.4GConnect")}</span>
     </div>
   );

@@ -46,14 +46,7 @@ export function OtherSettingsView() {
   return (
     <div class="other-settings">
       <div ref={row.elementRef} class="other-settings-row">
-        <img
-          class="other-settings-mouse"
-          src={`${assetBasePath()}/products/mouse_n6.svg`}
-          alt="Mouse"
-          width={245}
-          height={450}
-          loading="eager"
-        />
+        <img class="other-settings-mouse" src={`${assetBasePath()}/products/mouse_n6.svg`} alt="Mouse" width={245} height={450} loading="eager" />
         <div ref={panel.elementRef} class="other-settings-panel">
           <div class="setting-card">
             <div class="setting-card-text">

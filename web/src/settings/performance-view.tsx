@@ -19,7 +19,19 @@ function call<M extends keyof PerfMethods>(method: M, params: PerfMethods[M]["pa
     .catch((error: unknown) => console.error(`perf: ${method} failed`, error));
 }
 
-function SettingCard({ id, title, description, shown, children }: { id: string; title: string; description: string; shown: boolean; children: ComponentChildren }) {
+function SettingCard({
+  id,
+  title,
+  description,
+  shown,
+  children,
+}: {
+  id: string;
+  title: string;
+  description: string;
+  shown: boolean;
+  children: ComponentChildren;
+}) {
   const { elementRef } = useEntrance("content", { trigger: shown });
   return (
     <section ref={elementRef} class="perf-card" aria-labelledby={`${id}-title`}>
@@ -101,7 +113,11 @@ export function PerformanceView() {
               </span>
             </div>
             <label class="perf-never-sleep">
-              <input type="checkbox" checked={neverSleep} onChange={(event) => call("perf.setNeverSleep", { on: (event.target as HTMLInputElement).checked })} />
+              <input
+                type="checkbox"
+                checked={neverSleep}
+                onChange={(event) => call("perf.setNeverSleep", { on: (event.target as HTMLInputElement).checked })}
+              />
               <span>{t("neverSleep")}</span>
             </label>
           </div>

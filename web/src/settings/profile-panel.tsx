@@ -263,7 +263,23 @@ function onMenuKey(event: KeyboardEvent, dismiss: () => void, reopen: () => void
   next?.focus();
 }
 
-function ProfileRowView({ row, position, switching, followsApps, onRename, onApps, onDelete }: { row: ProfileRow; position: number; switching: boolean; followsApps: boolean; onRename: () => void; onApps: () => void; onDelete: () => void }) {
+function ProfileRowView({
+  row,
+  position,
+  switching,
+  followsApps,
+  onRename,
+  onApps,
+  onDelete,
+}: {
+  row: ProfileRow;
+  position: number;
+  switching: boolean;
+  followsApps: boolean;
+  onRename: () => void;
+  onApps: () => void;
+  onDelete: () => void;
+}) {
   const fixed = position === 0;
   // Closed by Escape while the focus stays on "...": open again by the keyboard, or once the
   // focus leaves or the pointer comes back.
@@ -295,7 +311,13 @@ function ProfileRowView({ row, position, switching, followsApps, onRename, onApp
           setFocused(false);
           setDismissed(false);
         }}
-        onKeyDown={(event) => onMenuKey(event, () => setDismissed(true), () => setDismissed(false))}
+        onKeyDown={(event) =>
+          onMenuKey(
+            event,
+            () => setDismissed(true),
+            () => setDismissed(false),
+          )
+        }
       >
         <button
           type="button"

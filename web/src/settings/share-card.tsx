@@ -18,7 +18,11 @@ export function ShareCard() {
         type="button"
         class="button-outline share-stop"
         aria-describedby="share-title"
-        onClick={() => void rpc().call("share.stop", {}).catch((error: unknown) => console.error("share: it could not be stopped", error))}
+        onClick={() =>
+          void rpc()
+            .call("share.stop", {})
+            .catch((error: unknown) => console.error("share: it could not be stopped", error))
+        }
       >
         {t("shareStop")}
       </button>

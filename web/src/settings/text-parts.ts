@@ -18,4 +18,3 @@ export function textParts(text: string, size = PART_UNITS): string[] {
   }
   return parts.length ? parts : [""];
 }
-
