@@ -207,7 +207,8 @@ bool ServiceSocket::start() {
 
 bool askRunningProgram(const std::string& request, const std::function<void(const std::string&)>& line) {
   auto path = serviceSocketPath();
-  if (!path) return false;
+  // A path too long for a socket is one no running copy listens at (start() refuses it).
+  if (!path || path->string().size() >= sizeof(sockaddr_un::sun_path)) return false;
   asio::io_context io;
   local::socket socket(io);
   boost::system::error_code ec;
