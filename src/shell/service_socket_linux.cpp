@@ -163,7 +163,7 @@ ServiceSocket::~ServiceSocket() {
   state_->stopped = true;
   boost::system::error_code ignored;
   state_->acceptor.close(ignored);
-  for (auto client : std::set(state_->clients)) state_->drop(client);
+  for (const auto& client : std::set(state_->clients)) state_->drop(client);
   if (!state_->path.empty()) ::unlink(state_->path.c_str());
 }
 
