@@ -102,9 +102,10 @@ MouseConfig MouseDevice::settingsFallback() {
 }
 
 asio::awaitable<CommandResult> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
-  keys = gateBindings(keys, lastKeys_, OutOfRange::Refuse).value;
+  const auto rule = model() ? buttonRuleOf(*model()) : ButtonRule{};
+  keys = gateBindings(keys, lastKeys_, OutOfRange::Refuse, rule).value;
   lastKeys_ = keys;
-  auto frame = writeBindingsFrame(keys);
+  auto frame = writeBindingsFrame(keys, rule.count);
   logInfo("setMouseKeys " + keysJson(keys).dump());
   logInfo("key_data " + hexPairs(frame));
   co_return co_await exchange("setMouseKeys", std::move(frame));

@@ -78,9 +78,9 @@ class MouseDevice {
   asio::awaitable<std::optional<BatteryInfo>> getBatteryInfo();
   // Five bindings, or nothing for an empty or foreign answer.
   asio::awaitable<std::optional<std::vector<MouseKey>>> getMouseKeys();
-  // Writes the first five bindings through the write gate (model/write_gate.h): throws
-  // WriteRefused, before sending anything, for fewer than five, a left button that is not
-  // the left click, or a type the application does not write. Completes with the answer or
+  // Writes one binding per button of the model through the write gate (model/write_gate.h):
+  // throws WriteRefused, before sending anything, for fewer, a left button that is not the
+  // left click, or a type the application does not write. Completes with the answer or
   // the reason there is none (LinkError).
   asio::awaitable<CommandResult> setMouseKeys(std::vector<MouseKey> keys);
   asio::awaitable<CommandResult> resetAllMouseKeys();

@@ -129,28 +129,31 @@ Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fa
 }
 
 Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
-                                          OutOfRange mode) {
-  if (wanted.size() < static_cast<std::size_t>(kButtonCount))
-    throw WriteRefused("the mouse needs five bindings, but only " + std::to_string(wanted.size()) + " were given");
+                                          OutOfRange mode, const ButtonRule& buttons) {
+  if (wanted.size() < buttons.count)
+    throw WriteRefused("the mouse needs " + std::to_string(buttons.count) + " bindings, but only " +
+                       std::to_string(wanted.size()) + " were given");
   Gated<std::vector<MouseKey>> out{wanted, {}, {}};
   FieldGate gate(mode, out.replaced);
-  for (int slot = 0; slot < kButtonCount; ++slot) {
+  for (int slot = 0; slot < static_cast<int>(buttons.count); ++slot) {
     auto& key = out.value[static_cast<std::size_t>(slot)];
     const auto name = "button " + std::to_string(slot);
     const MouseKey* previous =
         static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
-    if (slot == 0) {
-      if (!sameBinding(key, leftClickBinding())) {
+    if (slot == buttons.fixed) {
+      const auto& fixed = buttons.fixedBinding;
+      if (!sameBinding(key, fixed)) {
         // Asking for something new there is refused; what the mouse held is put right.
         if (mode == OutOfRange::Refuse && !(previous && sameBinding(key, *previous)))
-          throw WriteRefused("button 0 is always the left click", name, "", "");
+          throw WriteRefused(sameBinding(fixed, leftClickBinding()) ? name + " is always the left click"
+                                                                    : name + " always keeps its own function",
+                             name, "", "");
         out.replaced.push_back(name);
       }
-      const auto left = leftClickBinding();
-      key.type = left.type;
-      key.code1 = left.code1;
-      key.code2 = left.code2;
-      key.code3 = left.code3;
+      key.type = fixed.type;
+      key.code1 = fixed.code1;
+      key.code2 = fixed.code2;
+      key.code3 = fixed.code3;
       continue;
     }
     // A binding the mouse already holds goes back as it is, whatever its type.

@@ -58,13 +58,21 @@ Bytes batteryFrame() { return frameWith(CommandHeader::Battery); }
 Bytes readBindingsFrame() { return frameWith(CommandHeader::ReadBindings); }
 Bytes readSettingsFrame() { return frameWith(CommandHeader::ReadSettings); }
 
-Bytes writeBindingsFrame(const std::vector<MouseKey>& keys) {
-  if (keys.size() < static_cast<std::size_t>(kButtonCount))
-    throw std::invalid_argument("the mouse needs five bindings, but only " + std::to_string(keys.size()) +
-                                " were given");
+Bytes writeBindingsFrame(const std::vector<MouseKey>& keys, std::size_t buttons) {
+  if (buttons > static_cast<std::size_t>(kButtonCount))
+    throw std::invalid_argument("the mouse has " + std::to_string(kButtonCount) + " button slots, not " +
+                                std::to_string(buttons));
+  if (keys.size() < buttons)
+    throw std::invalid_argument("the mouse needs " + std::to_string(buttons) + " bindings, but only " +
+                                std::to_string(keys.size()) + " were given");
   auto frame = frameWith(CommandHeader::WriteBindings);
   for (int s = 0; s < kButtonCount; ++s) {
-    const auto& k = keys[static_cast<std::size_t>(s)];
+    const auto slot = static_cast<std::size_t>(s);
+    if (slot >= buttons) {
+      putBinding(frame, s, kMouseButtonType, kFactoryButtons[slot], 0, 0);
+      continue;
+    }
+    const auto& k = keys[slot];
     putBinding(frame, s, wireByte(k.type), wireByte(k.code1), wireByte(k.code2), wireByte(k.code3));
   }
   for (std::size_t i = 0; i < kFixedSlots.size(); ++i) {

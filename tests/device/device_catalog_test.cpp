@@ -39,7 +39,7 @@ TEST(DeviceCatalog, ModelFilesAreWellFormed) {
       EXPECT_EQ(stage.at("dpiBgColor").get<std::string>(), stage.at("dpiColor").get<std::string>() + "1a");
       EXPECT_EQ(stage.at("key").get<std::string>(), std::to_string(stage.at("dpiIndex").get<int>()));
     }
-    auto defaults = modelDefaultsOf(doc);
+    auto defaults = modelDefaultsOf(doc, fallbackCatalogEntry());
     nlohmann::ordered_json back = defaults.config;
     EXPECT_EQ(back, doc.at("DefaultProfile").at("defaultConfig")) << "member order and values survive";
   }
@@ -51,7 +51,7 @@ TEST(DeviceCatalog, ModelFilesAreWellFormed) {
 
 TEST(DeviceCatalog, FailuresGiveNothing) {
   EXPECT_THROW(loadDataFile("./nothing.json"), ModelFileError);
-  EXPECT_THROW(loadModelFile({"X", "X", "no_such_model"}), ModelFileError);
+  EXPECT_THROW(loadModelFile({"X", "X", "no_such_model", "", {}}), ModelFileError);
   auto withoutProfile = [](const DeviceCatalogEntry&) {
     auto doc = loadDataFile("./mouse_info_n6.json");
     doc.erase("DefaultProfile");
@@ -59,7 +59,7 @@ TEST(DeviceCatalog, FailuresGiveNothing) {
   };
   EXPECT_FALSE(loadModelDefaults("KT508WX", withoutProfile));
   auto failing = [](const DeviceCatalogEntry& e) -> nlohmann::ordered_json {
-    return loadModelFile({e.id, e.displayName, "missing"});
+    return loadModelFile({e.id, e.displayName, "missing", e.picture, e.buttons});
   };
   EXPECT_FALSE(loadModelDefaults("KT508WX", failing));
 }

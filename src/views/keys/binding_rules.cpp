@@ -47,19 +47,6 @@ constexpr std::array<FactoryFunction, 10> kFactoryFunctions = {{
     {BindingType::MouseFunction, 97, std::nullopt},
 }};
 
-// A button's own function when the macro bound to it is deleted, by `keyValue`.
-struct ButtonDefault {
-  int code1;
-  const char* keyName;
-};
-constexpr std::array<ButtonDefault, 5> kButtonDefaults = {{
-    {1, "leftButton"},
-    {2, "rightButton"},
-    {4, "middleButton"},
-    {8, "backward"},
-    {16, "forward"},
-}};
-
 constexpr std::size_t kMaxPayloadNameBytes = 256;
 
 std::optional<int> byteValue(const nlohmann::ordered_json& value) {
@@ -131,26 +118,22 @@ std::vector<MouseKey> withBinding(std::vector<MouseKey> keys, int position, cons
 }
 
 std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std::size_t deleted,
-                                                const Translate& translate) {
+                                                const Translate& translate, const std::vector<MouseKey>& factory) {
   const auto removed = static_cast<std::int64_t>(deleted);
   for (auto& key : keys) {
     if (key.type != BindingType::Macro || !key.code1) continue;
     if (*key.code1 == removed) {
       const auto own = key.keyValue.value_or(-1);
-      if (own >= 0 && own < static_cast<std::int64_t>(kButtonDefaults.size())) {
-        const auto& d = kButtonDefaults[static_cast<std::size_t>(own)];
-        key.type = BindingType::MouseButton;
-        key.code1 = d.code1;
-        key.keyName = translate(d.keyName);
-      } else {
-        // No button of the mouse has this position; leave it doing nothing rather than
-        // naming whichever macro moves into the freed place.
-        key.type = BindingType::MouseButton;
-        key.code1 = 0;
-        key.keyName = translate("forbidden");
-      }
-      key.code2 = 0;
-      key.code3 = 0;
+      // No button of the mouse has a position outside the factory list: it is left doing
+      // nothing rather than naming whichever macro moves into the freed place.
+      const bool known = own >= 0 && own < static_cast<std::int64_t>(factory.size());
+      const MouseKey none = MouseKey::make(0, static_cast<int>(BindingType::MouseButton), 0, 0, 0, "forbidden");
+      const auto& d = known ? factory[static_cast<std::size_t>(own)] : none;
+      key.type = d.type;
+      key.code1 = d.code1;
+      key.code2 = d.code2;
+      key.code3 = d.code3;
+      key.keyName = translate(d.keyName.value_or(""));
     } else if (*key.code1 > removed) {
       key.code1 = *key.code1 - 1;
     }

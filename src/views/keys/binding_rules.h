@@ -67,10 +67,11 @@ std::vector<MouseKey> withBinding(std::vector<MouseKey> keys, int position, cons
 using Translate = std::function<std::string(std::string_view key)>;
 
 // The bindings after macro `deleted` left the library: bindings of that macro go back to their
-// own button's factory function (by `keyValue`, named in the language of `translate`), and
-// bindings of later macros move down one position so that they still name the same macro.
+// own button's factory function (`factory`, the model's, by `keyValue`, named in the language
+// of `translate`), and bindings of later macros move down one position so that they still
+// name the same macro.
 std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std::size_t deleted,
-                                                const Translate& translate);
+                                                const Translate& translate, const std::vector<MouseKey>& factory);
 
 // The bindings with every macro binding's play mode (`code3`) taken from the library, for
 // bindings whose macro position is inside the library.
