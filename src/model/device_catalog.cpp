@@ -147,11 +147,13 @@ ButtonRule buttonRuleOf(const ModelDefaults& model) {
   return rule;
 }
 
-const DeviceCatalogEntry& findCatalogEntry(std::string_view productName) {
-  for (const auto& entry : deviceCatalog())
+const DeviceCatalogEntry& DeviceCatalog::find(std::string_view productName) const {
+  for (const auto& entry : entries)
     if (productName.find(entry.id) != std::string_view::npos) return entry;
-  return fallbackCatalogEntry();
+  return entries.at(fallback);
 }
+
+const DeviceCatalogEntry& findCatalogEntry(std::string_view productName) { return catalog().find(productName); }
 
 const std::vector<std::string>& modelFileTable() {
   // No operation reads the full-keyboard table keyinfos.json, so it is neither shipped nor listed.

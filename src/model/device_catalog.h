@@ -50,6 +50,9 @@ struct ModelFileError : std::runtime_error {
 struct DeviceCatalog {
   std::vector<DeviceCatalogEntry> entries;  // in file order
   std::size_t fallback = 0;                 // the entry every name without a match gets
+
+  // The first entry whose id occurs in the name, else the fallback entry.
+  const DeviceCatalogEntry& find(std::string_view productName) const;
 };
 
 // Parses and checks a catalogue's text. Throws ModelFileError.

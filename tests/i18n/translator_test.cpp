@@ -111,12 +111,15 @@ TEST(Translator, ResolvedTextsAreTheActivePackOverTheChineseOne) {
   EXPECT_EQ(en.at("keySetting"), "Key remapping");
   EXPECT_EQ(en.at("111_dpiadd"), "DPI +");
   EXPECT_EQ(en.at("findDevice"), "Found {{count}} devices");
-  EXPECT_EQ(en.size(), 503u);
+  // Every key of the fallback pack resolves, in any language.
+  const auto zhPack = loadLanguagePack("zh_CN");
+  ASSERT_TRUE(zhPack);
+  EXPECT_EQ(en.size(), zhPack->texts().size());
 
   const nlohmann::json zh = Translator("zh_CN").resolvedTexts();
   EXPECT_EQ(zh.at("keySetting"), "按键设置");
   EXPECT_EQ(zh.at("loading"), "加载中...");
-  EXPECT_EQ(zh.size(), 503u);
+  EXPECT_EQ(zh.size(), zhPack->texts().size());
 }
 
 }  // namespace
