@@ -54,7 +54,7 @@ TEST(DataLint, EveryCatalogueModelLoadsWithOneBindingAndOneCalloutPerButton) {
 // per callout, stage colours with their 1a background, factory settings that survive a round
 // trip, and factory bindings at their own positions.
 TEST(DataLint, EveryModelFileIsWellFormed) {
-  const std::set<std::string> members = {"name", "type",  "keysLayout", "dpi",
+  const std::set<std::string> members = {"name",      "type",  "keysLayout", "dpi",
                                          "dpiConfig", "light", "reportRate", "DefaultProfile"};
   std::size_t models = 0;
   for (const auto& name : device::modelFileTable()) {

@@ -34,8 +34,8 @@ TEST_F(CliAddedModel, ABindingGoesOutInTheFiveSlotFrameWithTheMissingSlotAtItsFa
   const auto& frame = writes[0];
   EXPECT_EQ(frame.substr(0, 10), "f009a5222c");
   const std::pair<int, const char*> slots[] = {
-      {0, "20010000"}, {1, "20020000"}, {2, "20040000"}, {3, "10003e00"},
-      {4, "20100000"},  // no fifth button: the slot keeps the firmware's factory forward button
+      {0, "20010000"}, {1, "20020000"}, {2, "20040000"},
+      {3, "10003e00"}, {4, "20100000"},  // no fifth button: the slot keeps the firmware's factory forward button
       {5, "21550000"}, {6, "21380100"}, {7, "2138ff00"},
   };
   for (const auto& [s, bytes] : slots) EXPECT_EQ(slot(frame, s), bytes) << "slot " << s;

@@ -69,14 +69,15 @@ export async function firstLine(stream, timeoutMs) {
 }
 
 // One running core with its simulated mouse, not granted yet (a first start: the chooser
-// grants it). `extraArgs` go to the command line as they are.
-export async function startServer({ dataDir, extraArgs = [] } = {}) {
+// grants it). `extraArgs` go to the command line as they are, `env` into its environment.
+export async function startServer({ dataDir, extraArgs = [], env = {} } = {}) {
   const folder = mkdtempSync(join(tmpdir(), "kt-srv-"));
   const data = dataDir ?? join(folder, "data");
   mkdirSync(data, { recursive: true });
   const simLog = join(folder, "wire.log");
   const child = spawn(executable, ["--serve", "--simulate", "--sim-ungranted", "--sim-log", simLog, "--data-dir", data, ...extraArgs], {
     stdio: ["pipe", "pipe", "inherit"],
+    env: { ...process.env, ...env },
   });
   const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
   const output = serveOutput(child.stdout, 20000);
