@@ -28,7 +28,7 @@ class Translator {
   // its pack and the fallback's through `loader` (the data's packs by default).
   explicit Translator(std::string_view code = {}, PackLoader loader = loadLanguagePack);
 
-  // Makes the code table's result for `code` the active language, loading packs not loaded
+  // Makes the language list's code for `code` the active language, loading packs not loaded
   // yet. Each pack is asked for once per translator, also when it failed to load.
   void setLanguage(std::string_view code);
 

@@ -8,6 +8,7 @@
 #include "context/history_store.h"
 #include "shell/app_core.h"
 #include "i18n/language_code.h"
+#include "model/device_catalog.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_completion.h"
@@ -25,6 +26,15 @@ namespace kt::shell {
 inline constexpr const char* kAppVersion = "1.3.1";
 
 int runMain(int argc, char** argv, DesktopFace desktop) {
+  // The data the program is made of (the model catalogue, the language list) is read first: a
+  // malformed file stops the start with the message that names its member.
+  try {
+    (void)device::deviceCatalog();
+    (void)i18n::languages();
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    return kExitFailure;
+  }
   CLI::App app{"KT508WX configurator: remap buttons, macros, DPI stages and settings of the KT508WX mouse"};
   app.set_version_flag("--version", kAppVersion, "Print the application version");
   app.fallthrough();

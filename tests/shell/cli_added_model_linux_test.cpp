@@ -69,4 +69,27 @@ TEST_F(CliAddedModel, TheAddedLanguageIsAChoiceOfEveryCommand) {
   EXPECT_EQ(readBack("bind --lang en_US")[1]["function"], "F5");
 }
 
+TEST_F(CliAddedModel, AMalformedDataFileStopsTheStartNamingItsMember) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"models.json", "the catalogue's \"models[0].buttons\" must list 1 to 5 buttons"},
+      {"languages.json", "the language list's \"languages[0].trayQuit\" is missing"},
+  };
+  for (const auto& [file, said] : cases) {
+    SCOPED_TRACE(file);
+    const auto extra = dir / "extra";
+    fs::create_directories(extra);
+    std::ofstream(extra / file) << (std::string(file) == "models.json"
+                                        ? R"({"fallback": "A", "models": [{"id": "A", "displayName": "A",
+                                             "modelFile": "mouse_info_n6", "picture": "mouse_n6", "buttons": []}]})"
+                                        : R"({"fallback": "zh_CN", "languages": [{"code": "zh_CN", "name": "中文",
+                                             "pageLanguage": "zh"}]})");
+    environment = "KT508WX_EXTRA_DATA=" + extra.string() + " ";
+    const auto result = run("devices");
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_TRUE(contains(result.out, said)) << result.out;
+    EXPECT_TRUE(wire().empty());
+    fs::remove_all(extra);
+  }
+}
+
 }  // namespace
