@@ -47,7 +47,6 @@ void requireAnswered(const char* operation, const device::MacroUploadResult& res
 std::vector<device::MouseKey> keysParam(const nlohmann::json& params) {
   const auto& value = requiredParam(params, "keys");
   auto keys = parseRecord("keys", [&] { return device::mouseKeysFromJson(OJson(value)); });
-  if (keys.size() < 5) badParams("\"keys\" must hold the five buttons' bindings");
   for (const auto& key : keys) {
     checkByte(key.type, "type");
     checkByte(key.code1, "code1");
@@ -89,6 +88,10 @@ Method getMouseKeys(Session& session, nlohmann::json params) {
 
 Method setMouseKeys(Session& session, nlohmann::json params) {
   auto keys = keysParam(params);
+  // One binding per button of the model (the catalogue's).
+  const auto buttons = devicePage(session).ctx().buttons().size();
+  if (keys.size() < buttons)
+    badParams("\"keys\" must hold a binding for each of the " + std::to_string(buttons) + " buttons");
   auto mouse = connectedMouse(session);
   requireAnswered("setMouseKeys", co_await mouse->setMouseKeys(std::move(keys)));
   co_return nlohmann::json();

@@ -33,13 +33,9 @@ struct FactoryFunction {
   std::optional<int> code2;  // compared only when given
 };
 
-// Positions 0 to 4 are the five buttons; 5 to 9 exist only in the H8 form.
-constexpr std::array<FactoryFunction, 10> kFactoryFunctions = {{
-    {BindingType::MouseButton, 1, std::nullopt},
-    {BindingType::MouseButton, 2, std::nullopt},
-    {BindingType::MouseButton, 4, std::nullopt},
-    {BindingType::MouseButton, 8, std::nullopt},
-    {BindingType::MouseButton, 16, std::nullopt},
+// The H8 form's positions 5 to 9, past the model's buttons.
+constexpr std::size_t kFirstH8Position = 5;
+constexpr std::array<FactoryFunction, 5> kH8Functions = {{
     {BindingType::DpiStep, 1, 1},
     {BindingType::MouseFunction, 56, 1},
     {BindingType::MouseFunction, 56, 255},
@@ -72,10 +68,12 @@ std::optional<int> byteValue(const nlohmann::ordered_json& value) {
 
 bool isVariantH8(std::string_view productName) { return productName.find("H8") != std::string_view::npos; }
 
-bool isDefaultBinding(int position, const MouseKey& key, bool variantH8) {
-  const int known = variantH8 ? 10 : 5;
-  if (position < 0 || position >= known) return false;
-  const auto& f = kFactoryFunctions[static_cast<std::size_t>(position)];
+bool isDefaultBinding(int position, const MouseKey& key, bool variantH8, const std::vector<MouseKey>& factory) {
+  if (position < 0) return false;
+  const auto p = static_cast<std::size_t>(position);
+  if (p < factory.size()) return key.type == factory[p].type && key.code1 == factory[p].code1;
+  if (!variantH8 || p < kFirstH8Position || p >= kFirstH8Position + kH8Functions.size()) return false;
+  const auto& f = kH8Functions[p - kFirstH8Position];
   if (key.type != f.type || key.code1 != f.code1) return false;
   return !f.code2 || key.code2 == *f.code2;
 }

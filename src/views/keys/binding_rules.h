@@ -35,9 +35,10 @@ inline constexpr std::size_t kMaxMacros = 32;
 // factory functions of positions 5 to 9 and draws no callout box for 6 and 7.
 bool isVariantH8(std::string_view productName);
 
-// True when `key` is the factory function of `position`. Only the type and code1 (and code2
-// for positions 5 to 8 of the H8 form) are compared.
-bool isDefaultBinding(int position, const MouseKey& key, bool variantH8);
+// True when `key` is the factory function of `position`: the model's (`factory`, its model
+// file's bindings) for its buttons, the H8 form's own for its positions 5 to 9. Only the type
+// and code1 (and code2 for positions 5 to 8 of the H8 form) are compared.
+bool isDefaultBinding(int position, const MouseKey& key, bool variantH8, const std::vector<MouseKey>& factory);
 
 // The name a keyboard binding shows under the user's layout ("CTRL+Z" for KeyY under "de"):
 // its modifiers and the layout's label of its key. Nothing for other bindings and for keys the

@@ -123,7 +123,7 @@ std::vector<Callout> ButtonAssignmentViewModel::callouts() const {
     // A macro's name and a key's label are shown as they are; every other name passes through
     // the translation.
     callout.translateLabel = !relabelled && !(key && key->type == BindingType::Macro);
-    callout.atDefault = key ? isDefaultBinding(position, *key, h8) : true;
+    callout.atDefault = key ? isDefaultBinding(position, *key, h8, page_.ctx().factoryBindings()) : true;
     callout.showBox = !(h8 && (position == 6 || position == 7));
     out.push_back(std::move(callout));
   }
@@ -135,7 +135,7 @@ bool ButtonAssignmentViewModel::allAtDefault() const {
   bool all = true;
   for (std::size_t i = 0; i < keys.size(); ++i)
     all = all && isDefaultBinding(static_cast<int>(keys[i].index.value_or(static_cast<std::int64_t>(i))), keys[i],
-                                  variantH8());
+                                  variantH8(), page_.ctx().factoryBindings());
   return all;
 }
 
