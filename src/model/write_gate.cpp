@@ -150,10 +150,7 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
                              name, "", "");
         out.replaced.push_back(name);
       }
-      key.type = fixed.type;
-      key.code1 = fixed.code1;
-      key.code2 = fixed.code2;
-      key.code3 = fixed.code3;
+      for (const auto& byte : kBindingBytes) key.*byte.field = fixed.*byte.field;
       continue;
     }
     // A binding the mouse already holds goes back as it is, whatever its type.
@@ -169,18 +166,15 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
       const MouseKey substitute =
           previousUsable ? *previous
                          : MouseKey::make(slot, static_cast<int>(BindingType::MouseButton), 1 << slot, 0, 0);
-      key.type = substitute.type;
-      key.code1 = substitute.code1;
-      key.code2 = substitute.code2;
-      key.code3 = substitute.code3;
+      for (const auto& byte : kBindingBytes) key.*byte.field = substitute.*byte.field;
       key.keyName = substitute.keyName;
       continue;
     }
     static const MouseKey kNone;
     const auto& fb = previous ? *previous : kNone;
-    gate.apply(key.code1, fb.code1, 0, 255, name + " code1");
-    gate.apply(key.code2, fb.code2, 0, 255, name + " code2");
-    gate.apply(key.code3, fb.code3, 0, 255, name + " code3");
+    // The codes are bytes; the type was checked above.
+    for (const auto& byte : kBindingBytes)
+      if (byte.field != &MouseKey::type) gate.apply(key.*byte.field, fb.*byte.field, 0, 255, name + " " + byte.name);
   }
   return out;
 }

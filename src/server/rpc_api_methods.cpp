@@ -48,10 +48,7 @@ std::vector<device::MouseKey> keysParam(const nlohmann::json& params) {
   const auto& value = requiredParam(params, "keys");
   auto keys = parseRecord("keys", [&] { return device::mouseKeysFromJson(OJson(value)); });
   for (const auto& key : keys) {
-    checkByte(key.type, "type");
-    checkByte(key.code1, "code1");
-    checkByte(key.code2, "code2");
-    checkByte(key.code3, "code3");
+    for (const auto& byte : device::kBindingBytes) checkByte(key.*byte.field, byte.name);
   }
   return keys;
 }
