@@ -50,7 +50,8 @@ constexpr ByteField kPlainBytes[] = {
 
 // The fixed slots 5-7 of a written binding list: DPI loop, wheel one step up and down.
 constexpr std::array<std::array<std::uint8_t, 4>, 3> kFixedSlots = {{{33, 85, 0, 0}, {33, 56, 1, 0}, {33, 56, 255, 0}}};
-// The factory bindings of the five buttons: left, right, middle, backward, forward.
+// The firmware's factory bindings of its five button slots (left, right, middle, backward,
+// forward): what its reset gives them, and what a slot without a button of the model keeps.
 constexpr std::uint8_t kMouseButtonType = 32;
 constexpr std::array<std::uint8_t, kButtonCount> kFactoryButtons = {1, 2, 4, 8, 16};
 
