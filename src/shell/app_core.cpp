@@ -116,7 +116,7 @@ views::FocusFollower& AppCore::startFollower() {
 
 void AppCore::startService() {
   if (service) return;
-  events = std::make_unique<views::ServiceEvents>(*link, startWatch(), &startFollower());
+  events = std::make_unique<views::ServiceEvents>(*link, startWatch());
   service = std::make_unique<ServiceSocket>(*this, *events);
   service->start();
 }

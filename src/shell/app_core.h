@@ -68,7 +68,7 @@ class AppCore {
   views::FocusFollower& startFollower();
   std::unique_ptr<views::FocusFollower> follower;
   // The service for scripts and status bars (shell/service_socket.h), on the watch and the
-  // follower: the faces that keep running start it.
+  // pages' news: the faces that keep running start it.
   void startService();
   std::unique_ptr<views::ServiceEvents> events;
   std::unique_ptr<ServiceSocket> service;

@@ -203,11 +203,12 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   auto* watchCommand = app.add_subcommand(
       "watch",
       "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
-      "profile switched): from the running program, else from the mouse; runs until stopped");
+      "profile switched and why, settings changed): from the running program, else from the mouse; runs until "
+      "stopped");
   watchCommand->add_flag(
       "--json", json,
       "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
-      "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
+      "\"profile\"|\"settings\", \"mouse\": NAME, \"address\": ADDR, ...}");
   auto* batteryCommand = app.add_subcommand("battery", "Print each mouse's battery level and whether it charges");
   batteryCommand->add_flag(
       "--json", json, "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");

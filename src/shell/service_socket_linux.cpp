@@ -17,6 +17,8 @@
 #include <set>
 
 #include "base/console.h"
+#include "base/json_input.h"
+#include "context/profile_store.h"
 #include "shell/service_socket.h"
 
 namespace kt::shell {
@@ -50,8 +52,15 @@ bool samePeerUser(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-// A request is one short word; anything longer is no client of ours.
-constexpr std::size_t kMaxRequest = 64;
+// A request is one short word, or a news (a few short names); anything longer is no client
+// of ours.
+constexpr std::size_t kMaxRequest = 2048;
+constexpr std::string_view kTell = "tell ";
+
+std::string folderName(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(folder), ignored).string();
+}
 // A client that stops reading is dropped once this much waits for it.
 constexpr std::size_t kMaxBacklog = 1 << 20;
 
@@ -125,6 +134,10 @@ struct ServiceSocket::State : std::enable_shared_from_this<ServiceSocket::State>
       if (!client->writing) drop(client);
       co_return;
     }
+    if (request.rfind(kTell, 0) == 0) {
+      told(request.substr(kTell.size()));
+      co_return drop(client);
+    }
     if (request != "watch") co_return drop(client);
     for (const auto& event : events.snapshot()) send(client, event.dump() + "\n");
     std::weak_ptr<Client> weak = client;
@@ -135,6 +148,18 @@ struct ServiceSocket::State : std::enable_shared_from_this<ServiceSocket::State>
     char byte = 0;
     co_await client->socket.async_read_some(asio::buffer(&byte, 1), asio::redirect_error(asio::use_awaitable, ec));
     drop(client);
+  }
+
+  void told(std::string_view text) {
+    const auto json = parseOutsideJson<nlohmann::json>(text, 4);
+    auto news = context::newsFromJson(json);
+    if (!news) return logWarn("the service ignored a news it cannot read");
+    // A command line on another data folder (another simulated mouse, a test) is not ours.
+    if (!json.contains("dataDir") || json["dataDir"] != folderName(core.dataDir)) return;
+    // The store says which profile is in use: a news that the store contradicts is not told.
+    if (news->event == "profile" && context::storedProfileNames(*core.store, news->product).active != news->profile)
+      return logWarn("the service ignored a profile news the store does not hold");
+    events.tell(*news);
   }
 
   asio::awaitable<void> accept() {
@@ -226,6 +251,18 @@ bool askRunningProgram(const std::string& request, const std::function<void(cons
     line(text);
   }
   return true;
+}
+
+void tellRunningProgram(const context::MouseNews& news, const std::filesystem::path& dataDir) {
+  auto path = serviceSocketPath();
+  if (!path || path->string().size() >= sizeof(sockaddr_un::sun_path)) return;
+  asio::io_context io;
+  local::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect(local::endpoint(path->string()), ec);
+  auto json = context::newsToJson(news);
+  json["dataDir"] = folderName(dataDir);
+  if (!ec) asio::write(socket, asio::buffer(std::string(kTell) + json.dump() + "\n"), ec);
 }
 
 }  // namespace kt::shell

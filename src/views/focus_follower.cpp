@@ -26,29 +26,6 @@ struct LogSink : PageSink {
   void event(std::string_view, const nlohmann::ordered_json&) override {}
 };
 
-struct StoredList {
-  std::vector<std::string> names;
-  std::string active;
-};
-
-// The product's profiles as stored now: whichever page changed them last wrote them there.
-StoredList storedList(context::KvStore& store, const std::string& product) {
-  StoredList out;
-  std::vector<context::Profile> list;
-  try {
-    auto text = store.get("kx_mouse_profiles_" + product);
-    if (text && !text->empty()) list = context::profileListFromJson(nlohmann::ordered_json::parse(*text));
-  } catch (const std::exception& e) {
-    logWarn("following the window in front: the profiles of " + product + " could not be read: " + e.what());
-    return out;
-  }
-  for (const auto& p : list) {
-    out.names.push_back(p.nameText());
-    if (p.active && out.active.empty()) out.active = p.nameText();
-  }
-  return out;
-}
-
 std::optional<std::size_t> positionOf(const std::vector<context::Profile>& list, const std::string& name) {
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].nameText() == name) return i;
@@ -143,7 +120,7 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
   context::AppRules rules(store_);
   // Off without rules: a user who named no application sees nothing change.
   if (!rules.any(product)) co_return true;
-  const auto stored = storedList(store_, product);
+  const auto stored = context::storedProfileNames(store_, product);
   const auto matched = rules.profileFor(product, focused_);
   auto& state = products_[product];
   // What is in use now and was not made so by the follower, the user chose (in a panel, on
@@ -160,11 +137,11 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     co_return true;
   }
 
-  FollowedSwitch done{mouse.address, product, target, matched ? "application" : "returned", {}};
+  context::SwitchReason why{matched ? "application" : "returned", {}};
   if (matched)
     for (const auto& id : focused_)
       for (const auto& app : rules.apps(product, target))
-        if (done.app.empty() && context::sameApp(id, app)) done.app = id;
+        if (why.app.empty() && context::sameApp(id, app)) why.app = id;
 
   if (auto* page = pageShowing(product)) {
     // The user is in the middle of something on that page: the switch follows the dialog.
@@ -178,20 +155,19 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     auto position = positionOf(page->ctx().profile().profiles(), target);
     if (!position) co_return true;
     logInfo("following the window in front: " + product + " switches to " + target);
-    panel.switchProfile(*position);
+    panel.switchProfile(*position, std::move(why));
   } else {
     logInfo("following the window in front: " + product + " switches to " + target);
-    if (!co_await switchOnOwnPage(product, target)) co_return true;
+    if (!co_await switchOnOwnPage(product, target, std::move(why))) co_return true;
   }
   state.ours = matched ? target : std::string();
-  auto callbacks = switched_;
-  for (auto& [id, callback] : callbacks) callback(done);
   co_return true;
 }
 
 // The profile panel's switch on a page of the follower's own, connected as a device page
 // connects (the connect sequence only reads), dropped once the mouse has the profile.
-asio::awaitable<bool> FocusFollower::switchOnOwnPage(std::string product, std::string profile) {
+asio::awaitable<bool> FocusFollower::switchOnOwnPage(std::string product, std::string profile,
+                                                     context::SwitchReason why) {
   LogSink sink;
   translator_.setLanguage(context::loadLanguageOrDefault(store_));
   DevicePage page(io_, link_, store_, translator_, sink);
@@ -203,7 +179,7 @@ asio::awaitable<bool> FocusFollower::switchOnOwnPage(std::string product, std::s
   auto position = positionOf(page.ctx().profile().profiles(), profile);
   if (!position) co_return false;
   auto& panel = page.view<ProfileViewModel>();
-  panel.switchProfile(*position);
+  panel.switchProfile(*position, std::move(why));
   if (panel.switching()) {
     auto ended = std::make_shared<device::PendingOperation>();
     panel.setOnChanged([&panel, ended](const std::set<std::string>&) {
@@ -222,16 +198,7 @@ int FocusFollower::onChanged(std::function<void()> callback) {
   return id;
 }
 
-int FocusFollower::onSwitched(std::function<void(const FollowedSwitch&)> callback) {
-  const int id = nextId_++;
-  switched_.emplace(id, std::move(callback));
-  return id;
-}
-
-void FocusFollower::removeCallback(int id) {
-  changed_.erase(id);
-  switched_.erase(id);
-}
+void FocusFollower::removeCallback(int id) { changed_.erase(id); }
 
 void FocusFollower::announce() {
   auto callbacks = changed_;

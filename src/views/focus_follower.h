@@ -19,6 +19,7 @@
 
 #include "async/core_clock.h"
 #include "context/kv_store.h"
+#include "context/mouse_news.h"
 #include "i18n/translator.h"
 #include "link/command_channel.h"
 #include "views/mouse_watch.h"
@@ -27,15 +28,6 @@
 namespace kt::views {
 
 class DevicePage;
-
-// Why a profile became the one in use, as `watch` tells it.
-struct FollowedSwitch {
-  std::string address;
-  std::string product;
-  std::string profile;  // as stored
-  std::string reason;   // "application" (a rule named `app`) or "returned" (the user's own choice)
-  std::string app;
-};
 
 class FocusFollower {
  public:
@@ -66,8 +58,6 @@ class FocusFollower {
 
   // Called after `way()` or `openApps()` changed.
   int onChanged(std::function<void()> callback);
-  // Called when a switch of the follower's has been handed to the mouse.
-  int onSwitched(std::function<void(const FollowedSwitch&)> callback);
   void removeCallback(int id);
 
  private:
@@ -79,7 +69,7 @@ class FocusFollower {
   boost::asio::awaitable<void> runDecisions();
   // False when the switch has to wait (a dialog is open, the panel is switching already).
   boost::asio::awaitable<bool> follow(const MouseWatch::Mouse& mouse);
-  boost::asio::awaitable<bool> switchOnOwnPage(std::string product, std::string profile);
+  boost::asio::awaitable<bool> switchOnOwnPage(std::string product, std::string profile, context::SwitchReason why);
   DevicePage* pageShowing(const std::string& product);
   void announce();
 
@@ -100,7 +90,6 @@ class FocusFollower {
   int watchId_ = 0;
   std::vector<std::string> watchedAddresses_;
   std::map<int, std::function<void()>> changed_;
-  std::map<int, std::function<void(const FollowedSwitch&)>> switched_;
   int nextId_ = 1;
   PageTasks tasks_;
 };

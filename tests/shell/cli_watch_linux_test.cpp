@@ -7,10 +7,15 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "cli_program.h"
 
@@ -145,6 +150,70 @@ TEST_F(CliWatch, ThroughTheRunningProgramsSocketOnlyTheUserReaches) {
   EXPECT_EQ(battery.line(), "KT508WX 41% charging");
   Child batteryJson({program().string(), "battery", "--json"}, env);
   EXPECT_EQ(said(batteryJson.line()), is(R"({"level":41,"charging":true})"));
+}
+
+// A runtime folder of the test's own for the commands it runs, as a user's session has one;
+// short, since a socket's path has 108 bytes.
+struct RuntimeFolder {
+  fs::path path = fs::temp_directory_path() / ("ktrt" + std::to_string(::getpid()));
+  std::optional<std::string> before;
+  RuntimeFolder() {
+    fs::create_directories(path);
+    fs::permissions(path, fs::perms::owner_all);
+    if (const char* was = std::getenv("XDG_RUNTIME_DIR")) before = was;
+    ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (before) ::setenv("XDG_RUNTIME_DIR", before->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(path);
+  }
+};
+
+// Writes one request to the running program's socket as any program of the user's could.
+void request(const fs::path& socket, const std::string& line) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const auto text = line + "\n";
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+TEST_F(CliWatch, CommandLineChangesReachTheWatchers) {
+  const RuntimeFolder runtime;
+  const auto env = environmentWith(runtime.path.string());
+  Child serve({program().string(), "--serve", "--simulate", "--data-dir", dir.string()}, env);
+  ASSERT_EQ(serve.line().rfind("http://127.0.0.1:", 0), 0u);
+  Child watch({program().string(), "watch", "--json"}, env);
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"connected","mode":"wired"})"));
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"battery","level":80,"charging":false})"));
+
+  ASSERT_EQ(run("profile create Game").exitCode, 0);
+  ASSERT_EQ(run("profile switch Game").exitCode, 0);
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"profile","profile":"Game","reason":"commandLine"})"));
+
+  // What the store contradicts, another data folder's news, and what is no news are not told.
+  const auto socket = runtime.path / "kt508wx" / "service.sock";
+  const Json data{{"dataDir", fs::weakly_canonical(dir).string()}};
+  request(socket, "tell " + Json{{"product", "KT508WX"},
+                                 {"event", "profile"},
+                                 {"profile", "onboardConfig"},
+                                 {"reason", "panel"},
+                                 {"dataDir", data["dataDir"]}}
+                                .dump());
+  request(socket, R"(tell {"product":"KT508WX","event":"settings","changed":["lod_value"],"dataDir":"/elsewhere"})");
+  request(socket, "tell {\"product\":[[[[[[[[]]]]]]]]}");
+  request(socket, "tell " + std::string(4096, 'x'));
+  Child battery({program().string(), "battery"}, env);
+  EXPECT_EQ(battery.line(), "KT508WX 80%");
+
+  ASSERT_EQ(run("perf set sleep=7").exitCode, 0);
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"settings","changed":["sleep_light"]})"));
+  ASSERT_EQ(run("bind back F5").exitCode, 0);
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"settings","changed":["bindings"]})"));
 }
 
 TEST_F(CliWatch, StraightFromTheMouseWhenNoProgramRuns) {

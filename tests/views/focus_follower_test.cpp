@@ -59,7 +59,8 @@ struct FollowFixture : testing::SettingsFixture {
   ProfileViewModel* panel = nullptr;
   std::unique_ptr<MouseWatch> watch;
   std::unique_ptr<FocusFollower> follower;
-  std::vector<FollowedSwitch> switches;
+  std::vector<context::MouseNews> switches;  // the profile news told
+  int newsId = 0;
 
   FollowFixture() {
     connect();
@@ -74,11 +75,14 @@ struct FollowFixture : testing::SettingsFixture {
     watch->start();
     settle();
     follower = std::make_unique<FocusFollower>(io, link, store, *watch);
-    follower->onSwitched([this](const FollowedSwitch& s) { switches.push_back(s); });
+    newsId = context::listenToMouseNews([this](const context::MouseNews& n) {
+      if (n.event == "profile") switches.push_back(n);
+    });
     settle();
     mouse->clearWireLog();
   }
   ~FollowFixture() {
+    context::stopListeningToMouseNews(newsId);
     follower.reset();
     watch.reset();
   }
@@ -125,8 +129,8 @@ TEST(FocusFollower, ANamedApplicationHeldPastTheDebounceSwitchesAndAnUnnamedOneR
   EXPECT_EQ(dpiAt(f.settingsWrites()[0], 0), 1000);
   EXPECT_EQ(f.storedActive(), "Game");
   ASSERT_EQ(f.switches.size(), 1u);
-  EXPECT_EQ(f.switches[0].reason, "application");
-  EXPECT_EQ(f.switches[0].app, "Steam");
+  EXPECT_EQ(f.switches[0].why.reason, "application");
+  EXPECT_EQ(f.switches[0].why.app, "Steam");
   EXPECT_EQ(f.switches[0].profile, "Game");
 
   // Another window of the same rule, or the same again: in use already, nothing sent.
@@ -140,7 +144,7 @@ TEST(FocusFollower, ANamedApplicationHeldPastTheDebounceSwitchesAndAnUnnamedOneR
   EXPECT_NE(dpiAt(f.settingsWrites()[0], 0), 1000);
   EXPECT_EQ(f.storedActive(), "onboardConfig");
   ASSERT_EQ(f.switches.size(), 2u);
-  EXPECT_EQ(f.switches[1].reason, "returned");
+  EXPECT_EQ(f.switches[1].why.reason, "returned");
 }
 
 TEST(FocusFollower, AnOpenPageShowsTheSwitchWhichWaitsForItsDialogAndTheUsersChoiceIsKept) {
