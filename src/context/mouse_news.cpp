@@ -20,7 +20,7 @@ int nextId = 1;
 }  // namespace
 
 bool isSwitchReason(const std::string& reason) {
-  static const char* const kReasons[] = {"panel", "commandLine", "run", "application", "returned"};
+  static const char* const kReasons[] = {"panel", "commandLine", "run", "application", "process", "returned"};
   return std::any_of(std::begin(kReasons), std::end(kReasons), [&](const char* r) { return reason == r; });
 }
 

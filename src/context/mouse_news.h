@@ -14,7 +14,8 @@ namespace kt::context {
 
 // Why a profile became the one in use: a click in the profile panel ("panel"), `profile
 // switch` ("commandLine"), `run --profile` ("run"), a rule naming the application in front
-// ("application", with `app`), or the user's own choice back after one of those ("returned").
+// ("application", with `app`), a rule naming a process that runs ("process", `app` its name),
+// or the user's own choice back after one of those ("returned").
 struct SwitchReason {
   std::string reason = "panel";
   std::string app;

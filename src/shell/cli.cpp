@@ -187,7 +187,11 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   auto* profileApps = profile->add_subcommand(
       "apps", "Print, add or remove the applications a profile follows (while one of their windows is in front)");
   profileApps->add_option("name", profileCommand.name, "The profile's name")->required()->option_text("NAME");
-  profileApps->add_option("--add", profileCommand.addApps, "Name an application (WM_CLASS, app id or program name)")
+  profileApps
+      ->add_option(
+          "--add", profileCommand.addApps,
+          "Name an application (WM_CLASS, app id or program name), or process:NAME for while a process of that "
+          "name runs")
       ->option_text("APP");
   profileApps->add_option("--remove", profileCommand.removeApps, "Stop following an application")->option_text("APP");
 

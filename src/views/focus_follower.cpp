@@ -83,6 +83,13 @@ void FocusFollower::focusChanged(std::vector<std::string> identities) {
   });
 }
 
+void FocusFollower::processesRunning(std::vector<std::string> names) {
+  if (names == processes_) return;
+  processes_ = std::move(names);
+  // Seen on a scan of seconds already: no debounce on top.
+  decide();
+}
+
 void FocusFollower::reconsider() {
   if (held_) decide();
 }
@@ -121,7 +128,18 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
   // Off without rules: a user who named no application sees nothing change.
   if (!rules.any(product)) co_return true;
   const auto stored = context::storedProfileNames(store_, product);
-  const auto matched = rules.profileFor(product, focused_);
+  // A window cannot pass for a process.
+  std::vector<std::string> windows;
+  for (const auto& id : focused_)
+    if (!context::processOfRule(id)) windows.push_back(id);
+  std::vector<std::string> processes;
+  for (const auto& name : processes_) processes.push_back(std::string(context::kProcessRulePrefix) + name);
+  auto matched = rules.profileFor(product, windows);
+  bool byProcess = false;
+  if (!matched) {
+    matched = rules.profileFor(product, processes);
+    byProcess = matched.has_value();
+  }
   auto& state = products_[product];
   // What is in use now and was not made so by the follower, the user chose (in a panel, on
   // the command line, or simply by leaving it so).
@@ -137,11 +155,11 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     co_return true;
   }
 
-  context::SwitchReason why{matched ? "application" : "returned", {}};
+  context::SwitchReason why{matched ? (byProcess ? "process" : "application") : "returned", {}};
   if (matched)
-    for (const auto& id : focused_)
+    for (const auto& id : byProcess ? processes : windows)
       for (const auto& app : rules.apps(product, target))
-        if (why.app.empty() && context::sameApp(id, app)) why.app = id;
+        if (why.app.empty() && context::sameApp(id, app)) why.app = byProcess ? *context::processOfRule(id) : id;
 
   if (auto* page = pageShowing(product)) {
     // The user is in the middle of something on that page: the switch follows the dialog.

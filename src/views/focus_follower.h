@@ -47,6 +47,10 @@ class FocusFollower {
   void focusChanged(std::vector<std::string> identities);
   const std::vector<std::string>& focused() const { return focused_; }
 
+  // The processes that process rules name ("process:NAME") running now, by NAME. A window's
+  // rule in front wins over them; they win over the user's choice.
+  void processesRunning(std::vector<std::string> names);
+
   // The applications with a window open now, as the desktop names them (for the rules dialog).
   void setOpenApps(std::vector<std::string> apps);
   const std::vector<std::string>& openApps() const { return openApps_; }
@@ -80,6 +84,7 @@ class FocusFollower {
   i18n::Translator translator_;
   std::string way_ = "none";
   std::vector<std::string> focused_;
+  std::vector<std::string> processes_;
   std::vector<std::string> openApps_;
   std::function<std::vector<DevicePage*>()> openPages_;
   std::map<std::string, Product> products_;

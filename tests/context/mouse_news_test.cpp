@@ -33,9 +33,7 @@ TEST(MouseNews, OnlyWhatANewsMayHoldIsTakenFromOutside) {
     const auto news = newsFromJson(nlohmann::json::parse(c.json));
     EXPECT_EQ(news.has_value(), c.taken) << c.json;
     // What is taken goes out again as it came.
-    if (news) {
-      EXPECT_EQ(newsToJson(*news), nlohmann::json::parse(c.json)) << c.json;
-    }
+    if (news) { EXPECT_EQ(newsToJson(*news), nlohmann::json::parse(c.json)) << c.json; }
   }
   const std::string tooLong(129, 'x');
   EXPECT_FALSE(newsFromJson({{"product", "KT508WX"}, {"event", "profile"}, {"profile", tooLong}, {"reason", "run"}}));

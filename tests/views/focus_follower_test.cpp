@@ -147,6 +147,40 @@ TEST(FocusFollower, ANamedApplicationHeldPastTheDebounceSwitchesAndAnUnnamedOneR
   EXPECT_EQ(f.switches[1].why.reason, "returned");
 }
 
+TEST(FocusFollower, AProcessRuleHoldsWhileItRunsAndAWindowsRuleInFrontWinsOverIt) {
+  kt::testing::HeldClock clock;
+  FollowFixture f;
+  EXPECT_EQ(f.panel->createProfile("Edit"), std::nullopt);
+  f.name("Game", "Process: game-bin ");
+  f.name("Edit", "code");
+  EXPECT_EQ(context::AppRules(f.store).apps("KT508WX", "Game"), (std::vector<std::string>{"process:game-bin"}));
+  EXPECT_EQ(context::AppRules(f.store).processNames(), (std::vector<std::string>{"game-bin"}));
+  EXPECT_EQ(context::AppRules(f.store).add("KT508WX", "Edit", "process:"), context::AppProblem::Empty);
+
+  struct Step {
+    std::vector<std::string> processes, focus;
+    const char* active;
+    const char* reason;  // of the switch told, nullptr for none
+  };
+  const Step steps[] = {
+      {{"game-bin"}, {"xterm"}, "Game", "process"},
+      {{"game-bin"}, {"code"}, "Edit", "application"},
+      // A window's identity that looks like a process rule is no process.
+      {{}, {"process:game-bin"}, "onboardConfig", "returned"},
+      {{"game-bin"}, {"xterm"}, "Game", "process"},
+      {{}, {"xterm"}, "onboardConfig", "returned"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.active);
+    f.switches.clear();
+    f.follower->processesRunning(step.processes);
+    f.focus(step.focus, 300ms);
+    EXPECT_EQ(f.storedActive(), step.active);
+    ASSERT_EQ(f.switches.size(), step.reason ? 1u : 0u);
+    if (step.reason) { EXPECT_EQ(f.switches[0].why.reason, step.reason); }
+  }
+}
+
 TEST(FocusFollower, AnOpenPageShowsTheSwitchWhichWaitsForItsDialogAndTheUsersChoiceIsKept) {
   kt::testing::HeldClock clock;
   FollowFixture f;
