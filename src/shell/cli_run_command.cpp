@@ -4,10 +4,14 @@
 
 #include "shell/cli_commands.h"
 #include "shell/cli_profile_commands.h"
+#include "shell/service_socket.h"
 
 namespace kt::shell {
 
 int runRunCommand(AppCore& core, const std::string& lang, const RunCommand& command) {
+  // The running program's follower of the window in front leaves the mouse to us until the
+  // profile before is back; then it follows what is in front again.
+  const FollowerHold hold;
   std::string before;
   if (const int switched = switchProfileQuietly(core, lang, command.profile, &before, {"run", {}}); switched != kExitOk)
     return switched;

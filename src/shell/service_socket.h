@@ -5,7 +5,8 @@
 // event until it closes; "battery" gets the battery events of the state now. A command line
 // that changed the mouse writes "tell " and its news (context/mouse_news.h) so that the
 // running program's watchers hear it too; a profile news is told only when the store holds
-// that profile as the one in use. Linux only.
+// that profile as the one in use. "hold" (`run --profile`) holds the follower of the window
+// in front until the client closes; it is answered "held". Linux only.
 #pragma once
 
 #include <filesystem>
@@ -45,5 +46,19 @@ bool askRunningProgram(const std::string& request, const std::function<void(cons
 // Hands a news of this process's to the running program on the same data folder, if one
 // answers (nothing waits for it).
 void tellRunningProgram(const context::MouseNews& news, const std::filesystem::path& dataDir);
+
+// Holds the running program's follower of the window in front while it lives (`run
+// --profile`); nothing when no program answers. Its connection is not inherited by the
+// command run, so a hold never outlasts this process.
+class FollowerHold {
+ public:
+  FollowerHold();
+  ~FollowerHold();
+  FollowerHold(const FollowerHold&) = delete;
+  FollowerHold& operator=(const FollowerHold&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace kt::shell

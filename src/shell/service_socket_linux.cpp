@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <istream>
 #include <set>
@@ -138,6 +140,15 @@ struct ServiceSocket::State : std::enable_shared_from_this<ServiceSocket::State>
       told(request.substr(kTell.size()));
       co_return drop(client);
     }
+    if (request == "hold") {
+      if (core.follower) core.follower->hold();
+      send(client, "held\n");
+      char byte = 0;
+      co_await client->socket.async_read_some(asio::buffer(&byte, 1), asio::redirect_error(asio::use_awaitable, ec));
+      // Once the service has stopped, the follower may be gone with it.
+      if (!stopped && core.follower) core.follower->release();
+      co_return drop(client);
+    }
     if (request != "watch") co_return drop(client);
     for (const auto& event : events.snapshot()) send(client, event.dump() + "\n");
     std::weak_ptr<Client> weak = client;
@@ -251,6 +262,32 @@ bool askRunningProgram(const std::string& request, const std::function<void(cons
     line(text);
   }
   return true;
+}
+
+FollowerHold::FollowerHold() {
+  auto path = serviceSocketPath();
+  if (!path || path->string().size() >= sizeof(sockaddr_un::sun_path)) return;
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path->c_str(), path->string().size());
+  constexpr char kHold[] = "hold\n";
+  bool held = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::write(fd_, kHold, sizeof kHold - 1) == static_cast<ssize_t>(sizeof kHold - 1);
+  // Held once answered: a switch of the run's before it would race the follower. A copy
+  // that does not answer within 2 s is not waited for longer.
+  pollfd answer{fd_, POLLIN, 0};
+  char text[5] = {};
+  held = held && ::poll(&answer, 1, 2000) == 1 && ::read(fd_, text, sizeof text) == 5 &&
+         std::string_view(text, 5) == "held\n";
+  if (!held && fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FollowerHold::~FollowerHold() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void tellRunningProgram(const context::MouseNews& news, const std::filesystem::path& dataDir) {

@@ -90,11 +90,18 @@ void FocusFollower::processesRunning(std::vector<std::string> names) {
   decide();
 }
 
+void FocusFollower::hold() { ++holds_; }
+
+void FocusFollower::release() {
+  if (holds_ > 0 && --holds_ == 0) decide();
+}
+
 void FocusFollower::reconsider() {
   if (held_) decide();
 }
 
 void FocusFollower::decide() {
+  if (holds_ > 0) return;  // release() decides
   if (running_) {
     again_ = true;
     return;
@@ -122,7 +129,7 @@ DevicePage* FocusFollower::pageShowing(const std::string& product) {
 }
 
 asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
-  if (mouse.accessDenied) co_return true;
+  if (mouse.accessDenied || holds_ > 0) co_return true;
   const std::string product = mouse.productName;
   context::AppRules rules(store_);
   // Off without rules: a user who named no application sees nothing change.

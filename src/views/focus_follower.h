@@ -5,7 +5,8 @@
 // is the profile panel's own: through an open device page's panel when one shows the mouse
 // (so the page shows it as it happens), else through a panel of its own on a page of its own.
 // It sends nothing when the profile is in use already, and waits while a dialog of the open
-// device page is open. Without rules nothing happens at all.
+// device page is open, or while `run --profile` holds its profile. Without rules nothing
+// happens at all.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -60,6 +61,11 @@ class FocusFollower {
   // A page's dialog opened or closed, or its rules changed: a switch held back follows now.
   void reconsider();
 
+  // `kt508wx run --profile` holds its profile while its command runs: until every hold is
+  // released the follower switches nothing, then it follows what is in front again.
+  void hold();
+  void release();
+
   // Called after `way()` or `openApps()` changed.
   int onChanged(std::function<void()> callback);
   void removeCallback(int id);
@@ -92,6 +98,7 @@ class FocusFollower {
   bool running_ = false;
   bool again_ = false;
   bool held_ = false;
+  int holds_ = 0;
   int watchId_ = 0;
   std::vector<std::string> watchedAddresses_;
   std::map<int, std::function<void()>> changed_;

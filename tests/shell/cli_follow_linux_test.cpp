@@ -65,4 +65,40 @@ TEST_F(CliFollow, AProcessRuleHoldsWhileAProcessOfThatNameRuns) {
   EXPECT_EQ(lastSleepWritten(dir / "serve.log"), onboardSleep);
 }
 
+TEST_F(CliFollow, ARunHoldsItsProfileWhileItsCommandRunsAndTheFollowerResumesAfter) {
+  makeGame("kt-game");
+  ASSERT_EQ(run("profile create Edit").exitCode, 0);
+  Running running(dir);
+  auto& watch = *running.watch;
+  const auto sync = [&](const std::string& mark) {
+    running.serve->write("sync " + mark);
+    EXPECT_EQ(running.serve->line(), "synced " + mark);
+  };
+
+  running.serve->write("focus kt-game");
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"settings","changed":["sleep_light"]})"));
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"profile","profile":"Game","reason":"application","app":"kt-game"})"));
+
+  // The command reads one line of the run's standard input, then ends.
+  Child launched(
+      {program().string(), "run", "--profile", "Edit", "--simulate", "--data-dir", dir.string(), "--", "head", "-n1"},
+      running.env);
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"settings","changed":["sleep_light"]})"));
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"profile","profile":"Edit","reason":"run"})"));
+  // Windows come and go while it runs: the follower switches nothing.
+  running.serve->write("focus xterm");
+  sync("away");
+  running.serve->write("focus kt-game");
+  sync("back");
+  running.serve->write("focus xterm");
+  sync("away-again");
+  launched.write("done");
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"settings","changed":["sleep_light"]})"));
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"profile","profile":"Game","reason":"returned"})"));
+
+  // Released: the window in front (no rule names it) brings back the user's own choice.
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"settings","changed":["sleep_light"]})"));
+  EXPECT_EQ(said(watch.line()), is(R"({"event":"profile","profile":"onboardConfig","reason":"returned"})"));
+}
+
 }  // namespace
