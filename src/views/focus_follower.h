@@ -39,7 +39,8 @@ class FocusFollower {
   FocusFollower(const FocusFollower&) = delete;
   FocusFollower& operator=(const FocusFollower&) = delete;
 
-  // How the window in front is known: "x11", ... or "none" (the default) where nothing tells.
+  // How the window in front is known: "x11", "wlroots", or where nothing tells, "gnome-wayland"
+  // (GNOME on Wayland, which tells no other program) or "none" (the default).
   void setWay(std::string way);
   const std::string& way() const { return way_; }
 

@@ -116,6 +116,18 @@ describe("the applications a profile follows", () => {
     assert.equal(await card.getAttribute("data-way"), "none");
     assert.match(await card.textContent(), /Not available on this desktop: start the application through the launcher, kt508wx run --profile NAME -- COMMAND\./);
     await screenshot(page, "apps-en-others");
+    // Each way the desktop may tell it, as the card names it.
+    const ways = [
+      ["x11", /Following windows through X11\./],
+      ["wlroots", /Following windows through the compositor \(the wlroots foreign-toplevel protocol\)\./],
+      ["gnome-wayland", /GNOME on Wayland tells no other program which window is in front: start the application through the launcher/],
+    ];
+    for (const [way, text] of ways) {
+      server.control(`way ${way}`);
+      await eventually(async () => (await card.getAttribute("data-way")) === way, `the card to name ${way}`);
+      assert.match(await card.textContent(), text);
+      await screenshot(page, `apps-en-others-${way}`);
+    }
 
     await page.goto(server.origin + "/");
     await chooseLanguage(page, "简体中文");
@@ -124,8 +136,18 @@ describe("the applications a profile follows", () => {
     // The entrance starts on the next display frame.
     await settled(page, server);
     await animationsEnded(page);
-    assert.match(await page.locator(".follow-card").textContent(), /此桌面不支持/);
-    await screenshot(page, "apps-zh-others");
+    assert.match(await page.locator(".follow-card").textContent(), /GNOME 的 Wayland 会话不向其他程序提供前台窗口/);
+    await screenshot(page, "apps-zh-others-gnome-wayland");
+    const zhWays = [
+      ["wlroots", /正在通过合成器（wlroots 的前台窗口协议）跟随窗口。/],
+      ["none", /此桌面不支持/],
+    ];
+    for (const [way, text] of zhWays) {
+      server.control(`way ${way}`);
+      await eventually(async () => (await page.locator(".follow-card").getAttribute("data-way")) === way, `the card to name ${way}`);
+      assert.match(await page.locator(".follow-card").textContent(), text);
+      await screenshot(page, `apps-zh-others-${way}`);
+    }
     const dialog = await openApps(1);
     assert.match(await dialog.locator("h2").textContent(), /Game.*的应用程序/);
     await dialog.locator("#apps-field").fill("steam");
