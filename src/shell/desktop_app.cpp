@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "shell/core_thread.h"
 #include "shell/desktop_icon.h"
+#include "shell/desktop_focus_kwin.h"
 #include "shell/desktop_focus_wlr.h"
 #include "shell/desktop_focus_x11.h"
 #include "shell/desktop_key_layout.h"
@@ -35,6 +36,7 @@ struct DesktopShell {
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
   std::unique_ptr<WlrFocusWatcher> wlrFocus;
+  std::unique_ptr<KWinFocusWatcher> kwinFocus;
   std::unique_ptr<X11FocusWatcher> focus;
   views::TrayState trayState;
   int exitCode = 0;
@@ -103,7 +105,8 @@ gboolean onTerminateSignal(gpointer data) {
 }
 
 // The window in front, for the profiles that follow applications: where the desktop tells.
-// A wlroots compositor first: under it, X11 (Xwayland) would tell only of X clients.
+// A Wayland compositor's way first (wlroots, then KDE Plasma's KWin): under them, X11
+// (Xwayland) would tell only of X clients.
 void startFocusWatch(DesktopShell* shell) {
   auto* core = shell->core.get();
   const auto onFocus = [core](std::vector<std::string> ids) {
@@ -124,6 +127,11 @@ void startFocusWatch(DesktopShell* shell) {
   shell->wlrFocus = std::make_unique<WlrFocusWatcher>(onFocus, onOpenApps);
   if (shell->wlrFocus->start()) return way("wlroots");
   shell->wlrFocus.reset();
+  const auto runtime = std::filesystem::path(g_get_user_runtime_dir()) / "kt508wx";
+  g_mkdir_with_parents(runtime.c_str(), 0700);
+  shell->kwinFocus = std::make_unique<KWinFocusWatcher>(onFocus, onOpenApps);
+  if (shell->kwinFocus->start(runtime)) return way("kde");
+  shell->kwinFocus.reset();
   shell->focus = std::make_unique<X11FocusWatcher>(onFocus, onOpenApps);
   if (shell->focus->start()) return way("x11");
   shell->focus.reset();
@@ -221,6 +229,7 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
 
   shell.focus.reset();
   shell.wlrFocus.reset();
+  shell.kwinFocus.reset();
   if (shell.core) shell.core->stop();
   shell.tray.reset();
   g_object_unref(shell.app);

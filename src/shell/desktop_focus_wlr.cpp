@@ -131,7 +131,8 @@ const HandleListener kHandleListener = {
     [](void* data, wl_proxy* handle, wl_array* states) {
       bool activated = false;
       const auto* items = static_cast<const uint32_t*>(states->data);
-      for (std::size_t i = 0; i < states->size / sizeof(uint32_t); ++i) activated = activated || items[i] == kStateActivated;
+      for (std::size_t i = 0; i < states->size / sizeof(uint32_t); ++i)
+        activated = activated || items[i] == kStateActivated;
       static_cast<State*>(data)->toplevels[handle].pendingActivated = activated;
     },
     // The compositor's word on a toplevel holds from its "done" on.
@@ -171,8 +172,8 @@ const wl_registry_listener kRegistryListener = {
       auto& s = *static_cast<State*>(data);
       if (s.manager || std::string_view(interface) != kManagerInterface.name) return;
       s.manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kManagerInterface, std::min(version, 3u)));
-      wl_proxy_add_listener(s.manager, reinterpret_cast<void (**)(void)>(const_cast<ManagerListener*>(&kManagerListener)),
-                            data);
+      wl_proxy_add_listener(s.manager,
+                            reinterpret_cast<void (**)(void)>(const_cast<ManagerListener*>(&kManagerListener)), data);
     },
     [](void*, wl_registry*, uint32_t) {},
 };

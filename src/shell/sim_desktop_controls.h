@@ -2,7 +2,7 @@
 // desktop tells which window is in front (--serve, Xvfb without a window manager):
 //   focus [APP...]    the window in front now has these identities (none: a window nobody names)
 //   windows [APP...]  the applications with a window open now
-//   way WAY           the desktop tells the window in front this way (x11, wlroots), or cannot
+//   way WAY           the desktop tells the window in front this way (x11, wlroots, kde), or cannot
 //                     (gnome-wayland, none)
 #pragma once
 
@@ -25,7 +25,7 @@ inline bool simulatedDesktopControl(AppCore& core, std::string_view line) {
     std::string way;
     words >> way;
     // Only the ways the window knows: a line is no way to put text into the page.
-    for (const char* known : {"x11", "wlroots", "gnome-wayland", "none"})
+    for (const char* known : {"x11", "wlroots", "kde", "gnome-wayland", "none"})
       if (way == known) core.follower->setWay(way);
     return true;
   }

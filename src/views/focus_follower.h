@@ -39,7 +39,7 @@ class FocusFollower {
   FocusFollower(const FocusFollower&) = delete;
   FocusFollower& operator=(const FocusFollower&) = delete;
 
-  // How the window in front is known: "x11", "wlroots", or where nothing tells, "gnome-wayland"
+  // How the window in front is known: "x11", "wlroots", "kde", or where nothing tells, "gnome-wayland"
   // (GNOME on Wayland, which tells no other program) or "none" (the default).
   void setWay(std::string way);
   const std::string& way() const { return way_; }

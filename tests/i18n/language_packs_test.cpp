@@ -176,6 +176,7 @@ const std::vector<std::string> kInventory = {
     "followTitle",
     "followX11",
     "followWlroots",
+    "followKde",
     "followNone",
     "followGnomeWayland",
     "delete",
@@ -538,7 +539,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 504u);
+  ASSERT_EQ(kInventory.size(), 505u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

@@ -120,6 +120,7 @@ describe("the applications a profile follows", () => {
     const ways = [
       ["x11", /Following windows through X11\./],
       ["wlroots", /Following windows through the compositor \(the wlroots foreign-toplevel protocol\)\./],
+      ["kde", /Following windows through KDE Plasma \(a KWin script of ours, loaded while the program runs\)\./],
       ["gnome-wayland", /GNOME on Wayland tells no other program which window is in front: start the application through the launcher/],
     ];
     for (const [way, text] of ways) {
@@ -140,6 +141,7 @@ describe("the applications a profile follows", () => {
     await screenshot(page, "apps-zh-others-gnome-wayland");
     const zhWays = [
       ["wlroots", /正在通过合成器（wlroots 的前台窗口协议）跟随窗口。/],
+      ["kde", /正在通过 KDE Plasma 跟随窗口/],
       ["none", /此桌面不支持/],
     ];
     for (const [way, text] of zhWays) {

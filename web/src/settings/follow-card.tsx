@@ -6,6 +6,7 @@ import { useViewState } from "../lib/view-state";
 const WAY_TEXTS: Record<string, string> = {
   x11: "followX11",
   wlroots: "followWlroots",
+  kde: "followKde",
   "gnome-wayland": "followGnomeWayland",
 };
 
