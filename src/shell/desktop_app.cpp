@@ -10,6 +10,7 @@
 
 #include "context/kv_store.h"
 #include "base/console.h"
+#include "shell/app_icons.h"
 #include "shell/core_thread.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_focus_kwin.h"
@@ -115,8 +116,9 @@ void startFocusWatch(DesktopShell* shell) {
     });
   };
   const auto onOpenApps = [core](std::vector<std::string> apps) {
-    core->post([apps = std::move(apps)](AppCore& c) mutable {
-      if (c.follower) c.follower->setOpenApps(std::move(apps));
+    auto icons = appIconDataUrls(apps);
+    core->post([apps = std::move(apps), icons = std::move(icons)](AppCore& c) mutable {
+      if (c.follower) c.follower->setOpenApps(std::move(apps), std::move(icons));
     });
   };
   const auto way = [core](const char* name) {

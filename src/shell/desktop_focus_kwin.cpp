@@ -151,8 +151,8 @@ KWinFocusWatcher::~KWinFocusWatcher() {
   auto& s = *state_;
   if (!s.bus) return;
   if (s.loaded) {
-    if (auto* r = s.call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", g_variant_new("(s)", kScriptName),
-                         nullptr))
+    if (auto* r =
+            s.call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", g_variant_new("(s)", kScriptName), nullptr))
       g_variant_unref(r);
   }
   if (s.registration) g_dbus_connection_unregister_object(s.bus, s.registration);
@@ -164,10 +164,9 @@ bool KWinFocusWatcher::start(const std::filesystem::path& folder) {
   if (!waylandSession()) return false;
   s.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!s.bus) return false;
-  GVariant* owner = g_dbus_connection_call_sync(s.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kKWin),
-                                                G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr,
-                                                nullptr);
+  GVariant* owner = g_dbus_connection_call_sync(
+      s.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", kKWin), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, nullptr);
   if (!owner) return false;  // no KWin: not Plasma
   const gchar* ownerName = nullptr;
   g_variant_get(owner, "(&s)", &ownerName);
@@ -175,8 +174,7 @@ bool KWinFocusWatcher::start(const std::filesystem::path& folder) {
   g_variant_unref(owner);
 
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-  s.registration =
-      g_dbus_connection_register_object(s.bus, kPath, node->interfaces[0], &kVTable, &s, nullptr, nullptr);
+  s.registration = g_dbus_connection_register_object(s.bus, kPath, node->interfaces[0], &kVTable, &s, nullptr, nullptr);
   g_dbus_node_info_unref(node);
   const auto script = folder / "kwin-focus.js";
   {
@@ -188,8 +186,8 @@ bool KWinFocusWatcher::start(const std::filesystem::path& folder) {
     }
   }
   // A copy of ours that ended without unloading it left its script behind.
-  if (auto* r = s.call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", g_variant_new("(s)", kScriptName),
-                       nullptr))
+  if (auto* r =
+          s.call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", g_variant_new("(s)", kScriptName), nullptr))
     g_variant_unref(r);
   GVariant* loaded = s.call("/Scripting", "org.kde.kwin.Scripting", "loadScript",
                             g_variant_new("(ss)", script.c_str(), kScriptName), "(i)");

@@ -67,9 +67,11 @@ void FocusFollower::setWay(std::string way) {
   announce();
 }
 
-void FocusFollower::setOpenApps(std::vector<std::string> apps) {
-  if (apps == openApps_) return;
+void FocusFollower::setOpenApps(std::vector<std::string> apps, std::vector<std::string> icons) {
+  icons.resize(apps.size());
+  if (apps == openApps_ && icons == openAppIcons_) return;
   openApps_ = std::move(apps);
+  openAppIcons_ = std::move(icons);
   announce();
 }
 

@@ -53,9 +53,11 @@ class FocusFollower {
   // rule in front wins over them; they win over the user's choice.
   void processesRunning(std::vector<std::string> names);
 
-  // The applications with a window open now, as the desktop names them (for the rules dialog).
-  void setOpenApps(std::vector<std::string> apps);
+  // The applications with a window open now, as the desktop names them (for the rules dialog),
+  // with their pictures as data: URLs in the same order (empty for none).
+  void setOpenApps(std::vector<std::string> apps, std::vector<std::string> icons = {});
   const std::vector<std::string>& openApps() const { return openApps_; }
+  const std::vector<std::string>& openAppIcons() const { return openAppIcons_; }
 
   // The device pages open now (set by whoever keeps them: the server's sessions).
   void setOpenPages(std::function<std::vector<DevicePage*>()> pages) { openPages_ = std::move(pages); }
@@ -93,6 +95,7 @@ class FocusFollower {
   std::vector<std::string> focused_;
   std::vector<std::string> processes_;
   std::vector<std::string> openApps_;
+  std::vector<std::string> openAppIcons_;
   std::function<std::vector<DevicePage*>()> openPages_;
   std::map<std::string, Product> products_;
   device::CoreTimer debounce_;

@@ -3,12 +3,25 @@
 // the Applications dialog of a profile's "..." menu, the list's mark, the switch the open page
 // shows (held while one of its dialogs is open), and the Others tab's line, in both languages.
 import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { animationsEnded, chooseLanguage, closeAll, eventually, openDevicePage, openHome, screenshot, settingsWrites, settled, startProgramAndBrowser } from "./harness.mjs";
 
 let server;
 let browser;
 let page;
+
+// A desktop entry and its icon, where the program (which inherits this environment) looks.
+const desktopData = mkdtempSync(join(tmpdir(), "kt-apps-data-"));
+const iconFile = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "resources", "icons", "favicon.png");
+mkdirSync(join(desktopData, "applications"));
+mkdirSync(join(desktopData, "icons", "hicolor", "32x32", "apps"), { recursive: true });
+writeFileSync(join(desktopData, "applications", "kt-test-app.desktop"), "[Desktop Entry]\nName=Test\nIcon=kt-test-icon\nExec=true\n");
+copyFileSync(iconFile, join(desktopData, "icons", "hicolor", "32x32", "apps", "kt-test-icon.png"));
+process.env.XDG_DATA_DIRS = `${desktopData}:${process.env.XDG_DATA_DIRS ?? "/usr/share"}`;
 
 before(async () => {
   ({ server, browser, page } = await startProgramAndBrowser());
@@ -80,6 +93,20 @@ describe("the applications a profile follows", () => {
     assert.equal(await rows().nth(1).locator(".profile-apps-mark").count(), 1);
     assert.equal(await rows().nth(0).locator(".profile-apps-mark").count(), 0);
     await screenshot(page, "apps-en-marked");
+  });
+
+  test("the open windows show their desktop entry's icon", async () => {
+    server.control("windows kt-test-app xterm");
+    await server.sync();
+    const dialog = await openApps(0);
+    const withIcon = dialog.locator(".apps-open-button", { hasText: "kt-test-app" });
+    await eventually(async () => (await withIcon.locator("img").count()) === 1, "the icon shown");
+    const src = await withIcon.locator("img").getAttribute("src");
+    assert.equal(Buffer.from(src.replace(/^data:image\/png;base64,/, ""), "base64").compare(readFileSync(iconFile)), 0);
+    assert.ok(await withIcon.locator("img").evaluate((img) => img.complete && img.naturalWidth > 0), "the picture decodes");
+    assert.equal(await dialog.locator(".apps-open-button", { hasText: "xterm" }).locator("img").count(), 0);
+    await screenshot(page, "apps-en-dialog-icons");
+    await page.keyboard.press("Escape");
   });
 
   test("the window in front switches the profile on the open page, after its dialog closes, and back", async () => {
