@@ -166,6 +166,7 @@ std::string ServiceEvents::text(const Json& e) {
   if (name == "profile") {
     const std::string reason = e.value("reason", "");
     const std::string why = reason == "application" ? e.value("app", "") + " in front"
+                            : reason == "process"   ? e.value("app", "") + " runs"
                             : reason == "returned"  ? "back to your choice"
                             : reason == "run"       ? "kt508wx run"
                             : reason == "panel"     ? "chosen in the window"

@@ -6,8 +6,8 @@
 //   {"event": "dpi", "mouse": NAME, "address": ADDR, "stage": 1-6}
 //   {"event": "reportRate", "mouse": NAME, "address": ADDR, "rate": 125 | 250 | 500 | 1000}
 //   {"event": "profile", "mouse": NAME, "address": ADDR, "profile": NAME,
-//    "reason": "panel" | "commandLine" | "run" | "application" | "returned",
-//    "app": APP (with "application")}
+//    "reason": "panel" | "commandLine" | "run" | "application" | "process" | "returned",
+//    "app": APP (with "application" and "process")}
 //   {"event": "settings", "mouse": NAME, "address": ADDR, "changed": [NAME, ...]}
 // (the stored settings record's members the mouse now holds otherwise, and "bindings").
 // A mouse's connection mode is part of "connected": on its cable and through its receiver it

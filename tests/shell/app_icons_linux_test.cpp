@@ -28,8 +28,8 @@ TEST(AppIcons, TheEntrysIconOrTheAppsOwnAndNothingElse) {
   const auto theme = data / "icons" / "hicolor" / "48x48" / "apps";
   write(data / "applications" / "game.desktop", "[Desktop Entry]\nName=Game\nIcon=game-icon\n");
   write(theme / "game-icon.png", kPng);
-  write(data / "applications" / "tool.desktop", "[Desktop Action x]\nIcon=wrong\n[Desktop Entry]\nIcon=" +
-                                                    (dir.path() / "tool.png").string() + "\n");
+  write(data / "applications" / "tool.desktop",
+        "[Desktop Action x]\nIcon=wrong\n[Desktop Entry]\nIcon=" + (dir.path() / "tool.png").string() + "\n");
   write(dir.path() / "tool.png", kPng + "tool");
   write(theme / "editor.png", kPng + "editor");
   write(theme / "fake.png", "<svg>not a png</svg>");
