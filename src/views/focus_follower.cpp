@@ -130,12 +130,10 @@ DevicePage* FocusFollower::pageShowing(const std::string& product) {
   return nullptr;
 }
 
-asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
-  if (mouse.accessDenied || holds_ > 0) co_return true;
-  const std::string product = mouse.productName;
+std::optional<FocusFollower::Switch> FocusFollower::nextSwitch(const std::string& product) {
   context::AppRules rules(store_);
   // Off without rules: a user who named no application sees nothing change.
-  if (!rules.any(product)) co_return true;
+  if (!rules.any(product)) return std::nullopt;
   const auto stored = context::storedProfileNames(store_, product);
   // A window cannot pass for a process.
   std::vector<std::string> windows;
@@ -144,11 +142,8 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
   std::vector<std::string> processes;
   for (const auto& name : processes_) processes.push_back(std::string(context::kProcessRulePrefix) + name);
   auto matched = rules.profileFor(product, windows);
-  bool byProcess = false;
-  if (!matched) {
-    matched = rules.profileFor(product, processes);
-    byProcess = matched.has_value();
-  }
+  const bool byProcess = !matched && rules.profileFor(product, processes);
+  if (byProcess) matched = rules.profileFor(product, processes);
   auto& state = products_[product];
   // What is in use now and was not made so by the follower, the user chose (in a panel, on
   // the command line, or simply by leaving it so).
@@ -156,19 +151,32 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     state.userChoice = stored.active;
     state.ours.clear();
   }
-  const std::string target = matched ? *matched : state.userChoice;
-  if (target.empty() || std::find(stored.names.begin(), stored.names.end(), target) == stored.names.end())
-    co_return true;
-  if (target == stored.active) {
+  Switch next;
+  next.target = matched ? *matched : state.userChoice;
+  next.followed = matched.has_value();
+  if (next.target.empty() || std::find(stored.names.begin(), stored.names.end(), next.target) == stored.names.end())
+    return std::nullopt;
+  if (next.target == stored.active) {
     if (!matched) state.ours.clear();
-    co_return true;
+    return std::nullopt;
   }
-
-  context::SwitchReason why{matched ? (byProcess ? "process" : "application") : "returned", {}};
+  next.why.reason = matched ? (byProcess ? "process" : "application") : "returned";
   if (matched)
     for (const auto& id : byProcess ? processes : windows)
-      for (const auto& app : rules.apps(product, target))
-        if (why.app.empty() && context::sameApp(id, app)) why.app = byProcess ? *context::processOfRule(id) : id;
+      for (const auto& app : rules.apps(product, next.target))
+        if (next.why.app.empty() && context::sameApp(id, app))
+          next.why.app = byProcess ? *context::processOfRule(id) : id;
+  return next;
+}
+
+asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
+  if (mouse.accessDenied || holds_ > 0) co_return true;
+  const std::string product = mouse.productName;
+  // Decided outside the coroutine: what it keeps across its waits stays small.
+  auto next = nextSwitch(product);
+  if (!next) co_return true;
+  const std::string target = next->target;
+  const bool followed = next->followed;
 
   if (auto* page = pageShowing(product)) {
     // The user is in the middle of something on that page: the switch follows the dialog.
@@ -182,12 +190,13 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     auto position = positionOf(page->ctx().profile().profiles(), target);
     if (!position) co_return true;
     logInfo("following the window in front: " + product + " switches to " + target);
-    panel.switchProfile(*position, std::move(why));
+    panel.switchProfile(*position, next->why);
   } else {
     logInfo("following the window in front: " + product + " switches to " + target);
-    if (!co_await switchOnOwnPage(product, target, std::move(why))) co_return true;
+    const bool switched = co_await switchOnOwnPage(product, target, next->why);
+    if (!switched) co_return true;
   }
-  state.ours = matched ? target : std::string();
+  products_[product].ours = followed ? target : std::string();
   co_return true;
 }
 

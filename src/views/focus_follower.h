@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ class FocusFollower {
     std::string userChoice;  // the profile the user chose last; empty until known
     std::string ours;        // the profile the follower made current; empty when it is the user's
   };
+  struct Switch {
+    std::string target;     // the profile to make the one in use
+    bool followed = false;  // a rule names what runs or is in front
+    context::SwitchReason why;
+  };
+  // The switch the product's mouse is due, if any; keeps the user's choice up to date.
+  std::optional<Switch> nextSwitch(const std::string& product);
   void decide();
   boost::asio::awaitable<void> runDecisions();
   // False when the switch has to wait (a dialog is open, the panel is switching already).
