@@ -22,6 +22,7 @@
 namespace kt::shell {
 
 class ServiceSocket;
+class ProcessWatch;
 
 struct CoreOptions {
   bool simulate = false;
@@ -64,11 +65,13 @@ class AppCore {
   // the first call makes and starts it.
   views::MouseWatch& startWatch();
   std::unique_ptr<views::MouseWatch> watch;
-  // The follower of the window in front (on the watch): the desktop tells it the focus.
+  // The follower of the window in front (on the watch): the desktop tells it the focus, the
+  // process watch the processes that rules name.
   views::FocusFollower& startFollower();
   std::unique_ptr<views::FocusFollower> follower;
+  std::unique_ptr<ProcessWatch> processes;
   // The service for scripts and status bars (shell/service_socket.h), on the watch and the
-  // follower: the faces that keep running start it.
+  // pages' news: the faces that keep running start it.
   void startService();
   std::unique_ptr<views::ServiceEvents> events;
   std::unique_ptr<ServiceSocket> service;

@@ -187,7 +187,11 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   auto* profileApps = profile->add_subcommand(
       "apps", "Print, add or remove the applications a profile follows (while one of their windows is in front)");
   profileApps->add_option("name", profileCommand.name, "The profile's name")->required()->option_text("NAME");
-  profileApps->add_option("--add", profileCommand.addApps, "Name an application (WM_CLASS, app id or program name)")
+  profileApps
+      ->add_option(
+          "--add", profileCommand.addApps,
+          "Name an application (WM_CLASS, app id or program name), or process:NAME for while a process of that "
+          "name runs")
       ->option_text("APP");
   profileApps->add_option("--remove", profileCommand.removeApps, "Stop following an application")->option_text("APP");
 
@@ -203,11 +207,12 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   auto* watchCommand = app.add_subcommand(
       "watch",
       "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
-      "profile switched): from the running program, else from the mouse; runs until stopped");
+      "profile switched and why, settings changed): from the running program, else from the mouse; runs until "
+      "stopped");
   watchCommand->add_flag(
       "--json", json,
       "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
-      "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
+      "\"profile\"|\"settings\", \"mouse\": NAME, \"address\": ADDR, ...}");
   auto* batteryCommand = app.add_subcommand("battery", "Print each mouse's battery level and whether it charges");
   batteryCommand->add_flag(
       "--json", json, "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");

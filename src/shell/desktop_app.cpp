@@ -10,8 +10,11 @@
 
 #include "context/kv_store.h"
 #include "base/console.h"
+#include "shell/app_icons.h"
 #include "shell/core_thread.h"
 #include "shell/desktop_icon.h"
+#include "shell/desktop_focus_kwin.h"
+#include "shell/desktop_focus_wlr.h"
 #include "shell/desktop_focus_x11.h"
 #include "shell/desktop_key_layout.h"
 #include "shell/desktop_tray.h"
@@ -33,6 +36,8 @@ struct DesktopShell {
   CoreThread::Started started;
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
+  std::unique_ptr<WlrFocusWatcher> wlrFocus;
+  std::unique_ptr<KWinFocusWatcher> kwinFocus;
   std::unique_ptr<X11FocusWatcher> focus;
   views::TrayState trayState;
   int exitCode = 0;
@@ -101,33 +106,41 @@ gboolean onTerminateSignal(gpointer data) {
 }
 
 // The window in front, for the profiles that follow applications: where the desktop tells.
+// A Wayland compositor's way first (wlroots, then KDE Plasma's KWin): under them, X11
+// (Xwayland) would tell only of X clients.
 void startFocusWatch(DesktopShell* shell) {
   auto* core = shell->core.get();
-  shell->focus = std::make_unique<X11FocusWatcher>(
-      [core](X11FocusWatcher::Identities ids) {
-        core->post([ids = std::move(ids)](AppCore& c) mutable {
-          if (c.follower) c.follower->focusChanged(std::move(ids));
-        });
-      },
-      [core](std::vector<std::string> apps) {
-        core->post([apps = std::move(apps)](AppCore& c) mutable {
-          if (c.follower) c.follower->setOpenApps(std::move(apps));
-        });
-      });
-  if (!shell->focus->start()) {
-    shell->focus.reset();
-    // GNOME on Wayland offers no other program the window in front: the window says so
-    // rather than leaving the user guessing.
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    if (std::getenv("WAYLAND_DISPLAY") && desktop && std::string(desktop).find("GNOME") != std::string::npos)
-      core->post([](AppCore& c) {
-        if (c.follower) c.follower->setWay("gnome-wayland");
-      });
-    return;
-  }
-  core->post([](AppCore& c) {
-    if (c.follower) c.follower->setWay("x11");
-  });
+  const auto onFocus = [core](std::vector<std::string> ids) {
+    core->post([ids = std::move(ids)](AppCore& c) mutable {
+      if (c.follower) c.follower->focusChanged(std::move(ids));
+    });
+  };
+  const auto onOpenApps = [core](std::vector<std::string> apps) {
+    auto icons = appIconDataUrls(apps);
+    core->post([apps = std::move(apps), icons = std::move(icons)](AppCore& c) mutable {
+      if (c.follower) c.follower->setOpenApps(std::move(apps), std::move(icons));
+    });
+  };
+  const auto way = [core](const char* name) {
+    core->post([name](AppCore& c) {
+      if (c.follower) c.follower->setWay(name);
+    });
+  };
+  shell->wlrFocus = std::make_unique<WlrFocusWatcher>(onFocus, onOpenApps);
+  if (shell->wlrFocus->start()) return way("wlroots");
+  shell->wlrFocus.reset();
+  const auto runtime = std::filesystem::path(g_get_user_runtime_dir()) / "kt508wx";
+  g_mkdir_with_parents(runtime.c_str(), 0700);
+  shell->kwinFocus = std::make_unique<KWinFocusWatcher>(onFocus, onOpenApps);
+  if (shell->kwinFocus->start(runtime)) return way("kde");
+  shell->kwinFocus.reset();
+  shell->focus = std::make_unique<X11FocusWatcher>(onFocus, onOpenApps);
+  if (shell->focus->start()) return way("x11");
+  shell->focus.reset();
+  // GNOME on Wayland offers no other program the window in front: the window says so
+  // rather than leaving the user guessing.
+  const auto unwatched = unwatchedWay(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_CURRENT_DESKTOP"));
+  if (unwatched != "none") way("gnome-wayland");
 }
 
 // Only the primary copy gets here: a second copy hands over to it and never starts a core.
@@ -217,6 +230,8 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   const int status = g_application_run(G_APPLICATION(shell.app), 1, programOnly);
 
   shell.focus.reset();
+  shell.wlrFocus.reset();
+  shell.kwinFocus.reset();
   if (shell.core) shell.core->stop();
   shell.tray.reset();
   g_object_unref(shell.app);

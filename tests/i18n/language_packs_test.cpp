@@ -175,6 +175,8 @@ const std::vector<std::string> kInventory = {
     "appsTooMany",
     "followTitle",
     "followX11",
+    "followWlroots",
+    "followKde",
     "followNone",
     "followGnomeWayland",
     "delete",
@@ -537,7 +539,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 503u);
+  ASSERT_EQ(kInventory.size(), 505u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

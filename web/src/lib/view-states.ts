@@ -304,6 +304,7 @@ export interface AppRulesState {
   rules: string[][];
   way: string;
   openApps: string[];
+  openAppIcons: string[];
 }
 
 export interface OverwriteShown {
