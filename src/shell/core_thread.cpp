@@ -75,7 +75,7 @@ void CoreThread::run(std::promise<Started>& started) {
     core->io.stop();
   };
   layoutOnCore_ = [&server](std::optional<std::string> layout) { server->setDesktopLayout(std::move(layout)); };
-  started.set_value(Started{server->startUrl(), server->port()});
+  started.set_value(Started{server->startUrl(), server->port(), context::loadLanguageOrDefault(*core->store)});
 
   for (;;) {
     try {

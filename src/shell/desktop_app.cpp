@@ -11,6 +11,7 @@
 #include "context/kv_store.h"
 #include "base/console.h"
 #include "shell/core_thread.h"
+#include "shell/desktop_file_chooser.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_focus_x11.h"
 #include "shell/desktop_key_layout.h"
@@ -60,6 +61,8 @@ void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann
   if (!lang) return;
   onGtkThread(shell, [lang = std::move(*lang)](DesktopShell* s) {
     if (s->tray) s->tray->updateLanguage(lang);
+    if (GtkWidget* view = s->window ? gtk_bin_get_child(GTK_BIN(s->window)) : nullptr)
+      setFileChooserLanguage(WEBKIT_WEB_VIEW(view), lang);
   });
 }
 
@@ -185,6 +188,7 @@ void onActivate(GApplication*, gpointer data) {
     setup.webDataDir = shell->dataDir / "webview";
     setup.webCacheDir = shell->dataDir / "webview-cache";
     shell->window = createMainWindow(shell->app, setup);
+    setFileChooserLanguage(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(shell->window))), shell->started.language);
     setUpTray(shell);
     followDesktopLayout([shell](std::optional<std::string> layout) {
       if (shell->core) shell->core->setDesktopLayout(std::move(layout));
