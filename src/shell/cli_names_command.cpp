@@ -37,8 +37,7 @@ std::vector<std::string> profileNames(AppCore& core, const CliCommandOptions& op
   }
   // A product with nothing stored yet has the built-in profile.
   if (names.empty())
-    for (const auto& profile : context::builtinProfileList())
-      names.push_back(lang.t(profile.nameText()));
+    for (const auto& profile : context::builtinProfileList()) names.push_back(lang.t(profile.nameText()));
   return names;
 }
 

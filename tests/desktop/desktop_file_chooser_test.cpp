@@ -45,7 +45,7 @@ TEST(DesktopFileChooser, TitledInTheViewsLanguageWithTheProfileFilesFirst) {
       bool shown;
     } files[] = {
         {"game.json", true}, {"Game (1).JSON", true}, {"板载配置.Json", true}, {"game.json.txt", false},
-        {"game.txt", false}, {"json", false},         {".json", false},       {"gamejson", false},
+        {"game.txt", false}, {"json", false},         {".json", false},        {"gamejson", false},
     };
     for (const auto& file : files) EXPECT_EQ(shows(shown, file.name), file.shown) << file.name;
     g_object_unref(chooser);
