@@ -172,8 +172,13 @@ class Process:
         self.started = time.monotonic()
         self.started_epoch_ms = time.time() * 1000
         self.output = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen(command, stdout=self.output, stderr=subprocess.DEVNULL,
-                                        env={**os.environ, **(env or {})})
+        # Standard input carries the simulated desktop's lines ("power-saver on").
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=self.output, stderr=subprocess.DEVNULL,
+                                        env={**os.environ, **(env or {})}, text=True)
+
+    def control(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
 
     def pids(self):
         return desk.descendants(self.process.pid)
@@ -242,7 +247,7 @@ def wait_for(check, what, seconds=30):
         value = check()
         if value:
             return value
-        time.sleep(0.02)
+        time.sleep(0.005)
     raise RuntimeError(f"timed out waiting for {what}")
 
 
@@ -366,9 +371,10 @@ def desktop(build):
         return
     data = tempfile.mkdtemp(prefix="kt-bench-desk-")
     try:
-        # First paint: median of 3 starts each.
+        # First paint: median of 7 starts each, alternating, so that one slow start on a busy
+        # machine moves neither median far.
         floors, ours, mapped = [], [], []
-        for _ in range(3):
+        for _ in range(7):
             _, painted, process = first_paint([host, "trivial"])
             floors.append(painted)
             process.stop()
@@ -378,7 +384,7 @@ def desktop(build):
             mapped.append(window_at or painted)
             process.stop()
         floor, paint = statistics.median(floors), statistics.median(ours)
-        row("desktop: start to the home's first painted frame (median of 3)", "<= 1.2x floor and <= 0.5 s",
+        row("desktop: start to the home's first painted frame (median of 7)", "<= 1.2x floor and <= 0.5 s",
             f"{floor * 1000:.0f} ms (bare window, trivial page)", round(paint * 1000), paint / floor,
             paint / floor <= 1.2 and paint <= 0.5, " ms")
         row("desktop: of which the window mapped at", "-", "-", round(statistics.median(mapped) * 1000), unit=" ms")
@@ -421,6 +427,12 @@ def desktop(build):
             home_private = process.private_by_process()
             shown_cpu, shown_fps = cpu_and_frames(process)
             shown_draw = (process.probe() or {}).get("draw")
+            # The desktop saving power: the field at its lower rate.
+            process.control("power-saver on")
+            time.sleep(1)
+            saving_cpu, saving_fps = cpu_and_frames(process)
+            process.control("power-saver off")
+            time.sleep(1)
             window = desk.find_window()
             other = OtherWindow()
             time.sleep(1.5)  # the probe's next line shows the paused count
@@ -458,6 +470,9 @@ def desktop(build):
         if field_cpu:
             row("  (against the particle field alone in the bare window)", "-",
                 f"{field_cpu:.1f} % ({field_fps:.0f} frames/s)", round(shown_cpu, 1), shown_cpu / field_cpu, None, " %")
+        row("desktop: CPU, home shown and focused, the desktop saving power", "<= 0.5x the full rate",
+            f"{shown_cpu:.1f} % (full rate, {shown_fps:.0f} frames/s)", f"{saving_cpu:.1f} % ({saving_fps:.0f} frames/s)",
+            saving_cpu / shown_cpu, saving_cpu / shown_cpu <= 0.5, "")
         row("desktop: particle frames delivered, shown and focused", ">= 55 frames/s",
             f"{canvas_fps:.1f} frames/s (full-window canvas)", round(shown_fps, 1), shown_fps / canvas_fps,
             shown_fps >= 55, " frames/s")

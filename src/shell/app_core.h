@@ -17,6 +17,7 @@
 #include "sim/sim_mouse.h"
 #include "views/focus_follower.h"
 #include "views/mouse_watch.h"
+#include "views/power_saving.h"
 #include "views/service_events.h"
 
 namespace kt::shell {
@@ -67,6 +68,8 @@ class AppCore {
   // The follower of the window in front (on the watch): the desktop tells it the focus.
   views::FocusFollower& startFollower();
   std::unique_ptr<views::FocusFollower> follower;
+  // Whether the desktop saves power: the desktop shell tells it (simulated: "power-saver").
+  views::PowerSaving power;
   // The service for scripts and status bars (shell/service_socket.h), on the watch and the
   // follower: the faces that keep running start it.
   void startService();

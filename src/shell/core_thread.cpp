@@ -40,6 +40,7 @@ void CoreThread::run(std::promise<Started>& started) {
     server::ServerOptions serverOptions{port_};
     serverOptions.watch = &core->startWatch();
     serverOptions.follower = &core->startFollower();
+    serverOptions.power = &core->power;
     core->startService();
     server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     if (tray_.onState || tray_.onNotice) {

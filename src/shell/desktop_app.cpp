@@ -15,6 +15,7 @@
 #include "shell/desktop_icon.h"
 #include "shell/desktop_focus_x11.h"
 #include "shell/desktop_key_layout.h"
+#include "shell/desktop_power.h"
 #include "shell/desktop_tray.h"
 #include "shell/desktop_window.h"
 #include "shell/faces.h"
@@ -35,6 +36,7 @@ struct DesktopShell {
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
   std::unique_ptr<X11FocusWatcher> focus;
+  std::unique_ptr<DesktopPowerWatch> power;
   views::TrayState trayState;
   int exitCode = 0;
 };
@@ -177,6 +179,22 @@ void setUpTray(DesktopShell* shell) {
                             shell->trayState.lines);
 }
 
+// The home screen's animation slows down while the desktop saves power. Without a system bus
+// (a container, some test machines) nothing tells, and it never slows.
+void followDesktopPower(DesktopShell* shell) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+  if (!bus) {
+    logInfo(std::string("no system bus, so the power profile is not followed: ") + error->message);
+    g_error_free(error);
+    return;
+  }
+  shell->power = std::make_unique<DesktopPowerWatch>(bus, [shell](bool saving) {
+    if (shell->core) shell->core->post([saving](AppCore& core) { core.power.set(saving); });
+  });
+  g_object_unref(bus);
+}
+
 // The first start and every later one (a second copy hands over here) end in this handler.
 void onActivate(GApplication*, gpointer data) {
   auto* shell = static_cast<DesktopShell*>(data);
@@ -193,6 +211,7 @@ void onActivate(GApplication*, gpointer data) {
     followDesktopLayout([shell](std::optional<std::string> layout) {
       if (shell->core) shell->core->setDesktopLayout(std::move(layout));
     });
+    followDesktopPower(shell);
   }
   showAndRaise(shell->window);
 }
@@ -221,6 +240,7 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   const int status = g_application_run(G_APPLICATION(shell.app), 1, programOnly);
 
   shell.focus.reset();
+  shell.power.reset();
   if (shell.core) shell.core->stop();
   shell.tray.reset();
   g_object_unref(shell.app);
