@@ -32,7 +32,8 @@ GSettings* gnomeInputSources() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, kInputSources, TRUE) : nullptr;
   if (!schema) return nullptr;
-  const bool complete = g_settings_schema_has_key(schema, "sources") && g_settings_schema_has_key(schema, "mru-sources");
+  const bool complete =
+      g_settings_schema_has_key(schema, "sources") && g_settings_schema_has_key(schema, "mru-sources");
   g_settings_schema_unref(schema);
   return complete ? g_settings_new(kInputSources) : nullptr;
 }

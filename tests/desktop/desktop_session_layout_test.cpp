@@ -20,8 +20,12 @@ TEST(DesktopSessionLayout, NamesAsTheDesktopsWriteThem) {
     const char* id;
     Layout layout;
   } sources[] = {
-      {"xkb", "de", "de"},           {"xkb", "fr+bepo", "fr(bepo)"}, {"xkb", "us+intl", "us(intl)"},
-      {"ibus", "anthy", std::nullopt}, {"xkb", "", std::nullopt},     {"xkb", "../x", std::nullopt},
+      {"xkb", "de", "de"},
+      {"xkb", "fr+bepo", "fr(bepo)"},
+      {"xkb", "us+intl", "us(intl)"},
+      {"ibus", "anthy", std::nullopt},
+      {"xkb", "", std::nullopt},
+      {"xkb", "../x", std::nullopt},
   };
   for (const auto& s : sources) EXPECT_EQ(layoutOfInputSource(s.type, s.id), s.layout) << s.type << " " << s.id;
 
@@ -102,8 +106,7 @@ TEST(DesktopSessionLayout, FollowsGnomesInputSourcesThenTheCompositorsNames) {
   ::unsetenv("XKB_DEFAULT_VARIANT");
   g_object_unref(empty);
   // The followers live on; what they were told reaches them before `heard` goes.
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 }  // namespace
