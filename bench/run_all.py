@@ -120,6 +120,18 @@ def card_click(build):
     row("card click to the device page's data, WebKitGTK (median of 5)", "-", "-", round(f["webkit_ms"], 1), unit=" ms")
 
 
+def home_large(build):
+    out = run(["node", os.path.join(HERE, "home_large.mjs"), "--json"],
+              env={**os.environ, "KT508WX": os.path.join(build, "src/kt508wx")})
+    f = json.loads(out.strip().splitlines()[-1])
+    row("home at 2560 x 1440, scale 2, Chromium: CPU", "<= 1.3x floor",
+        f"{f['floor_cpu']:.1f} % (full-window canvas, {f['floor_fps']:.0f} frames/s)", round(f["home_cpu"], 1),
+        f["home_cpu"] / f["floor_cpu"], f["home_cpu"] / f["floor_cpu"] <= 1.3, " %")
+    row("home at 2560 x 1440, scale 2, Chromium: frames drawn", ">= 55 frames/s",
+        f"{f['floor_fps']:.1f} frames/s (full-window canvas)", round(f["home_fps"], 1), f["home_fps"] / f["floor_fps"],
+        f["home_fps"] >= 55, " frames/s")
+
+
 # --- the command line ------------------------------------------------------------------------
 
 def command_line(build):
@@ -538,6 +550,7 @@ def main():
              ("connect", "connect and store", lambda: connect_and_store(build)),
              ("focus", "following the window in front", lambda: focus_follow(build)),
              ("card", "card click", lambda: card_click(build)), ("cli", "command line", lambda: command_line(build)),
+             ("large", "the home at 2560 x 1440, scale 2", lambda: home_large(build)),
              ("sizes", "sizes", lambda: sizes(build)), ("recording", "recording", lambda: recording_input(build)),
              ("desktop", "desktop", lambda: desktop(build))]
     for key, name, part in parts:

@@ -5,7 +5,7 @@
 // The same Tab walk runs in WebKitGTK (webkit-flow.test.mjs).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, closeAll, eventually, openDevicePage, openHome, settled, startProgramAndBrowser } from "./harness.mjs";
+import { animationsEnded, closeAll, eventually, openDevicePage, openHome, screenshot, settled, startProgramAndBrowser } from "./harness.mjs";
 import { checkKeyTabStops, FOCUSED_EVENT_CONTROL, tabStops } from "./tab-stops.mjs";
 
 let server;
@@ -152,6 +152,7 @@ describe("the device page from the keyboard", () => {
     assert.equal(await dialog.locator(".macro-events [tabindex='0']").evaluate((element) => element === document.activeElement), true);
     await page.keyboard.press("ArrowRight");
     assert.equal(await dialog.locator(".macro-cell").first().locator(".macro-delete").evaluate((element) => getComputedStyle(element).opacity), "1");
+    await screenshot(page, "keyboard-macro-events-focus");
 
     await page.keyboard.press("Escape");
     await page.locator("dialog.macro-exit-question[open] .macro-direct-exit").click();
