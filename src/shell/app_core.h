@@ -17,6 +17,7 @@
 #include "sim/sim_mouse.h"
 #include "views/focus_follower.h"
 #include "views/mouse_watch.h"
+#include "views/power_saving.h"
 #include "views/service_events.h"
 
 namespace kt::shell {
@@ -70,6 +71,8 @@ class AppCore {
   views::FocusFollower& startFollower();
   std::unique_ptr<views::FocusFollower> follower;
   std::unique_ptr<ProcessWatch> processes;
+  // Whether the desktop saves power: the desktop shell tells it (simulated: "power-saver").
+  views::PowerSaving power;
   // The service for scripts and status bars (shell/service_socket.h), on the watch and the
   // pages' news: the faces that keep running start it.
   void startService();

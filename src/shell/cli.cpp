@@ -249,6 +249,10 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
                         })
       ->group("");
 
+  // Hidden: what the completion asks for at Tab (functions or profiles).
+  std::string completeNames;
+  app.add_option("--complete-names", completeNames)->check(CLI::IsMember({"functions", "profiles"}))->group("");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -262,13 +266,14 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   setConsoleVerbose(verbose);
 
   if (serve) return runServe(core, port);
-  if (app.get_subcommands().empty()) return desktop(core, port, argc, argv);
+  if (app.get_subcommands().empty() && completeNames.empty()) return desktop(core, port, argc, argv);
   // These ask the running program first, and make a core of their own only when none answers.
   if (watchCommand->parsed()) return runWatchCommand(core, json);
   if (batteryCommand->parsed()) return runBatteryCommand(core, json);
 
   try {
     AppCore appCore(core);
+    if (!completeNames.empty()) return runNamesCommand(appCore, {json, lang, layout}, completeNames);
     if (devices->parsed()) return runDevicesCommand(appCore, {json, {}, {}});
     if (info->parsed()) return runInfoCommand(appCore, {json, lang, {}});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);

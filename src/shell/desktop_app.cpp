@@ -12,11 +12,13 @@
 #include "base/console.h"
 #include "shell/app_icons.h"
 #include "shell/core_thread.h"
+#include "shell/desktop_file_chooser.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_focus_kwin.h"
 #include "shell/desktop_focus_wlr.h"
 #include "shell/desktop_focus_x11.h"
 #include "shell/desktop_key_layout.h"
+#include "shell/desktop_power.h"
 #include "shell/desktop_tray.h"
 #include "shell/desktop_window.h"
 #include "shell/faces.h"
@@ -39,6 +41,7 @@ struct DesktopShell {
   std::unique_ptr<WlrFocusWatcher> wlrFocus;
   std::unique_ptr<KWinFocusWatcher> kwinFocus;
   std::unique_ptr<X11FocusWatcher> focus;
+  std::unique_ptr<DesktopPowerWatch> power;
   views::TrayState trayState;
   int exitCode = 0;
 };
@@ -65,6 +68,8 @@ void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann
   if (!lang) return;
   onGtkThread(shell, [lang = std::move(*lang)](DesktopShell* s) {
     if (s->tray) s->tray->updateLanguage(lang);
+    if (GtkWidget* view = s->window ? gtk_bin_get_child(GTK_BIN(s->window)) : nullptr)
+      setFileChooserLanguage(WEBKIT_WEB_VIEW(view), lang);
   });
 }
 
@@ -187,6 +192,22 @@ void setUpTray(DesktopShell* shell) {
                             shell->trayState.lines);
 }
 
+// The home screen's animation slows down while the desktop saves power. Without a system bus
+// (a container, some test machines) nothing tells, and it never slows.
+void followDesktopPower(DesktopShell* shell) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+  if (!bus) {
+    logInfo(std::string("no system bus, so the power profile is not followed: ") + error->message);
+    g_error_free(error);
+    return;
+  }
+  shell->power = std::make_unique<DesktopPowerWatch>(bus, [shell](bool saving) {
+    if (shell->core) shell->core->post([saving](AppCore& core) { core.power.set(saving); });
+  });
+  g_object_unref(bus);
+}
+
 // The first start and every later one (a second copy hands over here) end in this handler.
 void onActivate(GApplication*, gpointer data) {
   auto* shell = static_cast<DesktopShell*>(data);
@@ -198,10 +219,12 @@ void onActivate(GApplication*, gpointer data) {
     setup.webDataDir = shell->dataDir / "webview";
     setup.webCacheDir = shell->dataDir / "webview-cache";
     shell->window = createMainWindow(shell->app, setup);
+    setFileChooserLanguage(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(shell->window))), shell->started.language);
     setUpTray(shell);
     followDesktopLayout([shell](std::optional<std::string> layout) {
       if (shell->core) shell->core->setDesktopLayout(std::move(layout));
     });
+    followDesktopPower(shell);
   }
   showAndRaise(shell->window);
 }
@@ -232,6 +255,7 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   shell.focus.reset();
   shell.wlrFocus.reset();
   shell.kwinFocus.reset();
+  shell.power.reset();
   if (shell.core) shell.core->stop();
   shell.tray.reset();
   g_object_unref(shell.app);

@@ -5,6 +5,7 @@
 //                     entries, as on a desktop)
 //   way WAY           the desktop tells the window in front this way (x11, wlroots, kde), or cannot
 //                     (gnome-wayland, none)
+//   power-saver on|off  the desktop saves power now, or no longer
 #pragma once
 
 #include <sstream>
@@ -22,6 +23,13 @@ inline bool simulatedDesktopControl(AppCore& core, std::string_view line) {
   std::istringstream words{std::string(line)};
   std::string command;
   words >> command;
+  if (command == "power-saver") {
+    std::string state;
+    words >> state;
+    if (state != "on" && state != "off") return false;
+    core.power.set(state == "on");
+    return true;
+  }
   if ((command != "focus" && command != "windows" && command != "way") || !core.follower) return false;
   if (command == "way") {
     std::string way;

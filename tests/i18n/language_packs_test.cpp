@@ -107,6 +107,9 @@ const std::vector<std::string> kInventory = {
     "createConfigTip",
     "enterConfigName",
     "import",
+    "importChooserTitle",
+    "importChooserProfiles",
+    "importChooserAllFiles",
     "importFail",
     "importSuccess",
     "failTypeError",
@@ -539,7 +542,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 505u);
+  ASSERT_EQ(kInventory.size(), 508u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);
