@@ -307,6 +307,19 @@ int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const s
   });
 }
 
+std::vector<std::string> functionNames(AppCore& core, const CliCommandOptions& options) {
+  const i18n::Translator lang(commandLanguage(core, options.lang));
+  const i18n::Translator english(kEnglish);
+  std::vector<std::string> names;
+  for (const auto& palette : assignmentPalettes(core, lang, commandKeyLayout(core, options)))
+    for (const auto& group : palette["groups"])
+      for (const auto& row : group["rows"]) {
+        auto name = rowNames(palette, row, lang, english).shown;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+      }
+  return names;
+}
+
 int runBindListFunctionsCommand(AppCore& core, const CliCommandOptions& options) {
   const i18n::Translator lang(commandLanguage(core, options.lang));
   const i18n::Translator english(kEnglish);

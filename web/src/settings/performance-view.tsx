@@ -79,6 +79,10 @@ const RATES: [number, string][] = [
   [3, "1000"],
 ];
 
+// The slider's minutes.
+const SLEEP_MIN = 0;
+const SLEEP_MAX = 100;
+
 export function PerformanceView() {
   const ctx = useCtx();
   const state = useViewState("perf");
@@ -94,10 +98,14 @@ export function PerformanceView() {
         <SettingCard id="perf-sleep" title={`${t("sleepSetting")}（${t("minute")}）`} description={t("sleepTip")} shown={shown}>
           <div class="perf-sleep-row">
             <div class="perf-sleep-slider">
+              {/* The ends say what the slider spans; 0 is never sleeping. */}
+              <span class="perf-sleep-end" aria-hidden="true">
+                {SLEEP_MIN}
+              </span>
               <input
                 type="range"
-                min={0}
-                max={100}
+                min={SLEEP_MIN}
+                max={SLEEP_MAX}
                 step={1}
                 value={minutes}
                 aria-labelledby="perf-sleep-title"
@@ -108,6 +116,9 @@ export function PerformanceView() {
                   setDragged(null);
                 }}
               />
+              <span class="perf-sleep-end" aria-hidden="true">
+                {SLEEP_MAX}
+              </span>
               <span class="perf-sleep-minutes">
                 {minutes} {t("minute")}
               </span>
