@@ -90,8 +90,8 @@ struct Expected {
 };
 
 struct Counts {
-  long cycles = 0, changes = 0, refused = 0, elsewhere = 0, modeChanges = 0, differences = 0, entries = 0,
-       shares = 0, libraryAway = 0;
+  long cycles = 0, changes = 0, refused = 0, elsewhere = 0, modeChanges = 0, differences = 0, entries = 0, shares = 0,
+       libraryAway = 0;
 };
 
 class Soak {
@@ -213,11 +213,12 @@ class Soak {
       while (io_.poll() > 0) {}
       const bool plugged = backend_->isPlugged(mouse_);
       const bool pageIdle = !page_ || (!busy_ && !view<views::MacroLibraryViewModel>().uploading() &&
-                                        !view<views::ProfileViewModel>().switching() &&
-                                        !view<views::FrameViewModel>().connecting() && (!plugged || connected()));
+                                       !view<views::ProfileViewModel>().switching() &&
+                                       !view<views::FrameViewModel>().connecting() && (!plugged || connected()));
       if (link_.idle() && pageIdle) return true;
       if (std::chrono::steady_clock::now() > end) {
-        fail(std::string("the page did not settle") + (page_ && plugged && !connected() ? " (it did not connect)" : ""));
+        fail(std::string("the page did not settle") +
+             (page_ && plugged && !connected() ? " (it did not connect)" : ""));
         return false;
       }
       io_.run_one_for(10ms);
@@ -519,8 +520,10 @@ class Soak {
       if (notice) fail("the page says the mouse differed (\"" + notice->title + "\") where it held the profile's own");
       return;
     }
-    const std::string what = std::to_string(e.differences) + " differences from profile \"" + e.active->nameText() + "\"";
-    if (added != 1) return fail("the mouse brought " + what + " and the history got " + std::to_string(added) + " entries");
+    const std::string what =
+        std::to_string(e.differences) + " differences from profile \"" + e.active->nameText() + "\"";
+    if (added != 1)
+      return fail("the mouse brought " + what + " and the history got " + std::to_string(added) + " entries");
     const auto& entry = entries.front();
     ++counts_.entries;
     if (entry.what != context::kHistoryMouseDiffered || entry.detail != e.active->nameText())
