@@ -344,8 +344,7 @@ class Soak {
     try {
       recordMacro();
     } catch (const std::logic_error&) {
-      library.exit();
-      library.directExit();
+      closeDialog();
       throw;
     }
   }
@@ -423,20 +422,31 @@ class Soak {
   }
 
   void replug() {
+    // Now and then a macro dialog stays open over the unplug: the page waits for it, and a
+    // mouse back before it closes keeps the page, which connects again on the arrival.
+    const bool held = chance(6) && openDialog();
+    // What a page that stays shows of an earlier connection's word, while it is about the
+    // profile list of the product that connects again.
+    auto noticeBefore = held ? view<views::ProfileOverwriteViewModel>().snapshot()["notice"] : Json();
     control("unplug");
     if (!settle()) return;
-    // A macro dialog left open holds the page until it closes.
-    if (!sink_.left && view<views::FrameViewModel>().snapshot()["waitingToLeave"] == true) {
-      note("the open macro dialog closed without saving");
-      view<views::MacroLibraryViewModel>().exit();
-      view<views::MacroLibraryViewModel>().directExit();
-      if (!settle()) return;
+    if (held) {
+      if (sink_.left || view<views::FrameViewModel>().snapshot()["waitingToLeave"] != true)
+        return fail("the page with a macro dialog open did not wait for it when the mouse was pulled out");
+    } else {
+      // A macro dialog a change left open holds the page until it closes.
+      if (!sink_.left && view<views::FrameViewModel>().snapshot()["waitingToLeave"] == true) {
+        note("the open macro dialog closed without saving");
+        closeDialog();
+        if (!settle()) return;
+      }
+      if (!sink_.left || ctx().state().deviceStatus)
+        return fail("the page did not leave when the mouse was pulled out");
+      // It went home; the model's DPI range stays known for the changes made elsewhere.
+      dpiMin_ = view<views::DpiViewModel>().min();
+      dpiMax_ = view<views::DpiViewModel>().max();
+      page_.reset();
     }
-    if (!sink_.left || ctx().state().deviceStatus) return fail("the page did not leave when the mouse was pulled out");
-    // It went home; the model's DPI range stays known for the changes made elsewhere.
-    dpiMin_ = view<views::DpiViewModel>().min();
-    dpiMax_ = view<views::DpiViewModel>().max();
-    page_.reset();
     for (std::size_t i = 0, n = chance(3) ? 1 + pick(3) : 0; i < n; ++i) changeElsewhere();
     // The same connection, or the cable or receiver chosen at random (the same one again too).
     std::string plug = "plug";
@@ -447,12 +457,20 @@ class Soak {
       if (model != mouse_->model()) ++counts_.modeChanges;
     }
     const auto expected = expect(productOf(model));
+    if (held && expected.product != ctx().profile().productName()) noticeBefore = Json();
     control(plug);
     // The home page shows the mouse first; the user opens its page from there.
     if (!settle()) return;
-    openPage();
-    if (!settle()) return;
-    checkHistory(expected);
+    if (held) {
+      note("the macro dialog held over the replug closed");
+      closeDialog();
+      if (!settle()) return;
+      if (sink_.left) return fail("the page left when its dialog closed although the mouse was back");
+    } else {
+      openPage();
+      if (!settle()) return;
+    }
+    checkHistory(expected, noticeBefore);
     // The offer to share the other connection's profiles and macros, made once.
     auto& share = view<views::ShareViewModel>();
     if (share.snapshot()["offer"].is_string()) {
@@ -504,7 +522,22 @@ class Soak {
     return e;
   }
 
-  void checkHistory(const Expected& e) {
+  bool openDialog() {
+    try {
+      view<views::MacroLibraryViewModel>().openCreate();
+    } catch (const std::logic_error&) { return false; }
+    note("a macro dialog opened");
+    return true;
+  }
+  // "Exit", and "leave without saving" when it asks.
+  void closeDialog() {
+    auto& library = view<views::MacroLibraryViewModel>();
+    library.exit();
+    if (!library.snapshot()["dialog"].is_null()) library.directExit();
+  }
+
+  // `noticeBefore`: the word a page that stayed open showed before (null for a new page).
+  void checkHistory(const Expected& e, const Json& noticeBefore) {
     const std::string product = ctx().profile().productName();
     if (product != e.product) return fail("the page connected to \"" + product + "\", not \"" + e.product + "\"");
     const auto entries = history_.entries(product);
@@ -517,7 +550,9 @@ class Soak {
     counts_.differences += static_cast<long>(e.differences);
     if (e.differences == 0) {
       if (added != 0) fail("the connection kept " + std::to_string(added) + " history entries with nothing different");
-      if (notice) fail("the page says the mouse differed (\"" + notice->title + "\") where it held the profile's own");
+      if (view<views::ProfileOverwriteViewModel>().snapshot()["notice"] != noticeBefore)
+        fail("the page says the mouse differed (\"" + (notice ? notice->title : "") +
+             "\") where it held the profile's own");
       return;
     }
     const std::string what =
