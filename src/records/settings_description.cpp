@@ -17,7 +17,16 @@ constexpr SettingsChoice kSleepChoices[] = {{0, "never", "neverSleep"}};
 
 // The wire's own DPI limits (validateDpiValue) stand where a model file gives no range.
 constexpr SettingsField dpiRow(int stage, IntField C::*member, std::string_view name, std::string_view title) {
-  return {name, member, 12 + 2 * static_cast<std::size_t>(stage), true, E::Word, 50, 50000, R::ModelDpi, stage, title,
+  return {name,
+          member,
+          12 + 2 * static_cast<std::size_t>(stage),
+          true,
+          E::Word,
+          50,
+          50000,
+          R::ModelDpi,
+          stage,
+          title,
           "importFieldDpiStage"};
 }
 
@@ -44,8 +53,8 @@ constexpr std::array<SettingsField, 19> kFields = {{
     {"sensor_flag", &C::sensor_flag, 49, true, E::Byte, 0, 255, R::Fixed, -1, "sensor flags", {}},
     {"key_respond", &C::key_respond, 50, true, E::Byte, 0, 255, R::Fixed, -1, "button response time", {}},
     // 0 is never; the views offer up to 100 minutes.
-    {"sleep_light", &C::sleep_light, 51, true, E::Byte, 0, 255, R::Fixed, -1, "sleep time", "importFieldSleep",
-     "sleep", kSleepChoices, 100, "minutes"},
+    {"sleep_light", &C::sleep_light, 51, true, E::Byte, 0, 255, R::Fixed, -1, "sleep time", "importFieldSleep", "sleep",
+     kSleepChoices, 100, "minutes"},
     {"highspeed_mode", &C::highspeed_mode, 52, true, E::Byte, 0, 255, R::Fixed, -1, "high-speed mode", {}},
     {"wakeup_flag", &C::wakeup_flag, 53, true, E::HighNibble, 0, 15, R::Fixed, -1, "wake-up method",
      "importFieldWakeUp", "wake", kWakeChoices},
@@ -101,13 +110,31 @@ std::vector<OfferedChoice> choicesOf(const SettingsField& field, const SettingsL
 
 std::int64_t offeredLow(const SettingsField& field, const SettingsLimits& limits) {
   auto low = rangeOf(field, limits).low;
-  while (std::any_of(field.choices.begin(), field.choices.end(), [&](const SettingsChoice& c) { return c.value == low; }))
+  while (
+      std::any_of(field.choices.begin(), field.choices.end(), [&](const SettingsChoice& c) { return c.value == low; }))
     ++low;
   return low;
 }
 
+bool offers(const SettingsField& field, const SettingsLimits& limits, std::int64_t value) {
+  const auto choices = choicesOf(field, limits);
+  if (std::any_of(choices.begin(), choices.end(), [&](const OfferedChoice& c) { return c.value == value; }))
+    return true;
+  return field.offeredHigh >= 0 && value >= offeredLow(field, limits) && value <= field.offeredHigh;
+}
+
+std::string offeredText(const SettingsField& field, const SettingsLimits& limits) {
+  if (field.offeredHigh >= 0)
+    return std::to_string(rangeOf(field, limits).low) + " to " + std::to_string(field.offeredHigh);
+  const auto choices = choicesOf(field, limits);
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::to_string(choices[i].value);
+  return text.empty() ? "nothing (the model offers no choices)" : text;
+}
+
 std::optional<OfferedChoice> choiceByWord(const SettingsField& field, const SettingsLimits& limits,
-                                           std::string_view word) {
+                                          std::string_view word) {
   for (const auto& c : choicesOf(field, limits))
     if (c.word == word) return c;
   return std::nullopt;
