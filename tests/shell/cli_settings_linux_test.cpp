@@ -2,6 +2,7 @@
 // argument list sends (the wire log), what the mouse holds afterwards (read back by the next
 // run) and the exit code.
 #include "cli_program.h"
+#include "records/settings_description.h"
 
 namespace {
 
@@ -133,6 +134,23 @@ TEST_F(CliSettings, PerfSetChangesWhatItNamesAndRefusesTheRestBeforeSendingAnyth
     ASSERT_EQ(writes.size(), c.writes);
     for (const auto& w : writes) EXPECT_EQ(w.substr(0, 4), "f00f");
     EXPECT_EQ(readBack("perf"), Json::parse(c.afterward));
+  }
+}
+
+// The command's words are the settings' description's: every choice it lists is taken and
+// shown back as itself (the report rate is the model's and is not written on the cable).
+TEST_F(CliSettings, PerfSetTakesEveryChoiceTheDescriptionLists) {
+  for (const char* word : {"scroll", "wake", "sleep"}) {
+    const auto* field = kt::device::settingsFieldByWord(word);
+    ASSERT_NE(field, nullptr) << word;
+    const auto choices = kt::device::choicesOf(*field, {});
+    ASSERT_FALSE(choices.empty()) << word;
+    for (const auto& choice : choices) {
+      const auto args = "perf set " + std::string(word) + "=" + choice.word;
+      SCOPED_TRACE(args);
+      runFresh(args, 0, "Performance settings set");
+      EXPECT_EQ(readBack("perf")[word], choice.word);
+    }
   }
 }
 
