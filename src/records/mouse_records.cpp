@@ -48,11 +48,10 @@ bool MouseKey::operator==(const MouseKey& o) const {
          code1 == o.code1 && code2 == o.code2 && code3 == o.code3;
 }
 
-const std::array<std::string_view, 19>& MouseConfig::fieldNames() {
+const std::array<std::string_view, kSettingsFieldCount>& MouseConfig::fieldNames() {
   static const auto names = [] {
-    std::array<std::string_view, 19> out{};
+    std::array<std::string_view, kSettingsFieldCount> out{};
     const auto fields = settingsFields();
-    if (fields.size() != out.size()) throw std::logic_error("the settings description and the record disagree");
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = fields[i].name;
     return out;
   }();

@@ -30,7 +30,7 @@ constexpr SettingsField dpiRow(int stage, IntField C::*member, std::string_view 
           "importFieldDpiStage"};
 }
 
-constexpr std::array<SettingsField, 19> kFields = {{
+constexpr std::array<SettingsField, kSettingsFieldCount> kFields = {{
     {"light_mode", &C::light_mode, 8, false, E::Byte, 0, 255, R::Fixed, -1, "lighting mode", {}},
     {"report_rate", &C::report_rate, 9, true, E::IndexPlusOne, 0, 3, R::ReportRates, -1, "report rate",
      "importFieldReportRate", "rate"},
@@ -60,6 +60,18 @@ constexpr std::array<SettingsField, 19> kFields = {{
      "importFieldWakeUp", "wake", kWakeChoices},
     {"move_light_flag", &C::move_light_flag, 53, true, E::LowNibble, 0, 15, R::Fixed, -1, "movement lighting", {}},
 }};
+
+// A row left out of the table would be an empty one; a member named twice would leave another
+// without its row.
+constexpr bool everyFieldHasOneRow() {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (kFields[i].name.empty() || !kFields[i].member) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (kFields[j].member == kFields[i].member || kFields[j].name == kFields[i].name) return false;
+  }
+  return true;
+}
+static_assert(everyFieldHasOneRow(), "every field of MouseConfig has exactly one row");
 
 }  // namespace
 

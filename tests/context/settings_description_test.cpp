@@ -29,9 +29,7 @@ struct Fixture : testing::SimFixture {
 // The written fields the mouse keeps, compared one by one (light_mode and dpi_flag are only read).
 void expectSameWrittenFields(const MouseConfig& got, const MouseConfig& want, const std::string& where) {
   for (const auto& f : settingsFields()) {
-    if (f.written) {
-      EXPECT_EQ(got.*f.member, want.*f.member) << where << ": " << f.name;
-    }
+    if (f.written) { EXPECT_EQ(got.*f.member, want.*f.member) << where << ": " << f.name; }
   }
 }
 

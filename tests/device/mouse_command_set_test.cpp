@@ -38,7 +38,7 @@ TEST_P(CommandFrames, GoOnTheWireByteForByte) {
 // co_await expression trips g++ 12.
 template <class T>
 asio::awaitable<void> discard(asio::awaitable<T> op) {
-  co_await std::move(op);
+  (void)co_await std::move(op);  // these cases check the frame sent, not the answer
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +167,7 @@ TEST(MouseDevice, FewerThanFiveBindingsFailBeforeAnythingIsSent) {
   testing::MouseFixture f;
   auto keys = fiveKeys();
   keys.pop_back();
-  EXPECT_THROW(f.run(f.device->setMouseKeys(keys)), std::invalid_argument);
+  EXPECT_THROW((void)f.run(f.device->setMouseKeys(keys)), std::invalid_argument);
   EXPECT_TRUE(f.wire().empty());
 }
 
