@@ -11,6 +11,7 @@
 #include "bench_timing.h"
 #include "context/app_rules.h"
 #include "context/device_context.h"
+#include "context/mouse_news.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 #include "views/focus_follower.h"
@@ -49,7 +50,7 @@ int main() {
   sim.drain();
   views::FocusFollower follower(sim.io, sim.link, kv, watch);
   int switches = 0;
-  follower.onSwitched([&](const views::FollowedSwitch&) { ++switches; });
+  const int news = context::listenToMouseNews([&](const context::MouseNews& n) { switches += n.event == "profile"; });
 
   std::vector<double> after;
   std::size_t frames = 0;
@@ -58,7 +59,7 @@ int main() {
     const int before = switches;
     const auto start = Clock::now();
     follower.focusChanged({round % 2 == 0 ? "game" : "editor"});
-    // Done once the switch was handed over and the mouse answered its last frame.
+    // Done once the mouse answered the switch's last frame (the panel tells it then).
     if (!sim.runUntil([&] { return switches > before && sim.link.idle(); }, std::chrono::seconds(5))) {
       std::fprintf(stderr, "round %d: no switch\n", round);
       return 1;
@@ -74,6 +75,7 @@ int main() {
     }
     co_return ms(Clock::now() - begin);
   }());
+  context::stopListeningToMouseNews(news);
   std::sort(after.begin(), after.end());
   const double median = after[after.size() / 2], worst = after.back();
   std::printf(

@@ -120,6 +120,18 @@ def card_click(build):
     row("card click to the device page's data, WebKitGTK (median of 5)", "-", "-", round(f["webkit_ms"], 1), unit=" ms")
 
 
+def home_large(build):
+    out = run(["node", os.path.join(HERE, "home_large.mjs"), "--json"],
+              env={**os.environ, "KT508WX": os.path.join(build, "src/kt508wx")})
+    f = json.loads(out.strip().splitlines()[-1])
+    row("home at 2560 x 1440, scale 2, Chromium: CPU", "<= 1.3x floor",
+        f"{f['floor_cpu']:.1f} % (full-window canvas, {f['floor_fps']:.0f} frames/s)", round(f["home_cpu"], 1),
+        f["home_cpu"] / f["floor_cpu"], f["home_cpu"] / f["floor_cpu"] <= 1.3, " %")
+    row("home at 2560 x 1440, scale 2, Chromium: frames drawn", ">= 55 frames/s",
+        f"{f['floor_fps']:.1f} frames/s (full-window canvas)", round(f["home_fps"], 1), f["home_fps"] / f["floor_fps"],
+        f["home_fps"] >= 55, " frames/s")
+
+
 # --- the command line ------------------------------------------------------------------------
 
 def command_line(build):
@@ -172,8 +184,13 @@ class Process:
         self.started = time.monotonic()
         self.started_epoch_ms = time.time() * 1000
         self.output = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen(command, stdout=self.output, stderr=subprocess.DEVNULL,
-                                        env={**os.environ, **(env or {})})
+        # Standard input carries the simulated desktop's lines ("power-saver on").
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=self.output, stderr=subprocess.DEVNULL,
+                                        env={**os.environ, **(env or {})}, text=True)
+
+    def control(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
 
     def pids(self):
         return desk.descendants(self.process.pid)
@@ -242,7 +259,7 @@ def wait_for(check, what, seconds=30):
         value = check()
         if value:
             return value
-        time.sleep(0.02)
+        time.sleep(0.005)
     raise RuntimeError(f"timed out waiting for {what}")
 
 
@@ -366,9 +383,10 @@ def desktop(build):
         return
     data = tempfile.mkdtemp(prefix="kt-bench-desk-")
     try:
-        # First paint: median of 3 starts each.
+        # First paint: median of 7 starts each, alternating, so that one slow start on a busy
+        # machine moves neither median far.
         floors, ours, mapped = [], [], []
-        for _ in range(3):
+        for _ in range(7):
             _, painted, process = first_paint([host, "trivial"])
             floors.append(painted)
             process.stop()
@@ -378,7 +396,7 @@ def desktop(build):
             mapped.append(window_at or painted)
             process.stop()
         floor, paint = statistics.median(floors), statistics.median(ours)
-        row("desktop: start to the home's first painted frame (median of 3)", "<= 1.2x floor and <= 0.5 s",
+        row("desktop: start to the home's first painted frame (median of 7)", "<= 1.2x floor and <= 0.5 s",
             f"{floor * 1000:.0f} ms (bare window, trivial page)", round(paint * 1000), paint / floor,
             paint / floor <= 1.2 and paint <= 0.5, " ms")
         row("desktop: of which the window mapped at", "-", "-", round(statistics.median(mapped) * 1000), unit=" ms")
@@ -421,6 +439,12 @@ def desktop(build):
             home_private = process.private_by_process()
             shown_cpu, shown_fps = cpu_and_frames(process)
             shown_draw = (process.probe() or {}).get("draw")
+            # The desktop saving power: the field at its lower rate.
+            process.control("power-saver on")
+            time.sleep(1)
+            saving_cpu, saving_fps = cpu_and_frames(process)
+            process.control("power-saver off")
+            time.sleep(1)
             window = desk.find_window()
             other = OtherWindow()
             time.sleep(1.5)  # the probe's next line shows the paused count
@@ -458,6 +482,9 @@ def desktop(build):
         if field_cpu:
             row("  (against the particle field alone in the bare window)", "-",
                 f"{field_cpu:.1f} % ({field_fps:.0f} frames/s)", round(shown_cpu, 1), shown_cpu / field_cpu, None, " %")
+        row("desktop: CPU, home shown and focused, the desktop saving power", "<= 0.5x the full rate",
+            f"{shown_cpu:.1f} % (full rate, {shown_fps:.0f} frames/s)", f"{saving_cpu:.1f} % ({saving_fps:.0f} frames/s)",
+            saving_cpu / shown_cpu, saving_cpu / shown_cpu <= 0.5, "")
         row("desktop: particle frames delivered, shown and focused", ">= 55 frames/s",
             f"{canvas_fps:.1f} frames/s (full-window canvas)", round(shown_fps, 1), shown_fps / canvas_fps,
             shown_fps >= 55, " frames/s")
@@ -523,6 +550,7 @@ def main():
              ("connect", "connect and store", lambda: connect_and_store(build)),
              ("focus", "following the window in front", lambda: focus_follow(build)),
              ("card", "card click", lambda: card_click(build)), ("cli", "command line", lambda: command_line(build)),
+             ("large", "the home at 2560 x 1440, scale 2", lambda: home_large(build)),
              ("sizes", "sizes", lambda: sizes(build)), ("recording", "recording", lambda: recording_input(build)),
              ("desktop", "desktop", lambda: desktop(build))]
     for key, name, part in parts:

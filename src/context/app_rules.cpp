@@ -21,8 +21,16 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 }  // namespace
 
+std::optional<std::string> processOfRule(std::string_view identity) {
+  if (identity.size() < kProcessRulePrefix.size() ||
+      !std::equal(kProcessRulePrefix.begin(), kProcessRulePrefix.end(), identity.begin(),
+                  [](char x, char y) { return x == lowerAscii(y); }))
+    return std::nullopt;
+  return std::string(identity.substr(kProcessRulePrefix.size()));
+}
+
 AppProblem appIdentityProblem(std::string_view identity) {
-  if (identity.empty()) return AppProblem::Empty;
+  if (identity.empty() || processOfRule(identity) == "") return AppProblem::Empty;
   if (identity.size() > kMaxAppIdentityBytes) return AppProblem::TooLong;
   for (unsigned char c : identity)
     if (c < 0x20 || c == 0x7f) return AppProblem::ControlChars;
@@ -85,6 +93,7 @@ std::vector<std::string> AppRules::apps(const std::string& product, const std::s
 
 AppProblem AppRules::add(const std::string& product, const std::string& profile, std::string identity) {
   identity = trimmed(std::move(identity));
+  if (auto process = processOfRule(identity)) identity = std::string(kProcessRulePrefix) + trimmed(*process);
   if (auto problem = appIdentityProblem(identity); problem != AppProblem::None) return problem;
   auto table = read();
   // One application follows one profile: naming it again elsewhere would make the rule depend
@@ -124,6 +133,17 @@ std::optional<std::string> AppRules::profileFor(const std::string& product,
 bool AppRules::any(const std::string& product) { return read().count(product) > 0; }
 
 bool AppRules::anyAtAll() { return !read().empty(); }
+
+std::vector<std::string> AppRules::processNames() {
+  std::vector<std::string> names;
+  for (const auto& [product, profiles] : read())
+    for (const auto& [profile, apps] : profiles)
+      for (const auto& app : apps)
+        if (auto name = processOfRule(app);
+            name && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameApp(n, *name); }))
+          names.push_back(*name);
+  return names;
+}
 
 void AppRules::renameProfile(const std::string& product, const std::string& from, const std::string& to) {
   auto table = read();

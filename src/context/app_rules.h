@@ -21,6 +21,12 @@ inline constexpr const char* kAppRulesKey = "kt508wx.app_rules";
 inline constexpr std::size_t kMaxAppIdentityBytes = 128;
 inline constexpr std::size_t kMaxAppsPerProfile = 32;
 
+// A rule may name a process instead of a window: "process:NAME" holds while a process whose
+// executable is named NAME runs, whatever window has the focus.
+inline constexpr std::string_view kProcessRulePrefix = "process:";
+// NAME of such a rule; nothing for a window's identity.
+std::optional<std::string> processOfRule(std::string_view identity);
+
 enum class AppProblem { None, Empty, TooLong, ControlChars, AlreadyNamed, TooMany };
 
 // Why `identity` cannot be named, regardless of any list (empty, too long, control characters).
@@ -46,6 +52,8 @@ class AppRules {
   // True when any profile of `product` names an application: without rules nothing follows.
   bool any(const std::string& product);
   bool anyAtAll();
+  // Every process the rules of any product name, each once (empty without process rules).
+  std::vector<std::string> processNames();
   // A profile renamed or deleted takes its rules along.
   void renameProfile(const std::string& product, const std::string& from, const std::string& to);
   void removeProfile(const std::string& product, const std::string& profile);

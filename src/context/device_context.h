@@ -125,7 +125,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // The name this one shares its profiles and macros with, when sharing is on.
   std::optional<std::string> sharingWith();
   // Takes `partner`'s profiles and macros (what this name held goes into the history) and
-  // keeps the two in step from now on: every later write of a list goes to both keys.
+  // keeps the two in step from now on: every later write of a list goes to both keys. The
+  // mouse keeps what it holds: that goes into the taken active profile, as at a connection.
   void shareWith(const std::string& partner);
   // Stops keeping them in step; both copies stay as they are.
   void stopSharing();
@@ -240,6 +241,12 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   void joinSharing(const std::string& productName);
   // The bindings' macro names from the library (after it changed under them).
   void renameMacroBindings();
+  // After what the mouse holds went into profile `before` (at `position`): when it held other
+  // bindings or settings, its earlier content goes into the history (`entry`, taken before
+  // the store changed) and profileOverwritten says what differed.
+  void keepOverwrittenProfile(std::size_t position, const Profile& before, HistoryEntry entry,
+                              const std::optional<std::vector<MouseKey>>& keys,
+                              const std::optional<MouseConfig>& config);
   // Queues the frames' writes on the connected mouse now, in order; see Written.
   Written send(std::vector<FrameWrite> writes);
   // One frame's outcome: the mouse holds what it answered; an unanswered write takes the

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "context/device_context.h"
+#include "context/mouse_news.h"
 #include "base/console.h"
 #include "model/write_gate.h"
 
@@ -100,8 +101,16 @@ DeviceContext::Written DeviceContext::send(std::vector<FrameWrite> writes) {
 
 void DeviceContext::landed(const Held& lands, bool answered) {
   if (answered) {
+    // What the mouse holds now differs from what it held: news for the service.
+    MouseNews news{profile_.productName(), "settings", {}, {}, {}};
+    if (lands.settings && lands.settings != held_.settings)
+      for (const auto name : MouseConfig::fieldNames())
+        if (!held_.settings || *held_.settings->field(name) != *lands.settings->field(name))
+          news.changed.emplace_back(name);
+    if (lands.keys && lands.keys != held_.keys) news.changed.emplace_back("bindings");
     if (lands.settings) held_.settings = lands.settings;
     if (lands.keys) held_.keys = lands.keys;
+    if (!news.changed.empty()) tellMouseNews(news);
     return;
   }
   if (lands.settings && held_.settings && state_.mouseConfigInfo == lands.settings) {

@@ -129,6 +129,24 @@ std::string KvStore::pragmaText(const char* sql) {
   return result;
 }
 
+std::vector<std::string> KvStore::keysStartingWith(const std::string& prefix) {
+  sqlite3_stmt* stmt = prepare("SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  std::vector<std::string> keys;
+  int code = bindText(stmt, 1, prefix);
+  while (code == SQLITE_OK && (code = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(stmt, 0);
+    keys.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    code = SQLITE_OK;
+  }
+  if (code != SQLITE_DONE) {
+    const std::string detail = sqlite3_errmsg(db_);
+    sqlite3_finalize(stmt);
+    throw KvStoreError("cannot list the keys of the settings store " + quoted(file_) + ": " + detail);
+  }
+  sqlite3_finalize(stmt);
+  return keys;
+}
+
 sqlite3_stmt* KvStore::prepare(const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);

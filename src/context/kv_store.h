@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,6 +52,9 @@ class KvStore {
   // Throws KvStoreError if it cannot be written (disk full, read-only file, ...); the earlier
   // value then stays.
   void set(const std::string& key, const std::string& value);
+
+  // The keys that begin with `prefix`, sorted.
+  std::vector<std::string> keysStartingWith(const std::string& prefix);
 
   // The file the store was opened on, as given to the constructor.
   const std::filesystem::path& file() const { return file_; }

@@ -67,6 +67,23 @@ LoadOutcome loadStoredJson(KvStore& store, const std::string& key, const std::fu
   return LoadOutcome::Stored;
 }
 
+StoredProfileNames storedProfileNames(KvStore& store, const std::string& product) {
+  StoredProfileNames out;
+  std::vector<Profile> list;
+  try {
+    auto text = store.get(ProfileStore::keyFor(product));
+    if (text && !text->empty()) list = profileListFromJson(Json::parse(*text));
+  } catch (const std::exception& e) {
+    logWarn("the profiles of " + product + " could not be read: " + e.what());
+    return out;
+  }
+  for (const auto& p : list) {
+    out.names.push_back(p.nameText());
+    if (p.active && out.active.empty()) out.active = p.nameText();
+  }
+  return out;
+}
+
 bool ProfileStore::initProfiles(const std::string& productName) {
   if (productName != productName_) mirrorKey_.clear();
   productName_ = productName;

@@ -27,6 +27,14 @@ enum class LoadOutcome {
   Damaged,  // the stored text was not a list of records: kept under key + ".corrupt", started afresh
 };
 
+// The product's profile names as stored now and the one in use, only read (a damaged value is
+// logged, not moved aside): whichever page changed the list last wrote it there.
+struct StoredProfileNames {
+  std::vector<std::string> names;
+  std::string active;
+};
+StoredProfileNames storedProfileNames(KvStore& store, const std::string& product);
+
 class ProfileStore {
  public:
   explicit ProfileStore(KvStore& store) : store_(store) {}

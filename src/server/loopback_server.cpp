@@ -78,6 +78,7 @@ struct State {
         ledger(std::make_shared<BacklogLedger>(options.totalBacklogLimit)) {
     context.watch = options.watch;
     context.follower = options.follower;
+    context.power = options.power;
     // The follower switches through the device pages open now, so that they show it.
     if (options.follower)
       options.follower->setOpenPages([this] {

@@ -18,6 +18,7 @@
 namespace kt::views {
 class MouseWatch;
 class FocusFollower;
+class PowerSaving;
 }  // namespace kt::views
 
 namespace kt::server {
@@ -42,6 +43,8 @@ struct ServerOptions {
   // The follower of the window in front, when the program keeps one: it switches profiles
   // through the open device pages.
   views::FocusFollower* follower = nullptr;
+  // Whether the desktop saves power, when a face learns it; none: never.
+  views::PowerSaving* power = nullptr;
 };
 
 // Commands of the native shell that the views may call (RPC method "shell.<name>"), for

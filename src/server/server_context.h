@@ -27,6 +27,7 @@ class ServerContext {
   // The granted mice under watch, when the program keeps one (see ServerOptions::watch).
   views::MouseWatch* watch = nullptr;
   views::FocusFollower* follower = nullptr;
+  views::PowerSaving* power = nullptr;
 
   // The desktop shell may set its handler from its own thread; sessions read it on the core loop.
   void setShellCommandHandler(ShellCommandHandler handler) {

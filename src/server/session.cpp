@@ -67,7 +67,8 @@ views::HomeViewModel& Session::openHome() {
   if (home_) return *home_;
   if (detached_) throw std::logic_error("the session is closed");
   page_.reset();
-  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser(), server_.watch);
+  home_ = std::make_unique<views::HomeViewModel>(server_.io, server_.link, *this, chooser_.chooser(), server_.watch,
+                                                 server_.power);
   hook(*home_);
   home_->open();
   return *home_;

@@ -12,6 +12,7 @@
 #else
 #include "hid/hidapi_backend.h"
 #endif
+#include "shell/process_watch.h"
 #include "shell/service_socket.h"
 #include "sim/sim_controls.h"
 #include "views/rule_timer.h"
@@ -110,13 +111,17 @@ views::MouseWatch& AppCore::startWatch() {
 }
 
 views::FocusFollower& AppCore::startFollower() {
-  if (!follower) follower = std::make_unique<views::FocusFollower>(io, *link, *store, startWatch());
+  if (!follower) {
+    follower = std::make_unique<views::FocusFollower>(io, *link, *store, startWatch());
+    processes = std::make_unique<ProcessWatch>(io, *store, *follower);
+    processes->start();
+  }
   return *follower;
 }
 
 void AppCore::startService() {
   if (service) return;
-  events = std::make_unique<views::ServiceEvents>(*link, startWatch(), &startFollower());
+  events = std::make_unique<views::ServiceEvents>(*link, startWatch());
   service = std::make_unique<ServiceSocket>(*this, *events);
   service->start();
 }
@@ -126,6 +131,7 @@ AppCore::~AppCore() {
   events.reset();
   // The follower uses the watch; the watch observes the link; the link and the service refer
   // to the loop and the store.
+  processes.reset();
   follower.reset();
   watch.reset();
   link.reset();

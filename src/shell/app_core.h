@@ -17,11 +17,13 @@
 #include "sim/sim_mouse.h"
 #include "views/focus_follower.h"
 #include "views/mouse_watch.h"
+#include "views/power_saving.h"
 #include "views/service_events.h"
 
 namespace kt::shell {
 
 class ServiceSocket;
+class ProcessWatch;
 
 struct CoreOptions {
   bool simulate = false;
@@ -64,11 +66,15 @@ class AppCore {
   // the first call makes and starts it.
   views::MouseWatch& startWatch();
   std::unique_ptr<views::MouseWatch> watch;
-  // The follower of the window in front (on the watch): the desktop tells it the focus.
+  // The follower of the window in front (on the watch): the desktop tells it the focus, the
+  // process watch the processes that rules name.
   views::FocusFollower& startFollower();
   std::unique_ptr<views::FocusFollower> follower;
+  std::unique_ptr<ProcessWatch> processes;
+  // Whether the desktop saves power: the desktop shell tells it (simulated: "power-saver").
+  views::PowerSaving power;
   // The service for scripts and status bars (shell/service_socket.h), on the watch and the
-  // follower: the faces that keep running start it.
+  // pages' news: the faces that keep running start it.
   void startService();
   std::unique_ptr<views::ServiceEvents> events;
   std::unique_ptr<ServiceSocket> service;

@@ -179,7 +179,11 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   auto* profileApps = profile->add_subcommand(
       "apps", "Print, add or remove the applications a profile follows (while one of their windows is in front)");
   profileApps->add_option("name", profileCommand.name, "The profile's name")->required()->option_text("NAME");
-  profileApps->add_option("--add", profileCommand.addApps, "Name an application (WM_CLASS, app id or program name)")
+  profileApps
+      ->add_option(
+          "--add", profileCommand.addApps,
+          "Name an application (WM_CLASS, app id or program name), or process:NAME for while a process of that "
+          "name runs")
       ->option_text("APP");
   profileApps->add_option("--remove", profileCommand.removeApps, "Stop following an application")->option_text("APP");
 
@@ -195,11 +199,12 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   auto* watchCommand = app.add_subcommand(
       "watch",
       "Print one line per event of the mice (connected, disconnected, battery, DPI stage, report rate, "
-      "profile switched): from the running program, else from the mouse; runs until stopped");
+      "profile switched and why, settings changed): from the running program, else from the mouse; runs until "
+      "stopped");
   watchCommand->add_flag(
       "--json", json,
       "Print JSON lines: {\"event\": \"connected\"|\"disconnected\"|\"battery\"|\"dpi\"|\"reportRate\"|"
-      "\"profile\", \"mouse\": NAME, \"address\": ADDR, ...}");
+      "\"profile\"|\"settings\", \"mouse\": NAME, \"address\": ADDR, ...}");
   auto* batteryCommand = app.add_subcommand("battery", "Print each mouse's battery level and whether it charges");
   batteryCommand->add_flag(
       "--json", json, "Print JSON lines: {\"mouse\": NAME, \"address\": ADDR, \"level\": 0-100, \"charging\": BOOL}");
@@ -236,6 +241,10 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
                         })
       ->group("");
 
+  // Hidden: what the completion asks for at Tab (functions or profiles).
+  std::string completeNames;
+  app.add_option("--complete-names", completeNames)->check(CLI::IsMember({"functions", "profiles"}))->group("");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -249,13 +258,14 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   setConsoleVerbose(verbose);
 
   if (serve) return runServe(core, port);
-  if (app.get_subcommands().empty()) return desktop(core, port, argc, argv);
+  if (app.get_subcommands().empty() && completeNames.empty()) return desktop(core, port, argc, argv);
   // These ask the running program first, and make a core of their own only when none answers.
   if (watchCommand->parsed()) return runWatchCommand(core, json);
   if (batteryCommand->parsed()) return runBatteryCommand(core, json);
 
   try {
     AppCore appCore(core);
+    if (!completeNames.empty()) return runNamesCommand(appCore, {json, lang, layout}, completeNames);
     if (devices->parsed()) return runDevicesCommand(appCore, {json, {}, {}});
     if (info->parsed()) return runInfoCommand(appCore, {json, lang, {}});
     if (macroUpload->parsed()) return runMacroUploadCommand(appCore, macroFile);

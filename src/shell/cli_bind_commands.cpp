@@ -1,5 +1,6 @@
 #include "shell/cli_bind_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -263,6 +264,19 @@ int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const s
     printBindings(bindingsJson(page.ctx(), page.translator(), *layout));
     co_return kExitOk;
   });
+}
+
+std::vector<std::string> functionNames(AppCore& core, const CliCommandOptions& options) {
+  const i18n::Translator lang(commandLanguage(core, options.lang));
+  const i18n::Translator english(kEnglish);
+  std::vector<std::string> names;
+  for (const auto& palette : assignmentPalettes(core, lang, commandKeyLayout(core, options)))
+    for (const auto& group : palette["groups"])
+      for (const auto& row : group["rows"]) {
+        auto name = rowNames(palette, row, lang, english).shown;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+      }
+  return names;
 }
 
 int runBindListFunctionsCommand(AppCore& core, const CliCommandOptions& options) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/mouse_records.h"
 #include "i18n/translator.h"
@@ -28,5 +29,8 @@ int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const s
 
 // Prints what FUNCTION can be: every palette row, in the command's language and in English.
 int runBindListFunctionsCommand(AppCore& core, const CliCommandOptions& options);
+
+// What FUNCTION can be as the command's language names it, once each (for completion).
+std::vector<std::string> functionNames(AppCore& core, const CliCommandOptions& options);
 
 }  // namespace kt::shell

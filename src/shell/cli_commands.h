@@ -28,6 +28,10 @@ std::shared_ptr<const keys::KeyLayout> commandKeyLayout(AppCore& core, const Cli
 // `keys`: every key of the keyboard palette with its code and its label under the layout.
 int runKeysCommand(AppCore& core, const CliCommandOptions& options);
 
+// `--complete-names KIND`: the functions (KIND "functions") or the stored profiles' names
+// ("profiles") that completion offers, one a line, read without touching the mouse.
+int runNamesCommand(AppCore& core, const CliCommandOptions& options, const std::string& kind);
+
 // Runs one command coroutine on the core loop until it completes and returns its exit code;
 // an exception ends it with a message on stderr and exit code 1.
 int runOnCore(AppCore& core, boost::asio::awaitable<int> command);

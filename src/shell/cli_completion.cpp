@@ -93,6 +93,26 @@ void collectFilePositionals(const CLI::App& app, const std::string& path, std::s
   for (const auto* sub : app.get_subcommands({})) collectFilePositionals(*sub, path + "/" + sub->get_name(), paths);
 }
 
+// Where completion asks the program for names: "path:N" for the Nth positional argument of a
+// level (from 0), "--option" for an option's value. A FUNCTION is a bind function; a NAME
+// (or the value of an option) described as a profile's is a stored profile.
+void collectNamed(const CLI::App& app, const std::string& path, std::map<std::string, std::string>& named) {
+  int position = 0;
+  for (const auto* option : app.get_options()) {
+    const auto text = option->get_option_text();
+    const bool profile = text == "NAME" && option->get_description().find("profile") != std::string::npos;
+    const char* kind = text == "FUNCTION" ? "functions" : profile ? "profiles" : nullptr;
+    if (option->nonpositional()) {
+      if (kind && !option->get_group().empty())
+        for (const auto& name : option->get_lnames()) named["--" + name] = kind;
+      continue;
+    }
+    if (kind) named[path + ":" + std::to_string(position)] = kind;
+    ++position;
+  }
+  for (const auto* sub : app.get_subcommands({})) collectNamed(*sub, path + "/" + sub->get_name(), named);
+}
+
 // The edit distance of two short words (letters inserted, removed, changed or swapped).
 std::size_t editDistance(const std::string& a, const std::string& b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -160,11 +180,16 @@ std::string bashCompletion(const CLI::App& app) {
   collectValues(app, values);
   std::set<std::string> filePaths;
   collectFilePositionals(app, "", filePaths);
+  std::map<std::string, std::string> named;
+  collectNamed(app, "", named);
+  std::string valued;
+  for (const auto& [option, completion] : values) valued += " " + option;
 
   std::ostringstream out;
   out << "# bash completion for kt508wx, written by `kt508wx --bash-completion`\n"
       << "_kt508wx() {\n"
-      << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path= i\n"
+      << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path= i n=0\n"
+      << "  local valued='" << valued << " '\n"
       << "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
       << "    case \"$path/${COMP_WORDS[i]}\" in\n";
   std::vector<std::string> paths;
@@ -172,9 +197,35 @@ std::string bashCompletion(const CLI::App& app) {
     if (!level.path.empty()) paths.push_back(level.path);
   out << "      ";
   for (std::size_t i = 0; i < paths.size(); ++i) out << (i ? "|" : "") << paths[i];
-  out << ") path=\"$path/${COMP_WORDS[i]}\" ;;\n"
+  // n counts the positional arguments typed at the level: words that are neither options
+  // nor an option's value.
+  out << ") path=\"$path/${COMP_WORDS[i]}\" n=0; continue ;;\n"
       << "    esac\n"
-      << "  done\n"
+      << "    [[ ${COMP_WORDS[i]} == -* || $valued == *\" ${COMP_WORDS[i-1]} \"* ]] || ((n++))\n"
+      << "  done\n";
+  // Names the program reads from its store and palettes, asked with the data folder, language
+  // and layout the line gives; each offered quoted, as the shell must take it.
+  out << "  local names=\n"
+      << "  case \"$prev\" in\n";
+  for (const auto& [where, kind] : named)
+    if (where.starts_with("--")) out << "    " << where << ") names=" << kind << " ;;\n";
+  out << "    *) case \"$path:$n\" in\n";
+  for (const auto& [where, kind] : named)
+    if (!where.starts_with("--")) out << "      \"" << where << "\") [[ $cur != -* ]] && names=" << kind << " ;;\n";
+  out << "    esac ;;\n"
+      << "  esac\n"
+      << "  if [[ -n $names ]]; then\n"
+      << "    local asked=() name\n"
+      << "    for ((i = 1; i < COMP_CWORD - 1; i++)); do\n"
+      << "      case ${COMP_WORDS[i]} in --data-dir|--lang|--layout) asked+=(\"${COMP_WORDS[i]}\" "
+         "\"${COMP_WORDS[i+1]}\") ;; esac\n"
+      << "    done\n"
+      << "    COMPREPLY=()\n"
+      << "    while IFS= read -r name; do\n"
+      << "      [[ $name == \"$cur\"* ]] && COMPREPLY+=(\"$(printf '%q' \"$name\")\")\n"
+      << "    done < <(\"${COMP_WORDS[0]}\" --complete-names \"$names\" \"${asked[@]}\" 2>/dev/null)\n"
+      << "    return\n"
+      << "  fi\n"
       << "  case \"$prev\" in\n";
   for (const auto& [option, completion] : values)
     out << "    " << option << ") COMPREPLY=($(compgen " << completion << " -- \"$cur\")); return ;;\n";

@@ -3,9 +3,11 @@
 #include <iostream>
 
 #include "context/language_setting.h"
+#include "context/mouse_news.h"
 #include "base/paths.h"
 #include "protocol/mouse_frames.h"
 #include "model/write_gate.h"
+#include "shell/service_socket.h"
 
 namespace kt::shell {
 
@@ -102,6 +104,13 @@ int runOnContext(AppCore& core, const std::string& command, const std::string& l
   CommandSink sink;
   views::DevicePage page(core.io, *core.link, *core.store, translator, sink);
   auto* ctx = &page.ctx();
+  // What this command changes on the mouse, the running program's watchers hear too.
+  const int news =
+      context::listenToMouseNews([&core](const context::MouseNews& told) { tellRunningProgram(told, core.dataDir); });
+  struct Unlisten {
+    int id;
+    ~Unlisten() { context::stopListeningToMouseNews(id); }
+  } unlisten{news};
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     const auto connected = co_await connectContext(core, *ctx, command, check);
     if (!connected.connected) co_return connected.exitCode;

@@ -157,7 +157,7 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
       co_return kExitOk;
     }
     // switch
-    profiles.switchProfile(*at);
+    profiles.switchProfile(*at, {"commandLine", {}});
     co_await switchEnded(profiles);
     if (const auto failed = unansweredReads(page.ctx()); !failed.empty()) {
       std::cerr << "kt508wx " << name << ": the mouse did not answer " << failed
@@ -169,7 +169,8 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
   });
 }
 
-int switchProfileQuietly(AppCore& core, const std::string& lang, const std::string& name, std::string* previous) {
+int switchProfileQuietly(AppCore& core, const std::string& lang, const std::string& name, std::string* previous,
+                         context::SwitchReason why) {
   return runOnContext(core, "run", lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& profiles = page.view<views::ProfileViewModel>();
     const auto rows = profiles.toJson({"profiles"})["profiles"];
@@ -181,7 +182,7 @@ int switchProfileQuietly(AppCore& core, const std::string& lang, const std::stri
     if (previous)
       for (const auto& r : rows)
         if (r["active"].get<bool>()) *previous = r["name"].get<std::string>();
-    profiles.switchProfile(*at);
+    profiles.switchProfile(*at, why);
     co_await switchEnded(profiles);
     if (const auto failed = unansweredReads(page.ctx()); !failed.empty()) {
       std::cerr << "kt508wx run: the mouse did not answer " << failed << "\n";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "context/mouse_news.h"
 #include "shell/cli_commands.h"
 
 namespace kt::shell {
@@ -24,7 +25,9 @@ struct ProfileCommand {
 int runProfileCommand(AppCore& core, const CliCommandOptions& options, const ProfileCommand& command);
 
 // Makes the profile `name` (stored or shown name) the one in use as `profile switch` does,
-// printing nothing on success; `previous` receives the stored name of the one in use before.
-int switchProfileQuietly(AppCore& core, const std::string& lang, const std::string& name, std::string* previous);
+// printing nothing on success; `previous` receives the stored name of the one in use before;
+// `why` is what the running program's watchers hear.
+int switchProfileQuietly(AppCore& core, const std::string& lang, const std::string& name, std::string* previous,
+                         context::SwitchReason why);
 
 }  // namespace kt::shell

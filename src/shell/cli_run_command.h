@@ -1,6 +1,8 @@
 // `kt508wx run --profile NAME -- COMMAND [ARGS]`: a launcher for desktops that do not tell
 // which window is in front (a game's launch option): the profile is in use on the mouse for
-// as long as COMMAND runs, and the one in use before comes back when it ends.
+// as long as COMMAND runs, and the one in use before comes back when it ends. Meanwhile the
+// running program's follower of the window in front is held (shell/service_socket.h), so the
+// run's profile stays whatever has the focus; the follower resumes once the run is done.
 #pragma once
 
 #include <string>

@@ -44,7 +44,7 @@ std::string batteryLine(const Json& event, bool json) {
 int runWatchCommand(const CoreOptions& options, bool json) {
   if (askRunningProgram("watch", [json](const std::string& line) { relay(line, json); })) return kExitOk;
   AppCore core(options);
-  views::ServiceEvents events(*core.link, core.startWatch(), nullptr);
+  views::ServiceEvents events(*core.link, core.startWatch());
   events.listen([json](const Json& event) { print(event, json); });
   // The simulated mouse is acted on from standard input, as with --serve.
   std::optional<SimControlReader> controls;
@@ -67,7 +67,7 @@ int runBatteryCommand(const CoreOptions& options, bool json) {
   if (!asked) {
     AppCore core(options);
     auto& watch = core.startWatch();
-    views::ServiceEvents events(*core.link, watch, nullptr);
+    views::ServiceEvents events(*core.link, watch);
     // The watch reads each mouse's battery once; an unanswered read ends after 500 ms.
     boost::asio::steady_timer deadline(core.io, std::chrono::seconds(2));
     deadline.async_wait([&](const boost::system::error_code&) { core.io.stop(); });

@@ -40,6 +40,7 @@ void CoreThread::run(std::promise<Started>& started) {
     server::ServerOptions serverOptions{port_};
     serverOptions.watch = &core->startWatch();
     serverOptions.follower = &core->startFollower();
+    serverOptions.power = &core->power;
     core->startService();
     server = std::make_unique<server::LoopbackServer>(core->io, *core->link, *core->store, serverOptions);
     if (tray_.onState || tray_.onNotice) {
@@ -75,7 +76,7 @@ void CoreThread::run(std::promise<Started>& started) {
     core->io.stop();
   };
   layoutOnCore_ = [&server](std::optional<std::string> layout) { server->setDesktopLayout(std::move(layout)); };
-  started.set_value(Started{server->startUrl(), server->port()});
+  started.set_value(Started{server->startUrl(), server->port(), context::loadLanguageOrDefault(*core->store)});
 
   for (;;) {
     try {

@@ -33,6 +33,7 @@ class CoreThread {
   struct Started {
     std::string startUrl;
     unsigned short port = 0;
+    std::string language;  // the views' stored language, which later changes follow
   };
 
   CoreThread(CoreOptions options, std::optional<unsigned short> port, CoreShellCommand onShellCommand,

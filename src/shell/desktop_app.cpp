@@ -10,10 +10,15 @@
 
 #include "context/kv_store.h"
 #include "base/console.h"
+#include "shell/app_icons.h"
 #include "shell/core_thread.h"
+#include "shell/desktop_file_chooser.h"
 #include "shell/desktop_icon.h"
+#include "shell/desktop_focus_kwin.h"
+#include "shell/desktop_focus_wlr.h"
 #include "shell/desktop_focus_x11.h"
 #include "shell/desktop_key_layout.h"
+#include "shell/desktop_power.h"
 #include "shell/desktop_tray.h"
 #include "shell/desktop_window.h"
 #include "shell/faces.h"
@@ -33,7 +38,10 @@ struct DesktopShell {
   CoreThread::Started started;
   GtkWidget* window = nullptr;
   std::unique_ptr<Tray> tray;
+  std::unique_ptr<WlrFocusWatcher> wlrFocus;
+  std::unique_ptr<KWinFocusWatcher> kwinFocus;
   std::unique_ptr<X11FocusWatcher> focus;
+  std::unique_ptr<DesktopPowerWatch> power;
   views::TrayState trayState;
   int exitCode = 0;
 };
@@ -60,6 +68,8 @@ void onShellCommand(DesktopShell* shell, const std::string& name, const nlohmann
   if (!lang) return;
   onGtkThread(shell, [lang = std::move(*lang)](DesktopShell* s) {
     if (s->tray) s->tray->updateLanguage(lang);
+    if (GtkWidget* view = s->window ? gtk_bin_get_child(GTK_BIN(s->window)) : nullptr)
+      setFileChooserLanguage(WEBKIT_WEB_VIEW(view), lang);
   });
 }
 
@@ -101,33 +111,41 @@ gboolean onTerminateSignal(gpointer data) {
 }
 
 // The window in front, for the profiles that follow applications: where the desktop tells.
+// A Wayland compositor's way first (wlroots, then KDE Plasma's KWin): under them, X11
+// (Xwayland) would tell only of X clients.
 void startFocusWatch(DesktopShell* shell) {
   auto* core = shell->core.get();
-  shell->focus = std::make_unique<X11FocusWatcher>(
-      [core](X11FocusWatcher::Identities ids) {
-        core->post([ids = std::move(ids)](AppCore& c) mutable {
-          if (c.follower) c.follower->focusChanged(std::move(ids));
-        });
-      },
-      [core](std::vector<std::string> apps) {
-        core->post([apps = std::move(apps)](AppCore& c) mutable {
-          if (c.follower) c.follower->setOpenApps(std::move(apps));
-        });
-      });
-  if (!shell->focus->start()) {
-    shell->focus.reset();
-    // GNOME on Wayland offers no other program the window in front: the window says so
-    // rather than leaving the user guessing.
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    if (std::getenv("WAYLAND_DISPLAY") && desktop && std::string(desktop).find("GNOME") != std::string::npos)
-      core->post([](AppCore& c) {
-        if (c.follower) c.follower->setWay("gnome-wayland");
-      });
-    return;
-  }
-  core->post([](AppCore& c) {
-    if (c.follower) c.follower->setWay("x11");
-  });
+  const auto onFocus = [core](std::vector<std::string> ids) {
+    core->post([ids = std::move(ids)](AppCore& c) mutable {
+      if (c.follower) c.follower->focusChanged(std::move(ids));
+    });
+  };
+  const auto onOpenApps = [core](std::vector<std::string> apps) {
+    auto icons = appIconDataUrls(apps);
+    core->post([apps = std::move(apps), icons = std::move(icons)](AppCore& c) mutable {
+      if (c.follower) c.follower->setOpenApps(std::move(apps), std::move(icons));
+    });
+  };
+  const auto way = [core](const char* name) {
+    core->post([name](AppCore& c) {
+      if (c.follower) c.follower->setWay(name);
+    });
+  };
+  shell->wlrFocus = std::make_unique<WlrFocusWatcher>(onFocus, onOpenApps);
+  if (shell->wlrFocus->start()) return way("wlroots");
+  shell->wlrFocus.reset();
+  const auto runtime = std::filesystem::path(g_get_user_runtime_dir()) / "kt508wx";
+  g_mkdir_with_parents(runtime.c_str(), 0700);
+  shell->kwinFocus = std::make_unique<KWinFocusWatcher>(onFocus, onOpenApps);
+  if (shell->kwinFocus->start(runtime)) return way("kde");
+  shell->kwinFocus.reset();
+  shell->focus = std::make_unique<X11FocusWatcher>(onFocus, onOpenApps);
+  if (shell->focus->start()) return way("x11");
+  shell->focus.reset();
+  // GNOME on Wayland offers no other program the window in front: the window says so
+  // rather than leaving the user guessing.
+  const auto unwatched = unwatchedWay(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_CURRENT_DESKTOP"));
+  if (unwatched != "none") way("gnome-wayland");
 }
 
 // Only the primary copy gets here: a second copy hands over to it and never starts a core.
@@ -174,6 +192,22 @@ void setUpTray(DesktopShell* shell) {
                             shell->trayState.lines);
 }
 
+// The home screen's animation slows down while the desktop saves power. Without a system bus
+// (a container, some test machines) nothing tells, and it never slows.
+void followDesktopPower(DesktopShell* shell) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+  if (!bus) {
+    logInfo(std::string("no system bus, so the power profile is not followed: ") + error->message);
+    g_error_free(error);
+    return;
+  }
+  shell->power = std::make_unique<DesktopPowerWatch>(bus, [shell](bool saving) {
+    if (shell->core) shell->core->post([saving](AppCore& core) { core.power.set(saving); });
+  });
+  g_object_unref(bus);
+}
+
 // The first start and every later one (a second copy hands over here) end in this handler.
 void onActivate(GApplication*, gpointer data) {
   auto* shell = static_cast<DesktopShell*>(data);
@@ -185,10 +219,12 @@ void onActivate(GApplication*, gpointer data) {
     setup.webDataDir = shell->dataDir / "webview";
     setup.webCacheDir = shell->dataDir / "webview-cache";
     shell->window = createMainWindow(shell->app, setup);
+    setFileChooserLanguage(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(shell->window))), shell->started.language);
     setUpTray(shell);
     followDesktopLayout([shell](std::optional<std::string> layout) {
       if (shell->core) shell->core->setDesktopLayout(std::move(layout));
     });
+    followDesktopPower(shell);
   }
   showAndRaise(shell->window);
 }
@@ -217,6 +253,9 @@ int runDesktop(const CoreOptions& options, std::optional<unsigned short> port, i
   const int status = g_application_run(G_APPLICATION(shell.app), 1, programOnly);
 
   shell.focus.reset();
+  shell.wlrFocus.reset();
+  shell.kwinFocus.reset();
+  shell.power.reset();
   if (shell.core) shell.core->stop();
   shell.tray.reset();
   g_object_unref(shell.app);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keys/key_layout.h"
+#include "shell/desktop_session_layout.h"
 
 namespace kt::shell {
 
@@ -79,6 +80,12 @@ void check(Follower& follower) {
 }  // namespace
 
 void followDesktopLayout(std::function<void(std::optional<std::string>)> changed) {
+  // Without an X server (Wayland) the layout's name is the desktop's to tell.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && !GDK_IS_X11_DISPLAY(display)) {
+    followSessionLayout(std::move(changed));
+    return;
+  }
   // Lives as long as the program: the keymap's signals call it until the end.
   auto* follower = new Follower{std::move(changed), std::nullopt};
   follower->changed(follower->last = readLayout());

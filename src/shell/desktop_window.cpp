@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "shell/desktop_bench_probe.h"
 #include "shell/desktop_downloads.h"
+#include "shell/desktop_file_chooser.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_link_policy.h"
 
@@ -163,10 +164,10 @@ GtkWidget* createWebView(const MainWindowSetup& setup) {
       "base-data-directory", setup.webDataDir.c_str(), "base-cache-directory", setup.webCacheDir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  // Exported files go to the download folder; the file chooser of <input type=file> is
-  // WebKit's own, GTK's dialog.
+  // Exported files go to the download folder; <input type=file> opens our titled chooser.
   handleDownloads(context);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  handleFileChoosers(WEBKIT_WEB_VIEW(view));
   applyEngineSettings(context, WEBKIT_WEB_VIEW(view));
   g_object_unref(context);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), GUINT_TO_POINTER(setup.appPort));

@@ -24,6 +24,7 @@ int runServe(const CoreOptions& options, std::optional<unsigned short> port) {
   server::ServerOptions serverOptions{port};
   serverOptions.watch = &core->startWatch();
   serverOptions.follower = &core->startFollower();
+  serverOptions.power = &core->power;
   core->startService();
   server::LoopbackServer server(core->io, *core->link, *core->store, serverOptions);
   try {

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,11 +13,14 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <istream>
 #include <set>
 
 #include "base/console.h"
+#include "base/json_input.h"
+#include "context/profile_store.h"
 #include "shell/service_socket.h"
 
 namespace kt::shell {
@@ -50,8 +54,15 @@ bool samePeerUser(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-// A request is one short word; anything longer is no client of ours.
-constexpr std::size_t kMaxRequest = 64;
+// A request is one short word, or a news (a few short names); anything longer is no client
+// of ours.
+constexpr std::size_t kMaxRequest = 2048;
+constexpr std::string_view kTell = "tell ";
+
+std::string folderName(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(folder), ignored).string();
+}
 // A client that stops reading is dropped once this much waits for it.
 constexpr std::size_t kMaxBacklog = 1 << 20;
 
@@ -125,6 +136,19 @@ struct ServiceSocket::State : std::enable_shared_from_this<ServiceSocket::State>
       if (!client->writing) drop(client);
       co_return;
     }
+    if (request.rfind(kTell, 0) == 0) {
+      told(request.substr(kTell.size()));
+      co_return drop(client);
+    }
+    if (request == "hold") {
+      if (core.follower) core.follower->hold();
+      send(client, "held\n");
+      char byte = 0;
+      co_await client->socket.async_read_some(asio::buffer(&byte, 1), asio::redirect_error(asio::use_awaitable, ec));
+      // Once the service has stopped, the follower may be gone with it.
+      if (!stopped && core.follower) core.follower->release();
+      co_return drop(client);
+    }
     if (request != "watch") co_return drop(client);
     for (const auto& event : events.snapshot()) send(client, event.dump() + "\n");
     std::weak_ptr<Client> weak = client;
@@ -135,6 +159,18 @@ struct ServiceSocket::State : std::enable_shared_from_this<ServiceSocket::State>
     char byte = 0;
     co_await client->socket.async_read_some(asio::buffer(&byte, 1), asio::redirect_error(asio::use_awaitable, ec));
     drop(client);
+  }
+
+  void told(std::string_view text) {
+    const auto json = parseOutsideJson<nlohmann::json>(text, 4);
+    auto news = context::newsFromJson(json);
+    if (!news) return logWarn("the service ignored a news it cannot read");
+    // A command line on another data folder (another simulated mouse, a test) is not ours.
+    if (!json.contains("dataDir") || json["dataDir"] != folderName(core.dataDir)) return;
+    // The store says which profile is in use: a news that the store contradicts is not told.
+    if (news->event == "profile" && context::storedProfileNames(*core.store, news->product).active != news->profile)
+      return logWarn("the service ignored a profile news the store does not hold");
+    events.tell(*news);
   }
 
   asio::awaitable<void> accept() {
@@ -226,6 +262,44 @@ bool askRunningProgram(const std::string& request, const std::function<void(cons
     line(text);
   }
   return true;
+}
+
+FollowerHold::FollowerHold() {
+  auto path = serviceSocketPath();
+  if (!path || path->string().size() >= sizeof(sockaddr_un::sun_path)) return;
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path->c_str(), path->string().size());
+  constexpr char kHold[] = "hold\n";
+  bool held = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::write(fd_, kHold, sizeof kHold - 1) == static_cast<ssize_t>(sizeof kHold - 1);
+  // Held once answered: a switch of the run's before it would race the follower. A copy
+  // that does not answer within 2 s is not waited for longer.
+  pollfd answer{fd_, POLLIN, 0};
+  char text[5] = {};
+  held = held && ::poll(&answer, 1, 2000) == 1 && ::read(fd_, text, sizeof text) == 5 &&
+         std::string_view(text, 5) == "held\n";
+  if (!held && fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FollowerHold::~FollowerHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void tellRunningProgram(const context::MouseNews& news, const std::filesystem::path& dataDir) {
+  auto path = serviceSocketPath();
+  if (!path || path->string().size() >= sizeof(sockaddr_un::sun_path)) return;
+  asio::io_context io;
+  local::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect(local::endpoint(path->string()), ec);
+  auto json = context::newsToJson(news);
+  json["dataDir"] = folderName(dataDir);
+  if (!ec) asio::write(socket, asio::buffer(std::string(kTell) + json.dump() + "\n"), ec);
 }
 
 }  // namespace kt::shell

@@ -13,5 +13,8 @@ ServiceSocket::~ServiceSocket() = default;
 bool ServiceSocket::start() { return false; }
 
 bool askRunningProgram(const std::string&, const std::function<void(const std::string&)>&) { return false; }
+FollowerHold::FollowerHold() = default;
+FollowerHold::~FollowerHold() = default;
+void tellRunningProgram(const context::MouseNews&, const std::filesystem::path&) {}
 
 }  // namespace kt::shell

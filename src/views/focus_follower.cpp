@@ -26,29 +26,6 @@ struct LogSink : PageSink {
   void event(std::string_view, const nlohmann::ordered_json&) override {}
 };
 
-struct StoredList {
-  std::vector<std::string> names;
-  std::string active;
-};
-
-// The product's profiles as stored now: whichever page changed them last wrote them there.
-StoredList storedList(context::KvStore& store, const std::string& product) {
-  StoredList out;
-  std::vector<context::Profile> list;
-  try {
-    auto text = store.get("kx_mouse_profiles_" + product);
-    if (text && !text->empty()) list = context::profileListFromJson(nlohmann::ordered_json::parse(*text));
-  } catch (const std::exception& e) {
-    logWarn("following the window in front: the profiles of " + product + " could not be read: " + e.what());
-    return out;
-  }
-  for (const auto& p : list) {
-    out.names.push_back(p.nameText());
-    if (p.active && out.active.empty()) out.active = p.nameText();
-  }
-  return out;
-}
-
 std::optional<std::size_t> positionOf(const std::vector<context::Profile>& list, const std::string& name) {
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].nameText() == name) return i;
@@ -90,9 +67,11 @@ void FocusFollower::setWay(std::string way) {
   announce();
 }
 
-void FocusFollower::setOpenApps(std::vector<std::string> apps) {
-  if (apps == openApps_) return;
+void FocusFollower::setOpenApps(std::vector<std::string> apps, std::vector<std::string> icons) {
+  icons.resize(apps.size());
+  if (apps == openApps_ && icons == openAppIcons_) return;
   openApps_ = std::move(apps);
+  openAppIcons_ = std::move(icons);
   announce();
 }
 
@@ -106,11 +85,25 @@ void FocusFollower::focusChanged(std::vector<std::string> identities) {
   });
 }
 
+void FocusFollower::processesRunning(std::vector<std::string> names) {
+  if (names == processes_) return;
+  processes_ = std::move(names);
+  // Seen on a scan of seconds already: no debounce on top.
+  decide();
+}
+
+void FocusFollower::hold() { ++holds_; }
+
+void FocusFollower::release() {
+  if (holds_ > 0 && --holds_ == 0) decide();
+}
+
 void FocusFollower::reconsider() {
   if (held_) decide();
 }
 
 void FocusFollower::decide() {
+  if (holds_ > 0) return;  // release() decides
   if (running_) {
     again_ = true;
     return;
@@ -137,14 +130,20 @@ DevicePage* FocusFollower::pageShowing(const std::string& product) {
   return nullptr;
 }
 
-asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
-  if (mouse.accessDenied) co_return true;
-  const std::string product = mouse.productName;
+std::optional<FocusFollower::Switch> FocusFollower::nextSwitch(const std::string& product) {
   context::AppRules rules(store_);
   // Off without rules: a user who named no application sees nothing change.
-  if (!rules.any(product)) co_return true;
-  const auto stored = storedList(store_, product);
-  const auto matched = rules.profileFor(product, focused_);
+  if (!rules.any(product)) return std::nullopt;
+  const auto stored = context::storedProfileNames(store_, product);
+  // A window cannot pass for a process.
+  std::vector<std::string> windows;
+  for (const auto& id : focused_)
+    if (!context::processOfRule(id)) windows.push_back(id);
+  std::vector<std::string> processes;
+  for (const auto& name : processes_) processes.push_back(std::string(context::kProcessRulePrefix) + name);
+  auto matched = rules.profileFor(product, windows);
+  const bool byProcess = !matched && rules.profileFor(product, processes);
+  if (byProcess) matched = rules.profileFor(product, processes);
   auto& state = products_[product];
   // What is in use now and was not made so by the follower, the user chose (in a panel, on
   // the command line, or simply by leaving it so).
@@ -152,19 +151,32 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     state.userChoice = stored.active;
     state.ours.clear();
   }
-  const std::string target = matched ? *matched : state.userChoice;
-  if (target.empty() || std::find(stored.names.begin(), stored.names.end(), target) == stored.names.end())
-    co_return true;
-  if (target == stored.active) {
+  Switch next;
+  next.target = matched ? *matched : state.userChoice;
+  next.followed = matched.has_value();
+  if (next.target.empty() || std::find(stored.names.begin(), stored.names.end(), next.target) == stored.names.end())
+    return std::nullopt;
+  if (next.target == stored.active) {
     if (!matched) state.ours.clear();
-    co_return true;
+    return std::nullopt;
   }
-
-  FollowedSwitch done{mouse.address, product, target, matched ? "application" : "returned", {}};
+  next.why.reason = matched ? (byProcess ? "process" : "application") : "returned";
   if (matched)
-    for (const auto& id : focused_)
-      for (const auto& app : rules.apps(product, target))
-        if (done.app.empty() && context::sameApp(id, app)) done.app = id;
+    for (const auto& id : byProcess ? processes : windows)
+      for (const auto& app : rules.apps(product, next.target))
+        if (next.why.app.empty() && context::sameApp(id, app))
+          next.why.app = byProcess ? *context::processOfRule(id) : id;
+  return next;
+}
+
+asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
+  if (mouse.accessDenied || holds_ > 0) co_return true;
+  const std::string product = mouse.productName;
+  // Decided outside the coroutine: what it keeps across its waits stays small.
+  auto next = nextSwitch(product);
+  if (!next) co_return true;
+  const std::string target = next->target;
+  const bool followed = next->followed;
 
   if (auto* page = pageShowing(product)) {
     // The user is in the middle of something on that page: the switch follows the dialog.
@@ -178,20 +190,20 @@ asio::awaitable<bool> FocusFollower::follow(const MouseWatch::Mouse& mouse) {
     auto position = positionOf(page->ctx().profile().profiles(), target);
     if (!position) co_return true;
     logInfo("following the window in front: " + product + " switches to " + target);
-    panel.switchProfile(*position);
+    panel.switchProfile(*position, next->why);
   } else {
     logInfo("following the window in front: " + product + " switches to " + target);
-    if (!co_await switchOnOwnPage(product, target)) co_return true;
+    const bool switched = co_await switchOnOwnPage(product, target, next->why);
+    if (!switched) co_return true;
   }
-  state.ours = matched ? target : std::string();
-  auto callbacks = switched_;
-  for (auto& [id, callback] : callbacks) callback(done);
+  products_[product].ours = followed ? target : std::string();
   co_return true;
 }
 
 // The profile panel's switch on a page of the follower's own, connected as a device page
 // connects (the connect sequence only reads), dropped once the mouse has the profile.
-asio::awaitable<bool> FocusFollower::switchOnOwnPage(std::string product, std::string profile) {
+asio::awaitable<bool> FocusFollower::switchOnOwnPage(std::string product, std::string profile,
+                                                     context::SwitchReason why) {
   LogSink sink;
   translator_.setLanguage(context::loadLanguageOrDefault(store_));
   DevicePage page(io_, link_, store_, translator_, sink);
@@ -203,7 +215,7 @@ asio::awaitable<bool> FocusFollower::switchOnOwnPage(std::string product, std::s
   auto position = positionOf(page.ctx().profile().profiles(), profile);
   if (!position) co_return false;
   auto& panel = page.view<ProfileViewModel>();
-  panel.switchProfile(*position);
+  panel.switchProfile(*position, std::move(why));
   if (panel.switching()) {
     auto ended = std::make_shared<device::PendingOperation>();
     panel.setOnChanged([&panel, ended](const std::set<std::string>&) {
@@ -222,16 +234,7 @@ int FocusFollower::onChanged(std::function<void()> callback) {
   return id;
 }
 
-int FocusFollower::onSwitched(std::function<void(const FollowedSwitch&)> callback) {
-  const int id = nextId_++;
-  switched_.emplace(id, std::move(callback));
-  return id;
-}
-
-void FocusFollower::removeCallback(int id) {
-  changed_.erase(id);
-  switched_.erase(id);
-}
+void FocusFollower::removeCallback(int id) { changed_.erase(id); }
 
 void FocusFollower::announce() {
   auto callbacks = changed_;

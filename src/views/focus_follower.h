@@ -5,7 +5,8 @@
 // is the profile panel's own: through an open device page's panel when one shows the mouse
 // (so the page shows it as it happens), else through a panel of its own on a page of its own.
 // It sends nothing when the profile is in use already, and waits while a dialog of the open
-// device page is open. Without rules nothing happens at all.
+// device page is open, or while `run --profile` holds its profile. Without rules nothing
+// happens at all.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -14,11 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "async/core_clock.h"
 #include "context/kv_store.h"
+#include "context/mouse_news.h"
 #include "i18n/translator.h"
 #include "link/command_channel.h"
 #include "views/mouse_watch.h"
@@ -27,15 +30,6 @@
 namespace kt::views {
 
 class DevicePage;
-
-// Why a profile became the one in use, as `watch` tells it.
-struct FollowedSwitch {
-  std::string address;
-  std::string product;
-  std::string profile;  // as stored
-  std::string reason;   // "application" (a rule named `app`) or "returned" (the user's own choice)
-  std::string app;
-};
 
 class FocusFollower {
  public:
@@ -46,7 +40,8 @@ class FocusFollower {
   FocusFollower(const FocusFollower&) = delete;
   FocusFollower& operator=(const FocusFollower&) = delete;
 
-  // How the window in front is known: "x11", ... or "none" (the default) where nothing tells.
+  // How the window in front is known: "x11", "wlroots", "kde", or where nothing tells, "gnome-wayland"
+  // (GNOME on Wayland, which tells no other program) or "none" (the default).
   void setWay(std::string way);
   const std::string& way() const { return way_; }
 
@@ -55,19 +50,28 @@ class FocusFollower {
   void focusChanged(std::vector<std::string> identities);
   const std::vector<std::string>& focused() const { return focused_; }
 
-  // The applications with a window open now, as the desktop names them (for the rules dialog).
-  void setOpenApps(std::vector<std::string> apps);
+  // The processes that process rules name ("process:NAME") running now, by NAME. A window's
+  // rule in front wins over them; they win over the user's choice.
+  void processesRunning(std::vector<std::string> names);
+
+  // The applications with a window open now, as the desktop names them (for the rules dialog),
+  // with their pictures as data: URLs in the same order (empty for none).
+  void setOpenApps(std::vector<std::string> apps, std::vector<std::string> icons = {});
   const std::vector<std::string>& openApps() const { return openApps_; }
+  const std::vector<std::string>& openAppIcons() const { return openAppIcons_; }
 
   // The device pages open now (set by whoever keeps them: the server's sessions).
   void setOpenPages(std::function<std::vector<DevicePage*>()> pages) { openPages_ = std::move(pages); }
   // A page's dialog opened or closed, or its rules changed: a switch held back follows now.
   void reconsider();
 
+  // `kt508wx run --profile` holds its profile while its command runs: until every hold is
+  // released the follower switches nothing, then it follows what is in front again.
+  void hold();
+  void release();
+
   // Called after `way()` or `openApps()` changed.
   int onChanged(std::function<void()> callback);
-  // Called when a switch of the follower's has been handed to the mouse.
-  int onSwitched(std::function<void(const FollowedSwitch&)> callback);
   void removeCallback(int id);
 
  private:
@@ -75,11 +79,18 @@ class FocusFollower {
     std::string userChoice;  // the profile the user chose last; empty until known
     std::string ours;        // the profile the follower made current; empty when it is the user's
   };
+  struct Switch {
+    std::string target;     // the profile to make the one in use
+    bool followed = false;  // a rule names what runs or is in front
+    context::SwitchReason why;
+  };
+  // The switch the product's mouse is due, if any; keeps the user's choice up to date.
+  std::optional<Switch> nextSwitch(const std::string& product);
   void decide();
   boost::asio::awaitable<void> runDecisions();
   // False when the switch has to wait (a dialog is open, the panel is switching already).
   boost::asio::awaitable<bool> follow(const MouseWatch::Mouse& mouse);
-  boost::asio::awaitable<bool> switchOnOwnPage(std::string product, std::string profile);
+  boost::asio::awaitable<bool> switchOnOwnPage(std::string product, std::string profile, context::SwitchReason why);
   DevicePage* pageShowing(const std::string& product);
   void announce();
 
@@ -90,17 +101,19 @@ class FocusFollower {
   i18n::Translator translator_;
   std::string way_ = "none";
   std::vector<std::string> focused_;
+  std::vector<std::string> processes_;
   std::vector<std::string> openApps_;
+  std::vector<std::string> openAppIcons_;
   std::function<std::vector<DevicePage*>()> openPages_;
   std::map<std::string, Product> products_;
   device::CoreTimer debounce_;
   bool running_ = false;
   bool again_ = false;
   bool held_ = false;
+  int holds_ = 0;
   int watchId_ = 0;
   std::vector<std::string> watchedAddresses_;
   std::map<int, std::function<void()>> changed_;
-  std::map<int, std::function<void(const FollowedSwitch&)>> switched_;
   int nextId_ = 1;
   PageTasks tasks_;
 };

@@ -15,25 +15,15 @@ const char* modeName(const std::string& connectMode) {
 
 }  // namespace
 
-ServiceEvents::ServiceEvents(device::DeviceLink& link, MouseWatch& watch, FocusFollower* follower)
-    : link_(link), watch_(watch), follower_(follower) {
+ServiceEvents::ServiceEvents(device::DeviceLink& link, MouseWatch& watch) : link_(link), watch_(watch) {
   watchId_ = watch_.onChanged([this] { watchChanged(); });
-  if (follower_)
-    followerId_ = follower_->onSwitched([this](const FollowedSwitch& s) {
-      auto it = known_.find(s.address);
-      if (it == known_.end()) return;
-      auto event = about("profile", it->second.mouse);
-      event["profile"] = s.profile;
-      event["reason"] = s.reason;
-      if (!s.app.empty()) event["app"] = s.app;
-      emit(std::move(event));
-    });
+  newsId_ = context::listenToMouseNews([this](const context::MouseNews& news) { tell(news); });
   watchChanged();
 }
 
 ServiceEvents::~ServiceEvents() {
   watch_.removeOnChanged(watchId_);
-  if (follower_) follower_->removeCallback(followerId_);
+  context::stopListeningToMouseNews(newsId_);
   for (auto& [address, known] : known_) {
     auto hub = link_.notifications.find(address);
     if (known.observer && hub != link_.notifications.end()) hub->second->unobserve(known.observer);
@@ -133,6 +123,23 @@ void ServiceEvents::observe(Known& known) {
       });
 }
 
+void ServiceEvents::tell(const context::MouseNews& news) {
+  std::vector<Json> events;
+  for (const auto& [address, known] : known_) {
+    if (known.mouse.productName != news.product) continue;
+    auto event = about(news.event.c_str(), known.mouse);
+    if (news.event == "profile") {
+      event["profile"] = news.profile;
+      event["reason"] = news.why.reason;
+      if (!news.why.app.empty()) event["app"] = news.why.app;
+    } else {
+      event["changed"] = news.changed;
+    }
+    events.push_back(std::move(event));
+  }
+  for (auto& event : events) emit(std::move(event));
+}
+
 int ServiceEvents::listen(std::function<void(const Json&)> listener) {
   const int id = nextId_++;
   listeners_.emplace(id, std::move(listener));
@@ -156,10 +163,22 @@ std::string ServiceEvents::text(const Json& e) {
            (e.value("charging", false) ? " charging" : "");
   if (name == "dpi") return "dpi " + mouse + " stage " + std::to_string(e.value("stage", 0));
   if (name == "reportRate") return "report-rate " + mouse + " " + std::to_string(e.value("rate", 0)) + " Hz";
-  if (name == "profile")
-    return "profile " + mouse + " " + e.value("profile", "") +
-           (e.value("reason", "") == "application" ? " (" + e.value("app", "") + " in front)"
-                                                   : " (back to your choice)");
+  if (name == "profile") {
+    const std::string reason = e.value("reason", "");
+    const std::string why = reason == "application" ? e.value("app", "") + " in front"
+                            : reason == "process"   ? e.value("app", "") + " runs"
+                            : reason == "returned"  ? "back to your choice"
+                            : reason == "run"       ? "kt508wx run"
+                            : reason == "panel"     ? "chosen in the window"
+                                                    : "chosen on the command line";
+    return "profile " + mouse + " " + e.value("profile", "") + " (" + why + ")";
+  }
+  if (name == "settings") {
+    std::string changed;
+    for (const auto& n : e.value("changed", Json::array()))
+      if (n.is_string()) changed += " " + n.get<std::string>();
+    return "settings " + mouse + changed;
+  }
   return e.dump();
 }
 

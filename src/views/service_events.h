@@ -6,10 +6,15 @@
 //   {"event": "dpi", "mouse": NAME, "address": ADDR, "stage": 1-6}
 //   {"event": "reportRate", "mouse": NAME, "address": ADDR, "rate": 125 | 250 | 500 | 1000}
 //   {"event": "profile", "mouse": NAME, "address": ADDR, "profile": NAME,
-//    "reason": "application" | "returned", "app": APP (with "application")}
+//    "reason": "panel" | "commandLine" | "run" | "application" | "process" | "returned",
+//    "app": APP (with "application" and "process")}
+//   {"event": "settings", "mouse": NAME, "address": ADDR, "changed": [NAME, ...]}
+// (the stored settings record's members the mouse now holds otherwise, and "bindings").
 // A mouse's connection mode is part of "connected": on its cable and through its receiver it
 // is another connection. Built on the mouse watch (the one reader of the battery) and the
-// address's notifications, which a page's device object shares.
+// address's notifications, which a page's device object shares; a profile switched and
+// settings changed are the pages' own news (context/mouse_news.h), this process's or, handed
+// over the service's socket, a command line's.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -20,7 +25,7 @@
 #include <vector>
 
 #include "link/command_channel.h"
-#include "views/focus_follower.h"
+#include "context/mouse_news.h"
 #include "views/mouse_watch.h"
 
 namespace kt::views {
@@ -29,8 +34,7 @@ class ServiceEvents {
  public:
   using Json = nlohmann::ordered_json;
 
-  // `follower` may be null (no profile events then).
-  ServiceEvents(device::DeviceLink& link, MouseWatch& watch, FocusFollower* follower);
+  ServiceEvents(device::DeviceLink& link, MouseWatch& watch);
   ~ServiceEvents();
   ServiceEvents(const ServiceEvents&) = delete;
   ServiceEvents& operator=(const ServiceEvents&) = delete;
@@ -40,6 +44,9 @@ class ServiceEvents {
   // Called with each event as it happens (core loop). Returns an id for `removeListener`.
   int listen(std::function<void(const Json&)> listener);
   void removeListener(int id);
+
+  // A page's news, as events of each watched mouse of its product.
+  void tell(const context::MouseNews& news);
 
   // One event as a line for people: "connected KT508WX wired", "battery KT508WX 80% charging".
   static std::string text(const Json& event);
@@ -58,9 +65,8 @@ class ServiceEvents {
 
   device::DeviceLink& link_;
   MouseWatch& watch_;
-  FocusFollower* follower_;
   int watchId_ = 0;
-  int followerId_ = 0;
+  int newsId_ = 0;
   std::map<std::string, Known> known_;  // by address
   std::map<int, std::function<void(const Json&)>> listeners_;
   int nextId_ = 1;

@@ -59,6 +59,18 @@ TEST_F(KvStoreTest, MissingKeyGivesNothing) {
   EXPECT_EQ(store.get("macro_KT508WX"), std::nullopt);
 }
 
+// A prefix is taken as text: the wildcards of a pattern (% and _) match only themselves.
+TEST_F(KvStoreTest, KeysStartingWithAPrefixAreListedInOrder) {
+  KvStore store(dir_ / "kv.db");
+  for (const char* key : {"kx_mouse_profiles_B", "kx_mouse_profiles_A", "kx_mouse_profilesX", "language", "a%b", "axb"})
+    store.set(key, "[]");
+  EXPECT_EQ(store.keysStartingWith("kx_mouse_profiles_"),
+            (std::vector<std::string>{"kx_mouse_profiles_A", "kx_mouse_profiles_B"}));
+  EXPECT_EQ(store.keysStartingWith("a%"), std::vector<std::string>{"a%b"});
+  EXPECT_EQ(store.keysStartingWith("nothing"), std::vector<std::string>{});
+  EXPECT_EQ(store.keysStartingWith("").size(), 6u);
+}
+
 TEST_F(KvStoreTest, KeepsUnicodeAndLargeValuesExactly) {
   KvStore store(dir_ / "kv.db");
   const std::string key = "kx_mouse_profiles_KT508WX Ünïcødé 鼠标";

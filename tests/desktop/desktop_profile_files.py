@@ -1,6 +1,6 @@
 """Desktop profile files test: the real program under Xvfb exports the onboard profile twice
-through the web view's own download handling, then imports one of the files back through GTK's
-file chooser, with the pointer and the keyboard driven through XTest as a user's hand. The
+through the web view's own download handling, then imports one of the files back through the
+window's file chooser (titled "导入配置", the page's language), with the pointer and the keyboard driven through XTest as a user's hand. The
 exports must land in the user's download folder (XDG, set through user-dirs.dirs) as
 "板载配置.json", then "板载配置 (1).json", holding the profile file, with the page showing
 where each went; the import must add a
@@ -25,6 +25,7 @@ import x_windows  # noqa: E402
 from desktop_common import WAIT, fail, private_environment, wait_until  # noqa: E402
 
 TITLE = "KT508WX"
+CHOOSER_TITLE = "导入配置"
 
 # Points of the 1550 x 810 page, in page pixels. The device card is the home screen's only
 # card; the left column of the device page has fixed sizes (header 60, name row 60, toolbar
@@ -244,6 +245,9 @@ def main():
         pointer.click(*at(IMPORT_BUTTON))
         chooser = wait_until("the file chooser", lambda: [name for w, name in x_windows.named_toplevels()
                                                           if name and name != TITLE and x_windows.map_state(w) == "IsViewable"])
+        # Our chooser, titled in the page's language (the engine's own says "Select File").
+        if chooser != [CHOOSER_TITLE]:
+            fail(f"the file chooser is titled {chooser}, not {CHOOSER_TITLE!r}")
         screen = os.path.join(work, "screen.png")
         chooser_shown = wait_still("the file chooser to stand still", "root", screen)
         subprocess.run(["import", "-window", "root", os.path.join(work, "file-chooser.png")], check=True)

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "shell/desktop_focus_wlr.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_link_policy.h"
 #include "shell/desktop_tray.h"
@@ -102,6 +103,26 @@ TEST(LinkPolicy, OtherSchemesButtonsAndModifiersAreNotTaken) {
   other.uri = "https://example.org/";
   other.ctrl = true;
   EXPECT_EQ(decideNavigation(other, kPort), NavigationVerdict::Refuse);
+}
+
+TEST(FollowWay, WithoutAWatcherOnlyGnomeOnWaylandIsNamed) {
+  struct Case {
+    const char* wayland;
+    const char* desktop;
+    const char* way;
+  };
+  const Case cases[] = {
+      {"wayland-0", "GNOME", "gnome-wayland"},
+      {"wayland-0", "ubuntu:GNOME", "gnome-wayland"},
+      {"wayland-0", "GNOME-Flashback", "none"},
+      {nullptr, "GNOME", "none"},
+      {"", "GNOME", "none"},
+      {"wayland-0", "KDE", "none"},
+      {"wayland-0", nullptr, "none"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(unwatchedWay(c.wayland, c.desktop), c.way)
+        << (c.wayland ? c.wayland : "-") << " " << (c.desktop ? c.desktop : "-");
 }
 
 TEST(TrayLabel, QuitOnlyForExactlyEnglish) {

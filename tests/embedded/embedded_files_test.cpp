@@ -2,6 +2,9 @@
 
 #include <brotli/encode.h>
 
+#include <map>
+#include <string>
+
 #include "embedded/embedded_files.h"
 
 namespace kt::embedded {
@@ -14,6 +17,21 @@ TEST(EmbeddedFiles, TableIsSortedAndEveryEntryDecodes) {
     EXPECT_EQ(files[i].path.substr(0, 1), "/") << files[i].path;
     EXPECT_EQ(findFile(files[i].path), &files[i]);
     EXPECT_NO_THROW(decompress(files[i].compressed)) << files[i].path;
+  }
+}
+
+// The page icon is served at the root and among the icons from one stored copy; so is every
+// other file whose bytes another file has.
+TEST(EmbeddedFiles, TheSameBytesAreStoredOnce) {
+  const auto* root = findFile("/favicon.ico");
+  const auto* icons = findFile("/icons/favicon.ico");
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(root->compressed.data(), icons->compressed.data());
+  std::map<std::string, const std::uint8_t*> storedAt;
+  for (const auto& f : allFiles()) {
+    const auto at = storedAt.emplace(decompress(f.compressed), f.compressed.data()).first;
+    EXPECT_EQ(at->second, f.compressed.data()) << f.path << " holds another file's bytes in a copy of its own";
   }
 }
 

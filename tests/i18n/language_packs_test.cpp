@@ -107,6 +107,9 @@ const std::vector<std::string> kInventory = {
     "createConfigTip",
     "enterConfigName",
     "import",
+    "importChooserTitle",
+    "importChooserProfiles",
+    "importChooserAllFiles",
     "importFail",
     "importSuccess",
     "failTypeError",
@@ -175,6 +178,8 @@ const std::vector<std::string> kInventory = {
     "appsTooMany",
     "followTitle",
     "followX11",
+    "followWlroots",
+    "followKde",
     "followNone",
     "followGnomeWayland",
     "delete",
@@ -473,6 +478,7 @@ const std::vector<std::string> kInventory = {
     "history_profileDelete",
     "history_macroDelete",
     "history_macroUpload",
+    "history_macroLibraryUpload",
     "history_restore",
     "history_mouseDiffered",
     "history_storedApplied",
@@ -537,7 +543,7 @@ std::set<std::string> placeholderNames(const std::string& text) {
 }
 
 TEST(LanguagePacks, HoldExactlyTheInventoryExceptTheDocumentedGaps) {
-  ASSERT_EQ(kInventory.size(), 503u);
+  ASSERT_EQ(kInventory.size(), 509u);
   ASSERT_EQ(std::set<std::string>(kInventory.begin(), kInventory.end()).size(), kInventory.size());
   for (const auto& [code, missing] : {std::pair{"zh_CN", kOnlyInEnUs}, std::pair{"en_US", kOnlyInZhCn}}) {
     const LanguagePack pack = loadOrFail(code);

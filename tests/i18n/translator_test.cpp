@@ -107,12 +107,12 @@ TEST(Translator, ResolvedTextsAreTheActivePackOverTheChineseOne) {
   EXPECT_EQ(en.at("keySetting"), "Key remapping");
   EXPECT_EQ(en.at("111_dpiadd"), "DPI +");
   EXPECT_EQ(en.at("findDevice"), "Found {{count}} devices");
-  EXPECT_EQ(en.size(), 503u);
+  EXPECT_EQ(en.size(), 509u);
 
   const nlohmann::json zh = Translator("zh_CN").resolvedTexts();
   EXPECT_EQ(zh.at("keySetting"), "按键设置");
   EXPECT_EQ(zh.at("loading"), "加载中...");
-  EXPECT_EQ(zh.size(), 503u);
+  EXPECT_EQ(zh.size(), 509u);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
   ASSERT_EQ(script.exitCode, 0) << script.out;
   writeFile("completion.bash", script.out);
   writeFile("lib.json", "[]");
+  ASSERT_EQ(run("profile create \"Game Two\"").exitCode, 0);
+  const auto data = " --data-dir " + dir.string();
   struct Case {
     std::string words;  // the typed words, the last one being completed
     std::string offered;
@@ -44,13 +46,22 @@ TEST_F(CliCompletion, OffersTheSubcommandsOptionsAndValuesOfEachLevel) {
       {"kt508wx bind reset m", "middle"},
       {"kt508wx perf set w", "wake="},
       {"kt508wx nothing", ""},
+      // Names the program reads: functions, and the stored profiles (quoted for the shell),
+      // in the line's language, from the line's data folder.
+      {"kt508wx --lang en_US bind right F1", "F1 F10 F11 F12"},
+      {"kt508wx bind right --js", "--json"},
+      {"kt508wx" + data + " --lang en_US profile switch ", "Onboard\\ configuration Game\\ Two"},
+      {"kt508wx" + data + " profile delete --yes G", "Game\\ Two"},
+      {"kt508wx" + data + " run --profile G", "Game\\ Two"},
+      {"kt508wx" + data + " profile rename Game\\ Two G", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
-    const auto program = "source " + (dir / "completion.bash").string() + "; COMP_WORDS=(" + c.words +
-                         (c.words.back() == ' ' ? "''" : "") + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _kt508wx; " +
-                         "echo \"${COMPREPLY[*]}\"";
-    writeFile("case.sh", program);
+    const auto source = "PATH=" + kt::cli_test::program().parent_path().string() + ":$PATH; source " +
+                        (dir / "completion.bash").string() + "; COMP_WORDS=(" + c.words +
+                        (c.words.back() == ' ' ? "''" : "") + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _kt508wx; " +
+                        "echo \"${COMPREPLY[*]}\"";
+    writeFile("case.sh", source);
     FILE* pipe = ::popen(("bash " + (dir / "case.sh").string()).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -59,7 +59,8 @@ struct FollowFixture : testing::SettingsFixture {
   ProfileViewModel* panel = nullptr;
   std::unique_ptr<MouseWatch> watch;
   std::unique_ptr<FocusFollower> follower;
-  std::vector<FollowedSwitch> switches;
+  std::vector<context::MouseNews> switches;  // the profile news told
+  int newsId = 0;
 
   FollowFixture() {
     connect();
@@ -74,11 +75,14 @@ struct FollowFixture : testing::SettingsFixture {
     watch->start();
     settle();
     follower = std::make_unique<FocusFollower>(io, link, store, *watch);
-    follower->onSwitched([this](const FollowedSwitch& s) { switches.push_back(s); });
+    newsId = context::listenToMouseNews([this](const context::MouseNews& n) {
+      if (n.event == "profile") switches.push_back(n);
+    });
     settle();
     mouse->clearWireLog();
   }
   ~FollowFixture() {
+    context::stopListeningToMouseNews(newsId);
     follower.reset();
     watch.reset();
   }
@@ -125,8 +129,8 @@ TEST(FocusFollower, ANamedApplicationHeldPastTheDebounceSwitchesAndAnUnnamedOneR
   EXPECT_EQ(dpiAt(f.settingsWrites()[0], 0), 1000);
   EXPECT_EQ(f.storedActive(), "Game");
   ASSERT_EQ(f.switches.size(), 1u);
-  EXPECT_EQ(f.switches[0].reason, "application");
-  EXPECT_EQ(f.switches[0].app, "Steam");
+  EXPECT_EQ(f.switches[0].why.reason, "application");
+  EXPECT_EQ(f.switches[0].why.app, "Steam");
   EXPECT_EQ(f.switches[0].profile, "Game");
 
   // Another window of the same rule, or the same again: in use already, nothing sent.
@@ -140,7 +144,41 @@ TEST(FocusFollower, ANamedApplicationHeldPastTheDebounceSwitchesAndAnUnnamedOneR
   EXPECT_NE(dpiAt(f.settingsWrites()[0], 0), 1000);
   EXPECT_EQ(f.storedActive(), "onboardConfig");
   ASSERT_EQ(f.switches.size(), 2u);
-  EXPECT_EQ(f.switches[1].reason, "returned");
+  EXPECT_EQ(f.switches[1].why.reason, "returned");
+}
+
+TEST(FocusFollower, AProcessRuleHoldsWhileItRunsAndAWindowsRuleInFrontWinsOverIt) {
+  kt::testing::HeldClock clock;
+  FollowFixture f;
+  EXPECT_EQ(f.panel->createProfile("Edit"), std::nullopt);
+  f.name("Game", "Process: game-bin ");
+  f.name("Edit", "code");
+  EXPECT_EQ(context::AppRules(f.store).apps("KT508WX", "Game"), (std::vector<std::string>{"process:game-bin"}));
+  EXPECT_EQ(context::AppRules(f.store).processNames(), (std::vector<std::string>{"game-bin"}));
+  EXPECT_EQ(context::AppRules(f.store).add("KT508WX", "Edit", "process:"), context::AppProblem::Empty);
+
+  struct Step {
+    std::vector<std::string> processes, focus;
+    const char* active;
+    const char* reason;  // of the switch told, nullptr for none
+  };
+  const Step steps[] = {
+      {{"game-bin"}, {"xterm"}, "Game", "process"},
+      {{"game-bin"}, {"code"}, "Edit", "application"},
+      // A window's identity that looks like a process rule is no process.
+      {{}, {"process:game-bin"}, "onboardConfig", "returned"},
+      {{"game-bin"}, {"xterm"}, "Game", "process"},
+      {{}, {"xterm"}, "onboardConfig", "returned"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.active);
+    f.switches.clear();
+    f.follower->processesRunning(step.processes);
+    f.focus(step.focus, 300ms);
+    EXPECT_EQ(f.storedActive(), step.active);
+    ASSERT_EQ(f.switches.size(), step.reason ? 1u : 0u);
+    if (step.reason) { EXPECT_EQ(f.switches[0].why.reason, step.reason); }
+  }
 }
 
 TEST(FocusFollower, AnOpenPageShowsTheSwitchWhichWaitsForItsDialogAndTheUsersChoiceIsKept) {

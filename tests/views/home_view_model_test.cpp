@@ -57,7 +57,7 @@ TEST(HomeViewModel, WithNothingGrantedTheListIsEmptyAndNobodyIsAsked) {
   f.home->open();
   ASSERT_TRUE(f.advance(400ms));
   EXPECT_TRUE(f.home->devices().empty());
-  EXPECT_EQ(f.home->snapshot(), (Json{{"devices", Json::array()}, {"busy", false}}));
+  EXPECT_EQ(f.home->snapshot(), (Json{{"devices", Json::array()}, {"busy", false}, {"powerSaving", false}}));
   EXPECT_TRUE(f.sink.of("chooser.open").empty());
 }
 
@@ -94,6 +94,28 @@ TEST(HomeViewModel, ClosingThePageEndsItsSubscriptionsAndTimer) {
   f.unplug(mouse);
   ASSERT_TRUE(f.advance(500ms));
   EXPECT_EQ(f.sink.console("deviceList").size(), reloads);
+}
+
+// The desktop saving power reaches the screen (its animation slows down); a screen that went
+// hears of it no more.
+TEST(HomeViewModel, PowerSavingFollowsTheDesktopWhileTheScreenLives) {
+  HomeFixture f;
+  PowerSaving power;
+  power.set(true);
+  auto home = std::make_unique<HomeViewModel>(f.io, f.link, f.sink, f.chooser.chooser(), nullptr, &power);
+  std::vector<std::set<std::string>> announced;
+  home->setOnChanged([&](const std::set<std::string>& names) { announced.push_back(names); });
+  EXPECT_EQ(home->snapshot()["powerSaving"], true) << "a screen opened while saving starts slow";
+  power.set(false);
+  EXPECT_EQ(home->snapshot()["powerSaving"], false);
+  power.set(false);
+  power.set(true);
+  EXPECT_EQ(home->snapshot()["powerSaving"], true);
+  ASSERT_TRUE(f.advance(1ms));
+  EXPECT_FALSE(announced.empty());
+  EXPECT_TRUE(announced.back().count("powerSaving"));
+  home.reset();
+  power.set(false);  // would reach a screen that is gone
 }
 
 TEST(HomeViewModel, GrantingInTheChooserAddsTheCardAtOnce) {

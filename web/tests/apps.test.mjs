@@ -3,12 +3,25 @@
 // the Applications dialog of a profile's "..." menu, the list's mark, the switch the open page
 // shows (held while one of its dialogs is open), and the Others tab's line, in both languages.
 import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { animationsEnded, chooseLanguage, closeAll, eventually, openDevicePage, openHome, screenshot, settingsWrites, settled, startProgramAndBrowser } from "./harness.mjs";
 
 let server;
 let browser;
 let page;
+
+// A desktop entry and its icon, where the program (which inherits this environment) looks.
+const desktopData = mkdtempSync(join(tmpdir(), "kt-apps-data-"));
+const iconFile = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "resources", "icons", "favicon.png");
+mkdirSync(join(desktopData, "applications"));
+mkdirSync(join(desktopData, "icons", "hicolor", "32x32", "apps"), { recursive: true });
+writeFileSync(join(desktopData, "applications", "kt-test-app.desktop"), "[Desktop Entry]\nName=Test\nIcon=kt-test-icon\nExec=true\n");
+copyFileSync(iconFile, join(desktopData, "icons", "hicolor", "32x32", "apps", "kt-test-icon.png"));
+process.env.XDG_DATA_DIRS = `${desktopData}:${process.env.XDG_DATA_DIRS ?? "/usr/share"}`;
 
 before(async () => {
   ({ server, browser, page } = await startProgramAndBrowser());
@@ -82,6 +95,20 @@ describe("the applications a profile follows", () => {
     await screenshot(page, "apps-en-marked");
   });
 
+  test("the open windows show their desktop entry's icon", async () => {
+    server.control("windows kt-test-app xterm");
+    await server.sync();
+    const dialog = await openApps(0);
+    const withIcon = dialog.locator(".apps-open-button", { hasText: "kt-test-app" });
+    await eventually(async () => (await withIcon.locator("img").count()) === 1, "the icon shown");
+    const src = await withIcon.locator("img").getAttribute("src");
+    assert.equal(Buffer.from(src.replace(/^data:image\/png;base64,/, ""), "base64").compare(readFileSync(iconFile)), 0);
+    assert.ok(await withIcon.locator("img").evaluate((img) => img.complete && img.naturalWidth > 0), "the picture decodes");
+    assert.equal(await dialog.locator(".apps-open-button", { hasText: "xterm" }).locator("img").count(), 0);
+    await screenshot(page, "apps-en-dialog-icons");
+    await page.keyboard.press("Escape");
+  });
+
   test("the window in front switches the profile on the open page, after its dialog closes, and back", async () => {
     const from = server.wire().length;
     server.control("focus steam Steam");
@@ -116,6 +143,19 @@ describe("the applications a profile follows", () => {
     assert.equal(await card.getAttribute("data-way"), "none");
     assert.match(await card.textContent(), /Not available on this desktop: start the application through the launcher, kt508wx run --profile NAME -- COMMAND\./);
     await screenshot(page, "apps-en-others");
+    // Each way the desktop may tell it, as the card names it.
+    const ways = [
+      ["x11", /Following windows through X11\./],
+      ["wlroots", /Following windows through the compositor \(the wlroots foreign-toplevel protocol\)\./],
+      ["kde", /Following windows through KDE Plasma \(a KWin script of ours, loaded while the program runs\)\./],
+      ["gnome-wayland", /GNOME on Wayland tells no other program which window is in front: start the application through the launcher/],
+    ];
+    for (const [way, text] of ways) {
+      server.control(`way ${way}`);
+      await eventually(async () => (await card.getAttribute("data-way")) === way, `the card to name ${way}`);
+      assert.match(await card.textContent(), text);
+      await screenshot(page, `apps-en-others-${way}`);
+    }
 
     await page.goto(server.origin + "/");
     await chooseLanguage(page, "简体中文");
@@ -124,8 +164,19 @@ describe("the applications a profile follows", () => {
     // The entrance starts on the next display frame.
     await settled(page, server);
     await animationsEnded(page);
-    assert.match(await page.locator(".follow-card").textContent(), /此桌面不支持/);
-    await screenshot(page, "apps-zh-others");
+    assert.match(await page.locator(".follow-card").textContent(), /GNOME 的 Wayland 会话不向其他程序提供前台窗口/);
+    await screenshot(page, "apps-zh-others-gnome-wayland");
+    const zhWays = [
+      ["wlroots", /正在通过合成器（wlroots 的前台窗口协议）跟随窗口。/],
+      ["kde", /正在通过 KDE Plasma 跟随窗口/],
+      ["none", /此桌面不支持/],
+    ];
+    for (const [way, text] of zhWays) {
+      server.control(`way ${way}`);
+      await eventually(async () => (await page.locator(".follow-card").getAttribute("data-way")) === way, `the card to name ${way}`);
+      assert.match(await page.locator(".follow-card").textContent(), text);
+      await screenshot(page, `apps-zh-others-${way}`);
+    }
     const dialog = await openApps(1);
     assert.match(await dialog.locator("h2").textContent(), /Game.*的应用程序/);
     await dialog.locator("#apps-field").fill("steam");

@@ -71,14 +71,21 @@ export async function firstLine(stream, timeoutMs) {
 // One running core with its simulated mouse, not granted yet (a first start: the chooser
 // grants it). `extraArgs` go to the command line as they are.
 export async function startServer({ dataDir, extraArgs = [] } = {}) {
-  const folder = mkdtempSync(join(tmpdir(), "kt-srv-"));
+  const folder = temporaryFolder("kt-srv-");
+  removeLeftFoldersAtExit();
   const data = dataDir ?? join(folder, "data");
   mkdirSync(data, { recursive: true });
   const simLog = join(folder, "wire.log");
   const child = spawn(executable, ["--serve", "--simulate", "--sim-ungranted", "--sim-log", simLog, "--data-dir", data, ...extraArgs], {
     stdio: ["pipe", "pipe", "inherit"],
   });
-  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+  runningServers.add(child);
+  const exited = new Promise((resolve) =>
+    child.once("exit", (code, signal) => {
+      runningServers.delete(child);
+      resolve({ code, signal });
+    }),
+  );
   const output = serveOutput(child.stdout, 20000);
   const startUrl = await output.address;
   let syncCount = 0;
@@ -108,24 +115,58 @@ export async function startServer({ dataDir, extraArgs = [] } = {}) {
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
       const result = await exited;
-      rmSync(folder, { recursive: true, force: true });
+      removeFolder(folder);
       return result;
     },
   };
 }
 
+// The temporary folders made here and not removed yet: they go when the test process ends,
+// however it ends (a failed test, a browser never closed, an exception), after Playwright's
+// own exit handler has killed the browsers that write into them, with the servers.
+const leftFolders = new Set();
+// The servers still running; a process that ends leaves none behind (they would hold its
+// output open).
+const runningServers = new Set();
+const removeLeftFolders = () => {
+  runningServers.forEach((child) => child.kill("SIGKILL"));
+  leftFolders.forEach(removeFolder);
+};
+function temporaryFolder(prefix) {
+  const folder = mkdtempSync(join(tmpdir(), prefix));
+  leftFolders.add(folder);
+  return folder;
+}
+function removeFolder(folder) {
+  rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
+  leftFolders.delete(folder);
+}
+// Exit listeners run in the order they were added: ours goes last again after every launch.
+function removeLeftFoldersAtExit() {
+  process.removeListener("exit", removeLeftFolders);
+  process.on("exit", removeLeftFolders);
+}
+
 export async function startBrowser({ width = 1550, height = 810, deviceScaleFactor = 1 } = {}) {
-  const folder = mkdtempSync(join(tmpdir(), "kt-chr-"));
+  const folder = temporaryFolder("kt-chr-");
   const temp = join(folder, "tmp");
   mkdirSync(temp);
-  const context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.KT_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: chromiumFlags,
-    env: { ...process.env, TMPDIR: temp },
-    viewport: { width, height },
-    deviceScaleFactor,
-  });
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(join(folder, "profile"), {
+      executablePath: process.env.KT_CHROMIUM || "/usr/bin/chromium",
+      headless: true,
+      args: chromiumFlags,
+      env: { ...process.env, TMPDIR: temp },
+      viewport: { width, height },
+      deviceScaleFactor,
+    });
+  } catch (error) {
+    removeFolder(folder);
+    throw error;
+  } finally {
+    removeLeftFoldersAtExit();
+  }
   const page = context.pages()[0] ?? (await context.newPage());
   const errors = [];
   const consoleLines = [];
@@ -137,8 +178,11 @@ export async function startBrowser({ width = 1550, height = 810, deviceScaleFact
     errors,
     consoleLines,
     async close() {
-      await context.close();
-      rmSync(folder, { recursive: true, force: true });
+      try {
+        await context.close();
+      } finally {
+        removeFolder(folder);
+      }
     },
   };
 }

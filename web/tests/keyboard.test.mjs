@@ -1,11 +1,12 @@
 // The device page from the keyboard in Chromium: how many Tab stops it has and in which order,
-// the roving focus inside a palette and the macro list (arrows, Home, End, typing), and the DPI
+// the roving focus inside a palette, the macro list and the macro editor's events (arrows, Home,
+// End, typing), and the DPI
 // slider's steps, each checked on what the page focuses and what the simulated mouse receives.
 // The same Tab walk runs in WebKitGTK (webkit-flow.test.mjs).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { animationsEnded, closeAll, eventually, openDevicePage, openHome, settled, startProgramAndBrowser } from "./harness.mjs";
-import { checkKeyTabStops, tabStops } from "./tab-stops.mjs";
+import { animationsEnded, closeAll, eventually, openDevicePage, openHome, screenshot, settled, startProgramAndBrowser } from "./harness.mjs";
+import { checkKeyTabStops, FOCUSED_EVENT_CONTROL, tabStops } from "./tab-stops.mjs";
 
 let server;
 let browser;
@@ -96,5 +97,65 @@ describe("the device page from the keyboard", () => {
     });
     assert.equal(where.focused, where.selected);
     assert.equal(await page.evaluate(() => document.activeElement.value), "11900");
+  });
+
+  test("the macro editor's events are one Tab stop; arrows, Home and End go through their controls", async () => {
+    await page.locator("#tab-mousekey").click();
+    const rightButton = page.locator('.callout[data-position="1"] .callout-box');
+    await rightButton.waitFor();
+    await animationsEnded(page);
+    if ((await rightButton.getAttribute("aria-pressed")) !== "true") await rightButton.click();
+    await page.locator("#keys-subtab-recordMacro").click();
+    await page.locator("button.macro-new").click();
+    const dialog = page.locator("dialog.macro-dialog[open]");
+    await dialog.locator(".macro-naming-input").fill("Keys");
+    await dialog.locator(".macro-naming-input").press("Enter");
+    await dialog.locator(".macro-mode-card").first().click();
+    const record = dialog.locator("button.macro-record");
+    await record.click();
+    await eventually(async () => (await record.getAttribute("aria-pressed")) === "true", "recording");
+    await page.keyboard.press("x");
+    await eventually(async () => (await dialog.locator(".macro-cell").count()) === 3, "key down, delay, key up");
+    await page.keyboard.press("Escape");
+    await eventually(async () => (await record.getAttribute("aria-pressed")) === "false", "the recording to stop");
+
+    // Three events, twelve controls, one Tab stop; the record button keeps its own.
+    const stops = await tabStops(() => page.keyboard.press("Tab"), run);
+    assert.equal(stops.filter((s) => s.zone === "macro-events").length, 1, JSON.stringify(stops));
+    assert.equal(await dialog.locator(".macro-events [tabindex='0']").count(), 1);
+    const recordText = (await record.textContent()).trim();
+    assert.ok(stops.some((s) => s.text === recordText), JSON.stringify(stops));
+
+    await dialog.locator(".macro-events [tabindex='0']").focus();
+    const steps = [
+      ["Home", "0:before"],
+      ["ArrowRight", "0:box"],
+      ["ArrowRight", "0:delete"],
+      ["ArrowRight", "0:after"],
+      ["ArrowRight", "1:before"],
+      ["ArrowLeft", "0:after"],
+      ["End", "2:after"],
+      ["ArrowLeft", "2:delete"],
+      ["ArrowDown", "2:after"],
+    ];
+    for (const [key, want] of steps) {
+      await page.keyboard.press(key);
+      assert.equal(await run(FOCUSED_EVENT_CONTROL), want, `after ${key}`);
+    }
+    // Up and Down on a key box still turn its event; the focus stays on it.
+    const firstKey = dialog.locator(".macro-cell").first().locator(".macro-key-box");
+    await firstKey.focus();
+    await page.keyboard.press("ArrowUp");
+    await eventually(async () => (await firstKey.getAttribute("aria-label")).endsWith("↑"), "the event turned to a release");
+    assert.equal(await run(FOCUSED_EVENT_CONTROL), "0:box");
+    // The focused control is the list's one stop, and the focus shows the event's controls.
+    assert.equal(await dialog.locator(".macro-events [tabindex='0']").evaluate((element) => element === document.activeElement), true);
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await dialog.locator(".macro-cell").first().locator(".macro-delete").evaluate((element) => getComputedStyle(element).opacity), "1");
+    await screenshot(page, "keyboard-macro-events-focus");
+
+    await page.keyboard.press("Escape");
+    await page.locator("dialog.macro-exit-question[open] .macro-direct-exit").click();
+    await eventually(async () => (await dialog.count()) === 0, "the dialog to close");
   });
 });

@@ -98,3 +98,33 @@ test("with reduced motion the field is drawn once and stays still until motion i
     await browser.close();
   }
 });
+
+// The server's standard input stands in for the desktop's power state ("power-saver on|off").
+test("while the desktop saves power the field draws at most 15 frames a second, and at the display's rate after", async () => {
+  const browser = await startBrowser();
+  try {
+    const { page } = browser;
+    await page.goto(server.startUrl);
+    const rate = () => page.evaluate(() => document.querySelector("canvas.particle-background")?.dataset.frameRate);
+    await eventually(async () => (await rate()) === "display", "the field at the display's rate");
+    await framesPast(page, 5);
+
+    server.control("power-saver on");
+    await eventually(async () => (await rate()) === "15", "the field at the lower rate");
+    // Twenty frames drawn at the lower rate take at least nineteen of its intervals: the
+    // bound holds however slow the machine is, and fails only when frames come faster.
+    const timed = () => page.evaluate(() => ({ frames: window.ktParticles().frames, at: performance.now() }));
+    const from = await timed();
+    await framesPast(page, from.frames + 20);
+    const to = await timed();
+    const intervals = to.frames - from.frames - 1;
+    assert.ok(to.at - from.at >= intervals * (1000 / 15) * 0.9, `${to.frames - from.frames} frames in ${Math.round(to.at - from.at)} ms`);
+
+    server.control("power-saver off");
+    await eventually(async () => (await rate()) === "display", "the field at the display's rate again");
+    await framesPast(page, to.frames + 10);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+});

@@ -241,6 +241,14 @@ describe("performance", () => {
     await eventually(async () => (await minutesLabel().textContent()) === shownBefore, "the remembered minutes shown");
   });
 
+  test("the slider's ends are labelled with its range", async () => {
+    const ends = await page.locator(".perf-sleep-end").allTextContents();
+    assert.deepEqual(ends, [await sleepSlider().getAttribute("min"), await sleepSlider().getAttribute("max")]);
+    const [left, right] = await page.locator(".perf-sleep-end").evaluateAll((all) => all.map((e) => e.getBoundingClientRect()));
+    const track = await sleepSlider().boundingBox();
+    assert.ok(left.right <= track.x && right.left >= track.x + track.width, "the labels sit at the track's two ends");
+  });
+
   test("a slider release is remembered; releasing at 0 ticks never-sleep and forgets it", async () => {
     assert.equal((await act(() => sleepSlider().fill("25"))).sleep_light, 25);
     assert.equal(await neverSleep().isChecked(), false);

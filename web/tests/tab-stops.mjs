@@ -13,12 +13,24 @@ export const FOCUS_PLACE = `(() => {
   const callout = e.closest(".callout");
   const zone = e.closest(".palette-scroll") ? "palette"
     : e.closest(".macro-list") ? "macro-list"
+    : e.closest(".macro-events") && !e.closest(".macro-record-item") ? "macro-events"
     : callout ? "callout"
     : e.closest(".function-panel") ? "panel"
     : "page";
   return { zone, order: [...document.querySelectorAll("*")].indexOf(e),
            position: callout ? Number(callout.dataset.position) : null, top: callout ? callout.getBoundingClientRect().top : null,
            text: (e.getAttribute("aria-label") || e.textContent || e.tagName).trim().slice(0, 40) };
+})()`;
+
+// Where the focus is in the macro editor's event list: the event's index and the control.
+export const FOCUSED_EVENT_CONTROL = `(() => {
+  const e = document.activeElement;
+  const cell = e?.closest(".macro-cell");
+  if (!cell) return null;
+  const cells = [...document.querySelectorAll("dialog[open] .macro-cell")];
+  const kind = e.closest(".macro-insert.before") ? "before" : e.closest(".macro-insert.after") ? "after"
+    : e.classList.contains("macro-delete") ? "delete" : "box";
+  return cells.indexOf(cell) + ":" + kind;
 })()`;
 
 export const CLEAR_MARKS = `document.querySelectorAll("[data-tab-stop]").forEach((e) => delete e.dataset.tabStop)`;

@@ -25,7 +25,7 @@ function freePort() {
 }
 
 // WebDriver's codes of the keys that are not characters.
-export const KEYS = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", up: "\uE013", down: "\uE015", home: "\uE011", end: "\uE010" };
+export const KEYS = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", up: "\uE013", down: "\uE015", left: "\uE012", right: "\uE014", home: "\uE011", end: "\uE010" };
 
 export async function startWebKit({ width = 1550, height = 810 } = {}) {
   assert.ok(miniBrowser, "MiniBrowser of libwebkit2gtk-4.1-0 not found");

@@ -1,12 +1,14 @@
 // Macro recording in the desktop program's own engine (WebKitGTK): the create dialog, a click
-// recorded window-wide, keys recorded, Escape letting go, and the save on the wire. Runs under
+// recorded window-wide, keys recorded, Escape letting go, the event list as one Tab stop, and
+// the save on the wire. Runs under
 // Xvfb with a session bus (see tests/web/CMakeLists.txt).
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { closeAll, eventually, screenshots, startServer } from "./harness.mjs";
-import { startWebKit } from "./webdriver.mjs";
+import { FOCUSED_EVENT_CONTROL, tabStops } from "./tab-stops.mjs";
+import { KEYS, startWebKit } from "./webdriver.mjs";
 
 let server;
 let browser;
@@ -78,6 +80,22 @@ test("recording a click and a key in WebKitGTK, then saving", async () => {
   await eventually(async () => !(await recording()), "Escape to stop recording");
   assert.deepEqual(await shownEvents(), ["mouse:down", "delay:50ms", "mouse:up", "delay:50ms", "key:A:down", "delay:50ms", "key:A:up"]);
   await save("macro-editor-zh_CN");
+
+  // The seven events are one Tab stop, walked with the keys WebKitGTK receives.
+  const stops = await tabStops(() => browser.press(KEYS.tab), (source) => browser.run(`return ${source};`));
+  assert.equal(stops.filter((s) => s.zone === "macro-events").length, 1, JSON.stringify(stops));
+  await browser.run(`document.querySelector("dialog.macro-dialog[open] .macro-events [tabindex='0']").focus();`);
+  const focusedControl = () => browser.run(`return ${FOCUSED_EVENT_CONTROL};`);
+  for (const [key, want] of [
+    [KEYS.end, "6:after"],
+    [KEYS.left, "6:delete"],
+    [KEYS.home, "0:before"],
+    [KEYS.right, "0:box"],
+    [KEYS.right, "0:delete"],
+  ]) {
+    await browser.press(key);
+    await eventually(async () => (await focusedControl()) === want, `the focus on ${want}`);
+  }
 
   const before = server.wire().length;
   await browser.click("dialog.macro-dialog[open] .macro-save");

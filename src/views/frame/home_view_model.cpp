@@ -38,20 +38,28 @@ std::vector<HomeDevice> HomeViewModel::cards() const {
 }
 
 HomeViewModel::HomeViewModel(asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser,
-                             MouseWatch* watch)
+                             MouseWatch* watch, PowerSaving* power)
     : DescribedViewModel(io, "home"),
       link_(link),
       sink_(sink),
       chooser_(std::move(chooser)),
       watch_(watch),
+      power_(power),
+      powerSaving_(power && power->on()),
       monitor_(&link.registry.service()),
       tasks_(io) {
   if (watch_) watchCallback_ = watch_->onChanged([this] { changed("devices"); });
+  if (power_)
+    powerListener_ = power_->listen([this](bool on) {
+      powerSaving_ = on;
+      changed("powerSaving");
+    });
 }
 
 HomeViewModel::~HomeViewModel() {
   tasks_.close();
   if (watch_) watch_->removeOnChanged(watchCallback_);
+  if (power_) power_->forget(powerListener_);
   auto& service = link_.registry.service();
   for (int id : platformCallbacks_) service.removeEventCallback(id);
   if (subscribed_) {
@@ -66,7 +74,10 @@ const StateDescription<HomeViewModel>& HomeViewModel::description() {
   static const auto description =
       StateDescription<HomeViewModel>("HomeState")
           .field("devices", &HomeViewModel::cards, "In the registry's order; a card is identified by `address`.")
-          .field("busy", &HomeViewModel::busy_);
+          .field("busy", &HomeViewModel::busy_)
+          .field("powerSaving", &HomeViewModel::powerSaving_,
+                 "The desktop saves power (its power-saver profile, or a low battery on battery power): "
+                 "the home screen's animation runs at a lower frame rate.");
   return description;
 }
 

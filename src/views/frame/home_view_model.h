@@ -14,6 +14,7 @@
 #include "hid/hid_registry.h"
 #include "views/page_sink.h"
 #include "views/mouse_watch.h"
+#include "views/power_saving.h"
 #include "views/page_tasks.h"
 #include "views/frame/access_denied.h"
 #include "views/frame/battery_badge.h"
@@ -49,10 +50,10 @@ class HomeViewModel : public DescribedViewModel<HomeViewModel> {
   static constexpr std::chrono::milliseconds kRefreshDelay{300};
 
   // `chooser` is the page's device chooser; only `addDevice` uses it. `watch` (optional)
-  // gives each card its battery and tells which mice the user may not open. Everything
-  // referenced must outlive the model.
+  // gives each card its battery and tells which mice the user may not open; `power`
+  // (optional) whether the desktop saves power. Everything referenced must outlive the model.
   HomeViewModel(boost::asio::io_context& io, device::DeviceLink& link, PageSink& sink, device::HidChooser chooser,
-                MouseWatch* watch = nullptr);
+                MouseWatch* watch = nullptr, PowerSaving* power = nullptr);
   ~HomeViewModel() override;
 
   static const StateDescription<HomeViewModel>& description();
@@ -84,6 +85,9 @@ class HomeViewModel : public DescribedViewModel<HomeViewModel> {
   device::HidChooser chooser_;
   MouseWatch* watch_;
   int watchCallback_ = 0;
+  PowerSaving* power_;
+  int powerListener_ = 0;
+  bool powerSaving_ = false;
   std::vector<device::HidDeviceEntry> devices_;
   bool busy_ = false;
   bool requesting_ = false;

@@ -15,6 +15,7 @@ AppRulesViewModel::AppRulesViewModel(DevicePage& page) : DescribedViewModel(page
     followerWatch_ = follower->onChanged([this] {
       changed("way");
       changed("openApps");
+      changed("openAppIcons");
     });
 }
 
@@ -27,7 +28,8 @@ const StateDescription<AppRulesViewModel>& AppRulesViewModel::description() {
   static const auto description = StateDescription<AppRulesViewModel>("AppRulesState")
                                       .field("rules", &AppRulesViewModel::rules)
                                       .field("way", &AppRulesViewModel::way)
-                                      .field("openApps", &AppRulesViewModel::openApps);
+                                      .field("openApps", &AppRulesViewModel::openApps)
+                                      .field("openAppIcons", &AppRulesViewModel::openAppIcons);
   return description;
 }
 
@@ -51,6 +53,10 @@ std::string AppRulesViewModel::way() const { return page_.follower() ? page_.fol
 
 std::vector<std::string> AppRulesViewModel::openApps() const {
   return page_.follower() ? page_.follower()->openApps() : std::vector<std::string>{};
+}
+
+std::vector<std::string> AppRulesViewModel::openAppIcons() const {
+  return page_.follower() ? page_.follower()->openAppIcons() : std::vector<std::string>{};
 }
 
 std::optional<std::string> AppRulesViewModel::add(std::size_t position, const std::string& app) {

@@ -27,9 +27,12 @@ class AppRulesViewModel : public DescribedViewModel<AppRulesViewModel> {
 
   // One list of applications per profile, in the list's order.
   std::vector<std::vector<std::string>> rules() const;
-  // "x11" ... or "none" where the window in front cannot be known.
+  // "x11", "wlroots", "kde", or "gnome-wayland" or "none" where the window in front cannot be
+  // known.
   std::string way() const;
   std::vector<std::string> openApps() const;
+  // The pictures of openApps(), in order: data: URLs, empty for none.
+  std::vector<std::string> openAppIcons() const;
 
  private:
   void rulesChanged();

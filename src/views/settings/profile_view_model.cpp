@@ -134,7 +134,7 @@ void ProfileViewModel::notifyImportFail(const char* descriptionKey) {
   notify("error", tr.t("importFail"), tr.t(descriptionKey), 3000, true, kBelowHeader);
 }
 
-void ProfileViewModel::switchProfile(std::size_t position) {
+void ProfileViewModel::switchProfile(std::size_t position, context::SwitchReason why) {
   requirePosition(position);
   if (switching_) return;
   if (activePosition() == position) return;
@@ -152,24 +152,29 @@ void ProfileViewModel::switchProfile(std::size_t position) {
     written = ctx.loadCustomProfile(chosen);
     noticeIfNotApplied(page_, written, page_.translator().t("writeWhatProfile", {{"name", displayName(chosen)}}));
   } catch (const std::exception& e) { page_.sink().consoleError(std::string("switching profiles: ") + e.what()); }
+  // Told once the mouse has the profile: one it did not take is no switch to speak of.
+  context::MouseNews news{ctx.profile().productName(), "profile", chosen.nameText(), std::move(why), {}};
   if (!written || written->done()) {
-    endSwitch();
+    endSwitch(ctx.connectedMouse() && written ? &news : nullptr);
     return;
   }
   // The rows stay dimmed until the mouse has the profile (or did not answer: logged).
   page_.tasks().spawn(
-      [](ProfileViewModel& self, context::DeviceContext::Written written) -> boost::asio::awaitable<void> {
+      [](ProfileViewModel& self, context::DeviceContext::Written written,
+         context::MouseNews news) -> boost::asio::awaitable<void> {
+        bool answered = true;
         try {
           co_await written->wait();
-        } catch (const device::LinkFailed&) {}
-        self.endSwitch();
-      }(*this, std::move(written)),
+        } catch (const device::LinkFailed&) { answered = false; }
+        self.endSwitch(answered ? &news : nullptr);
+      }(*this, std::move(written), std::move(news)),
       "switching profiles");
 }
 
-void ProfileViewModel::endSwitch() {
+void ProfileViewModel::endSwitch(const context::MouseNews* news) {
   switching_ = false;
   changed("switching");
+  if (news) context::tellMouseNews(*news);
 }
 
 std::string ProfileViewModel::problemText(NameProblem problem, bool renaming) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "views/device_page.h"
+#include "context/mouse_news.h"
 #include "context/profile_file.h"
 #include "views/state_description.h"
 
@@ -45,7 +46,8 @@ class ProfileViewModel : public DescribedViewModel<ProfileViewModel> {
   void languageChanged() override;
 
   // Every action taking a position throws std::out_of_range for one outside the list.
-  void switchProfile(std::size_t position);
+  // `why` is what the service tells scripts once the mouse has the profile.
+  void switchProfile(std::size_t position, context::SwitchReason why = {});
   bool switching() const { return switching_; }
 
   // The message the name rules give for a name being typed, or nothing when it is fine.
@@ -69,7 +71,8 @@ class ProfileViewModel : public DescribedViewModel<ProfileViewModel> {
   std::size_t profileCount() const { return profiles().size(); }
 
  private:
-  void endSwitch();
+  // `news` is told when the switch ended with the mouse holding the profile.
+  void endSwitch(const context::MouseNews* news);
   const std::vector<context::Profile>& profiles() const;
   std::vector<ProfileRow> rows() const;
   void requirePosition(std::size_t position) const;

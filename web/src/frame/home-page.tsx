@@ -79,7 +79,7 @@ export function HomePage() {
 
   return (
     <div class="home">
-      <ParticleBackground />
+      <ParticleBackground saving={home?.powerSaving ?? false} />
       <header class="home-header">
         <img class="logo" src={`${assetBasePath()}/logo.png`} alt="logo" />
         <LanguageMenu />

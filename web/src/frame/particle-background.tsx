@@ -1,7 +1,8 @@
 // The full-window canvas behind the home screen. It draws once per display frame while the
 // page is visible and has the focus. Otherwise it stands still where it was: hidden (closed to
 // the tray, minimised), another window in front, or the user asks for reduced motion; a still
-// field is drawn once after each restart, so it never shows empty.
+// field is drawn once after each restart, so it never shows empty. While the desktop saves
+// power it draws at a lower rate.
 import { useEffect, useRef } from "preact/hooks";
 import { ParticleField } from "./particles";
 
@@ -23,8 +24,19 @@ window.ktParticles = () => {
   return { frames: frameCount, x: first?.x ?? 0, y: first?.y ?? 0 };
 };
 
-export function ParticleBackground() {
+// The frame rate while the desktop saves power: the field still moves, at about a quarter of
+// a 60 Hz display's cost.
+export const SAVING_FPS = 15;
+
+export function ParticleBackground({ saving }: { saving: boolean }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  // Read by the running loop, which starts once.
+  const savingRef = useRef(saving);
+  savingRef.current = saving;
+  // Said on the canvas for the tests and the benchmark.
+  useEffect(() => {
+    if (canvasRef.current) canvasRef.current.dataset.frameRate = saving ? String(SAVING_FPS) : "display";
+  }, [saving]);
 
   useEffect(() => {
     const canvas = canvasRef.current;
@@ -35,6 +47,9 @@ export function ParticleBackground() {
     const reducedMotion = matchMedia("(prefers-reduced-motion: reduce)");
     let focused = document.hasFocus();
     let frame = 0;
+    // The wait before the next frame while saving power.
+    let delay = 0;
+    let lastDrawn = -Infinity;
     let width = 0;
     let height = 0;
     let ratio = 0;
@@ -43,6 +58,7 @@ export function ParticleBackground() {
 
     const draw = (now: number) => {
       frame = 0;
+      lastDrawn = now;
       const start = performance.now();
       field.draw(context, now);
       if (frameCount === 0) performance.mark("kt-first-frame");
@@ -52,11 +68,20 @@ export function ParticleBackground() {
     };
     const moving = () => focused && !reducedMotion.matches;
     const schedule = () => {
-      if (!frame && !document.hidden && width && height && (moving() || !drawn)) frame = requestAnimationFrame(draw);
+      if (frame || delay || document.hidden || !width || !height || (!moving() && drawn)) return;
+      const wait = savingRef.current && drawn ? lastDrawn + 1000 / SAVING_FPS - performance.now() : 0;
+      if (wait <= 0) frame = requestAnimationFrame(draw);
+      else
+        delay = window.setTimeout(() => {
+          delay = 0;
+          schedule();
+        }, wait);
     };
     const cancel = () => {
       if (frame) cancelAnimationFrame(frame);
+      if (delay) clearTimeout(delay);
       frame = 0;
+      delay = 0;
     };
 
     const size = () => {

@@ -324,10 +324,16 @@ class EventCell extends Component<CellProps> {
   }
 }
 
+// The event list is one Tab stop: the arrows, Home and End go through each event's controls in
+// the order they are drawn (insert before, the box, delete, insert after); Up and Down on a
+// box turn it, as they always did. The record button after the list keeps its own stop.
+const EVENT_CONTROLS = ".macro-cell .macro-insert-button, .macro-key-box, .macro-mouse-box, .macro-delay-text, .macro-delete";
+
 export function MacroEditor() {
   const state = useViewState("macroEditor");
   const events = state?.events ?? [];
   const reorder = useReorder(events);
+  const list = useRovingFocus<HTMLDivElement>({ items: EVENT_CONTROLS });
   useRecording(!!state?.recording);
   useEffect(() => suppressContextMenu(), []);
   if (!state || !state.open) return null;
@@ -335,7 +341,7 @@ export function MacroEditor() {
     <div class="macro-editor">
       <TopRow state={state} />
       <InsertTextRow after={events.length ? events[events.length - 1].id : ""} disabled={state.recording} />
-      <div class="macro-events" role="list" aria-live="polite">
+      <div class="macro-events" ref={list} role="list" aria-live="polite">
         {events.map((event) => (
           <EventCell
             key={event.id}

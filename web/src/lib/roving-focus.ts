@@ -77,7 +77,8 @@ export function useRovingFocus<T extends HTMLElement>({ items, rows }: RovingOpt
 
     const onKeyDown = (event: KeyboardEvent) => {
       const item = (event.target as HTMLElement).closest<HTMLElement>(items);
-      if (!item || !container.contains(item) || event.altKey || event.ctrlKey || event.metaKey) return;
+      // An item that took the key for itself (a macro event's arrows turn it) keeps it.
+      if (!item || !container.contains(item) || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
       const all = list();
       let next: HTMLElement | undefined;
       if (event.key === "Home") next = all[0];

@@ -143,6 +143,8 @@ export interface HomeState {
   // In the registry's order; a card is identified by `address`.
   devices: HomeDevice[];
   busy: boolean;
+  // The desktop saves power (its power-saver profile, or a low battery on battery power): the home screen's animation runs at a lower frame rate.
+  powerSaving: boolean;
 }
 
 export interface FrameState {
@@ -365,6 +367,7 @@ export interface AppRulesState {
   rules: string[][];
   way: string;
   openApps: string[];
+  openAppIcons: string[];
 }
 
 export interface OverwriteShown {

@@ -32,6 +32,11 @@ export function AppsDialog({ position, name, onClose }: { position: number | nul
   const named = position !== null ? (state?.rules[position] ?? []) : [];
   const everyNamed = (state?.rules ?? []).flat();
   const openToAdd = (state?.openApps ?? []).filter((app) => !everyNamed.some((n) => sameApp(n, app)));
+  // The desktop's picture of an open application; only an image travels as one.
+  const iconOf = (app: string) => {
+    const icon = state?.openAppIcons[state.openApps.indexOf(app)] ?? "";
+    return icon.startsWith("data:image/") ? icon : "";
+  };
 
   const add = async (app: string) => {
     if (position === null) return;
@@ -116,7 +121,8 @@ export function AppsDialog({ position, name, onClose }: { position: number | nul
                 {openToAdd.map((app) => (
                   <li key={app}>
                     <button type="button" class="apps-open-button" title={app} onClick={() => void add(app).catch(report("adding"))}>
-                      <span aria-hidden="true">+</span> {app}
+                      <span aria-hidden="true">+</span> {iconOf(app) ? <img class="apps-open-icon" src={iconOf(app)} alt="" /> : null}
+                      {app}
                     </button>
                   </li>
                 ))}

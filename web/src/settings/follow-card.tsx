@@ -3,7 +3,12 @@
 import { t } from "../lib/i18n";
 import { useViewState } from "../lib/view-state";
 
-const WAY_TEXTS: Record<string, string> = { x11: "followX11", "gnome-wayland": "followGnomeWayland" };
+const WAY_TEXTS: Record<string, string> = {
+  x11: "followX11",
+  wlroots: "followWlroots",
+  kde: "followKde",
+  "gnome-wayland": "followGnomeWayland",
+};
 
 export function FollowCard() {
   const apps = useViewState("apps");

@@ -73,6 +73,9 @@ function Choices({
   );
 }
 
+// The slider's first minute, never sleeping; its end is the state's.
+const SLEEP_MIN = 0;
+
 export function PerformanceView() {
   const ctx = useCtx();
   const state = useViewState("perf");
@@ -88,9 +91,13 @@ export function PerformanceView() {
         <SettingCard id="perf-sleep" title={`${t("sleepSetting")}（${t("minute")}）`} description={t("sleepTip")} shown={shown}>
           <div class="perf-sleep-row">
             <div class="perf-sleep-slider">
+              {/* The ends say what the slider spans; 0 is never sleeping. */}
+              <span class="perf-sleep-end" aria-hidden="true">
+                {SLEEP_MIN}
+              </span>
               <input
                 type="range"
-                min={0}
+                min={SLEEP_MIN}
                 max={state.sleepMaxMinutes}
                 step={1}
                 value={minutes}
@@ -102,6 +109,9 @@ export function PerformanceView() {
                   setDragged(null);
                 }}
               />
+              <span class="perf-sleep-end" aria-hidden="true">
+                {state.sleepMaxMinutes}
+              </span>
               <span class="perf-sleep-minutes">
                 {minutes} {t("minute")}
               </span>

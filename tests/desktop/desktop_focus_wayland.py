@@ -1,0 +1,147 @@
+"""Profiles that follow the window in front on a wlroots compositor: the real program under a
+headless sway, two Wayland windows of different app_id focused one after the other (as the
+user would, here through sway's IPC), switch the simulated mouse to the profile that names the
+first (its settings frame on the wire log) and back to the profile chosen before.
+
+usage: desktop_focus_wayland.py KT508WX_EXECUTABLE WORK_DIR
+"""
+
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_common import WAIT, fail, private_environment, wait_until  # noqa: E402
+from desktop_focus import settings_stage0  # noqa: E402
+
+# A window of the given app_id, as any GTK program on Wayland names itself.
+WINDOW = """
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk
+GLib.set_prgname(sys.argv[1])
+window = Gtk.Window(title=sys.argv[1])
+window.set_default_size(320, 200)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
+
+
+def start_sway(work):
+    """A headless sway with its own runtime folder. sway refuses to run as root, so a test run
+    as root starts it as nobody (root's clients may still connect)."""
+    runtime = tempfile.mkdtemp(prefix="kt-sway-", dir="/tmp")
+    config = os.path.join(work, "sway.config")
+    with open(config, "w") as out:
+        out.write("output HEADLESS-1 resolution 1280x720\n")
+    env = {"PATH": os.environ["PATH"], "HOME": runtime, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
+           "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+    command = ["sway", "-c", config]
+    if os.geteuid() == 0:
+        shutil.chown(runtime, "nobody", "nogroup")
+        command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
+    log = open(os.path.join(work, "sway.log"), "w")
+    sway = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+    display = wait_until("sway's socket", lambda: (glob.glob(os.path.join(runtime, "wayland-*[0-9]")) or [None])[0])
+    ipc = wait_until("sway's IPC socket", lambda: (glob.glob(os.path.join(runtime, "sway-ipc.*.sock")) or [None])[0])
+    return sway, runtime, display, ipc
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def main():
+    exe, work = sys.argv[1:3]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = private_environment(work)
+    data = os.path.join(work, "data")
+    wire = os.path.join(work, "wire.log")
+
+    def cli(*args):
+        subprocess.run([exe, *args, "--simulate", "--data-dir", data, "--lang", "en_US"], env=env, check=True,
+                       capture_output=True, timeout=WAIT)
+
+    # Game has a first stage of its own; the onboard configuration stays in use.
+    cli("profile", "create", "Game")
+    cli("profile", "switch", "Game")
+    cli("dpi", "set", "400,1600")
+    cli("profile", "switch", "onboardConfig")
+    cli("profile", "apps", "Game", "--add", "kt-focus-game")
+
+    def stages():
+        if not os.path.exists(wire):
+            return []
+        with open(wire) as log:
+            return [s for s in map(settings_stage0, log) if s is not None]
+
+    sway, runtime, display, ipc = start_sway(work)
+    wayland = dict(env, WAYLAND_DISPLAY=display, GDK_BACKEND="wayland", SWAYSOCK=ipc)
+    wayland.pop("DISPLAY", None)
+    children = [sway]
+    try:
+        log = open(os.path.join(work, "program.log"), "w")
+        program = subprocess.Popen([exe, "--simulate", "--data-dir", data, "--sim-log", wire, "--verbose"],
+                                   env=wayland, stdin=subprocess.PIPE, stdout=log, stderr=subprocess.STDOUT, text=True)
+        children.append(program)
+
+        def said(text):
+            with open(os.path.join(work, "program.log")) as out:
+                return text in out.read()
+
+        wait_until("the program following sway's windows",
+                   lambda: said("following the window in front through the wlroots foreign-toplevel protocol"))
+        watch = subprocess.Popen([exe, "watch", "--json"], env=env, stdout=subprocess.PIPE, text=True)
+        children.append(watch)
+        if json.loads(watch.stdout.readline())["event"] != "connected":
+            fail("watch did not start with the mouse")
+        for app in ["kt-focus-game", "kt-focus-editor"]:
+            children.append(subprocess.Popen(["/usr/bin/python3", "-c", WINDOW, app], env=wayland))
+
+        def focus(app):
+            subprocess.run(["swaymsg", f'[app_id="{app}"] focus'], env=wayland, check=True, capture_output=True,
+                           timeout=WAIT)
+
+        def tree_has(app):
+            tree = subprocess.run(["swaymsg", "-t", "get_tree"], env=wayland, capture_output=True, text=True,
+                                  timeout=WAIT).stdout
+            return f'"app_id": "{app}"' in tree
+
+        wait_until("both windows", lambda: tree_has("kt-focus-game") and tree_has("kt-focus-editor"))
+        focus("kt-focus-editor")
+        focus("kt-focus-game")
+        wait_until("the game's profile on the wire", lambda: stages()[-1:] == [400])
+        print(f"game in front: settings frames with first stages {stages()}")
+        focus("kt-focus-editor")
+        wait_until("the profile chosen before on the wire", lambda: stages()[-1:] == [800])
+        print(f"editor in front: settings frames with first stages {stages()}")
+        if stages() != [400, 800]:
+            fail(f"settings frames {stages()}, expected one switch each way")
+        switches = []
+        while len(switches) < 2:
+            event = json.loads(watch.stdout.readline())
+            if event["event"] == "profile":
+                switches.append((event["profile"], event["reason"], event.get("app")))
+        if switches != [("Game", "application", "kt-focus-game"), ("onboardConfig", "returned", None)]:
+            fail(f"watch told the switches {switches}")
+        print(f"watch told: {switches}")
+    finally:
+        for child in reversed(children):
+            stop(child)
+        shutil.rmtree(runtime, ignore_errors=True)
+    print("desktop focus on wlroots: OK")
+
+
+if __name__ == "__main__":
+    main()
