@@ -34,6 +34,7 @@ device::ModelDefaults DeviceContext::loadModelDefaults(device::MouseDevice& devi
   setMouseLayout(defaults->keysLayout);
   setMouseKeys(defaults->keys);
   setMouseDPIInfo(defaults->dpiConfig);
+  setMouseReportRates(defaults->reportRates);
   setMouseDPIGroups(defaults->dpi);
   return *defaults;
 }

@@ -60,6 +60,7 @@ inline device::DpiInfo startingMouseDPIInfo() { return device::deviceFacts().dpi
   SETTABLE(mouseLayout, MouseLayout, std::vector<device::KeyLayout>, {})               \
   SETTABLE(mouseDPIGroups, MouseDPIGroups, std::vector<device::DpiStage>, {})          \
   SETTABLE(mouseDPIInfo, MouseDPIInfo, device::DpiInfo, startingMouseDPIInfo())        \
+  SETTABLE(mouseReportRates, MouseReportRates, device::ReportRates, {})                \
   SETTABLE(hasMacroType4, HasMacroType4, bool, false)                                  \
   SETTABLE(currentTab, CurrentTab, std::string, "home")                                \
   SETTABLE(selKeyIndex, SelKeyIndex, int, -1)                                          \
@@ -157,6 +158,12 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   MouseConfig currentSettings() const;
   // The connected model's settings over the blank mouse's record.
   MouseConfig modelSettings() const;
+  // What the model lets each settings field take: the one source of the DPI range and the
+  // report rates, for the write gate, the views' choices and the command line.
+  device::SettingsLimits settingsLimits() const;
+  // A settings write checked against a model before any mouse is connected (the command
+  // line's arguments): throws device::WriteRefused as writeSettings would, changing nothing.
+  static void checkSettings(const MouseConfig& wanted, const device::ModelDefaults& model);
   // The settings the last writeSettings found held with a value the mouse cannot take and
   // not being changed: the model's default went out for each (the caller tells the user).
   const std::vector<std::string>& lastRepairs() const { return lastRepairs_; }

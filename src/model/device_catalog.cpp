@@ -84,6 +84,7 @@ ModelDefaults modelDefaultsOf(const nlohmann::ordered_json& document) {
   defaults.config = part(profile, "defaultConfig").get<MouseConfig>();
   kt::readRecordJson(part(document, "dpi"), defaults.dpi);
   kt::readRecordJson(part(document, "dpiConfig"), defaults.dpiConfig);
+  if (auto it = document.find("reportRate"); it != document.end()) kt::readRecordJson(*it, defaults.reportRates);
   return defaults;
 }
 

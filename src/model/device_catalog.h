@@ -52,6 +52,7 @@ struct ModelDefaults {
   MouseConfig config;          // DefaultProfile.defaultConfig
   std::vector<DpiStage> dpi;
   DpiInfo dpiConfig;
+  ReportRates reportRates;  // reportRate
 };
 
 // The parts of a model file the device context uses. Throws (ModelFileError, RecordFormatError
