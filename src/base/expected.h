@@ -1,5 +1,7 @@
 // A value or the reason there is none, for results whose failure callers may want to tell
-// apart without catching anything (the command channel's answers).
+// apart without catching anything (the command channel's answers). A result dropped unread
+// would hide a failure, so the compiler refuses it: a caller handles it or discards it
+// explicitly, saying why.
 #pragma once
 
 #include <type_traits>
@@ -19,7 +21,7 @@ Unexpected<std::decay_t<E>> unexpected(E&& error) {
 }
 
 template <typename T, typename E>
-class Expected {
+class [[nodiscard]] Expected {
  public:
   Expected() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}

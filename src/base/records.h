@@ -4,6 +4,7 @@
 // written from the C++ ones.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -93,13 +94,23 @@ inline std::string comment(const char* note, const char* indent) {
   return out;
 }
 
+// A member's name as TypeScript takes it: quoted where it is no identifier ("2.4G").
+inline std::string tsMemberName(const char* name) {
+  const std::string text = name;
+  const bool identifier =
+      !text.empty() && !(text[0] >= '0' && text[0] <= '9') && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+      });
+  return identifier ? text : "\"" + text + "\"";
+}
+
 template <Record R>
 void writeRecord(TsTypes& types) {
   if (types.has(R::tsName)) return;
   std::string body;
   std::apply(
       [&](const auto&... m) {
-        ((body += comment(m.note, "  ") + "  " + m.name + ": " +
+        ((body += comment(m.note, "  ") + "  " + tsMemberName(m.name) + ": " +
                   (m.tsType ? std::string(m.tsType)
                             : tsTypeOf<std::remove_cvref_t<decltype(std::declval<R>().*(m.pointer))>>(types)) +
                   ";\n"),

@@ -37,6 +37,7 @@ device::ModelDefaults DeviceContext::loadModelDefaults(device::MouseDevice& devi
   setMouseLayout(defaults->keysLayout);
   setMouseKeys(defaults->keys);
   setMouseDPIInfo(defaults->dpiConfig);
+  setMouseReportRates(defaults->reportRates);
   setMouseDPIGroups(defaults->dpi);
   return *defaults;
 }
@@ -222,18 +223,21 @@ asio::awaitable<void> DeviceContext::initAllMouseData(std::shared_ptr<device::Mo
   }
 
   // 11. The profile's earlier content, when the mouse's differed from it.
-  if (storedBefore && profileBefore) {
-    const Profile& before = *profileBefore;
-    auto difference = compareWithProfile(*comparedPosition, before, readKeys, readConfig);
-    if (!difference.empty()) {
-      // Restoring the entry puts the profile's version on the mouse.
-      if (before.mouseKeys) storedBefore->mouseKeys = *before.mouseKeys;
-      if (before.defaultConfig) storedBefore->mouseConfig = before.defaultConfig;
-      history_.keep(name, std::move(*storedBefore));
-      profileOverwritten = std::move(difference);
-      changed("profile");
-    }
-  }
+  if (storedBefore && profileBefore)
+    keepOverwrittenProfile(*comparedPosition, *profileBefore, std::move(*storedBefore), readKeys, readConfig);
+}
+
+void DeviceContext::keepOverwrittenProfile(std::size_t position, const Profile& before, HistoryEntry entry,
+                                           const std::optional<std::vector<MouseKey>>& keys,
+                                           const std::optional<MouseConfig>& config) {
+  auto difference = compareWithProfile(position, before, keys, config);
+  if (difference.empty()) return;
+  // Restoring the entry puts the profile's version on the mouse.
+  if (before.mouseKeys) entry.mouseKeys = *before.mouseKeys;
+  if (before.defaultConfig) entry.mouseConfig = before.defaultConfig;
+  history_.keep(profile_.productName(), std::move(entry));
+  profileOverwritten = std::move(difference);
+  changed("profile");
 }
 
 }  // namespace kt::context

@@ -61,6 +61,7 @@ inline device::DpiInfo startingMouseDPIInfo() { return device::deviceFacts().dpi
   SETTABLE(mouseLayout, MouseLayout, std::vector<device::KeyLayout>, {})               \
   SETTABLE(mouseDPIGroups, MouseDPIGroups, std::vector<device::DpiStage>, {})          \
   SETTABLE(mouseDPIInfo, MouseDPIInfo, device::DpiInfo, startingMouseDPIInfo())        \
+  SETTABLE(mouseReportRates, MouseReportRates, device::ReportRates, {})                \
   SETTABLE(hasMacroType4, HasMacroType4, bool, false)                                  \
   SETTABLE(currentTab, CurrentTab, std::string, "home")                                \
   SETTABLE(selKeyIndex, SelKeyIndex, int, -1)                                          \
@@ -131,7 +132,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // The name this one shares its profiles and macros with, when sharing is on.
   std::optional<std::string> sharingWith();
   // Takes `partner`'s profiles and macros (what this name held goes into the history) and
-  // keeps the two in step from now on: every later write of a list goes to both keys.
+  // keeps the two in step from now on: every later write of a list goes to both keys. The
+  // mouse keeps what it holds: that goes into the taken active profile, as at a connection.
   void shareWith(const std::string& partner);
   // Stops keeping them in step; both copies stay as they are.
   void stopSharing();
@@ -163,6 +165,12 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   MouseConfig currentSettings() const;
   // The connected model's settings over the blank mouse's record.
   MouseConfig modelSettings() const;
+  // What the model lets each settings field take: the one source of the DPI range and the
+  // report rates, for the write gate, the views' choices and the command line.
+  device::SettingsLimits settingsLimits() const;
+  // A settings write checked against a model before any mouse is connected (the command
+  // line's arguments): throws device::WriteRefused as writeSettings would, changing nothing.
+  static void checkSettings(const MouseConfig& wanted, const device::ModelDefaults& model);
   // The settings the last writeSettings found held with a value the mouse cannot take and
   // not being changed: the model's default went out for each (the caller tells the user).
   const std::vector<std::string>& lastRepairs() const { return lastRepairs_; }
@@ -240,6 +248,12 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   void joinSharing(const std::string& productName);
   // The bindings' macro names from the library (after it changed under them).
   void renameMacroBindings();
+  // After what the mouse holds went into profile `before` (at `position`): when it held other
+  // bindings or settings, its earlier content goes into the history (`entry`, taken before
+  // the store changed) and profileOverwritten says what differed.
+  void keepOverwrittenProfile(std::size_t position, const Profile& before, HistoryEntry entry,
+                              const std::optional<std::vector<MouseKey>>& keys,
+                              const std::optional<MouseConfig>& config);
   // Queues the frames' writes on the connected mouse now, in order; see Written.
   Written send(std::vector<FrameWrite> writes);
   // One frame's outcome: the mouse holds what it answered; an unanswered write takes the

@@ -45,6 +45,16 @@ MouseConfig DeviceContext::modelSettings() const {
   return model ? device::overlaid(blank, model->config) : blank;
 }
 
+device::SettingsLimits DeviceContext::settingsLimits() const {
+  return device::settingsLimitsOf(state_.mouseDPIInfo, state_.mouseReportRates);
+}
+
+void DeviceContext::checkSettings(const MouseConfig& wanted, const device::ModelDefaults& model) {
+  const auto settings = device::overlaid(device::builtinMouseConfig(), model.config);
+  (void)device::gateSettings(wanted, settings, settings, device::settingsLimitsOf(model.dpiConfig, model.reportRates),
+                             device::OutOfRange::Refuse);
+}
+
 MouseConfig DeviceContext::currentSettings() const {
   const auto blank = device::builtinMouseConfig();
   return state_.mouseConfigInfo ? device::overlaid(blank, *state_.mouseConfigInfo) : blank;
@@ -143,8 +153,8 @@ DeviceContext::Written DeviceContext::writeBindings(std::vector<MouseKey> keys) 
 }
 
 DeviceContext::Written DeviceContext::writeSettings(MouseConfig config) {
-  auto gated = device::gateSettings(config, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
-                                    device::OutOfRange::Refuse);
+  auto gated =
+      device::gateSettings(config, currentSettings(), modelSettings(), settingsLimits(), device::OutOfRange::Refuse);
   lastRepairs_ = std::move(gated.repaired);
   config = std::move(gated.value);
   commitSettings(config);
@@ -194,9 +204,9 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
   MouseConfig config;
   for (auto name : MouseConfig::fieldNames()) *config.field(name) = *defaults.config.field(name);
   config.dpi_flag = defaults.config.dpi_count;
-  config = device::gateSettings(config, currentSettings(), modelSettings(), device::dpiRangeOf(state_.mouseDPIInfo),
-                                device::OutOfRange::Refuse)
-               .value;
+  config =
+      device::gateSettings(config, currentSettings(), modelSettings(), settingsLimits(), device::OutOfRange::Refuse)
+          .value;
   setDpiSyncData(true);
   commitSettings(config);
   commitBindings(defaults.keys);
@@ -207,8 +217,7 @@ DeviceContext::Written DeviceContext::restoreFactorySettings() {
 std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Profile& profile) const {
   try {
     if (auto config = readConfig(profile))
-      device::gateSettings(*config, MouseConfig{}, MouseConfig{}, device::dpiRangeOf(state_.mouseDPIInfo),
-                           device::OutOfRange::Refuse);
+      device::gateSettings(*config, MouseConfig{}, MouseConfig{}, settingsLimits(), device::OutOfRange::Refuse);
     if (auto keys = readKeys(profile, buttonRule_))
       device::gateBindings(*keys, {}, device::OutOfRange::Refuse, buttonRule_);
   } catch (const device::WriteRefused& refused) { return refused; }
@@ -226,8 +235,8 @@ DeviceContext::Written DeviceContext::loadCustomProfile(const Profile& profile) 
   }
   std::optional<MouseConfig> config;
   if (auto read = readConfig(profile)) {
-    auto gated = device::gateSettings(*read, currentSettings(), modelSettings(),
-                                      device::dpiRangeOf(state_.mouseDPIInfo), device::OutOfRange::KeepFallback);
+    auto gated = device::gateSettings(*read, currentSettings(), modelSettings(), settingsLimits(),
+                                      device::OutOfRange::KeepFallback);
     logReplaced("settings", gated.replaced);
     config = std::move(gated.value);
   }

@@ -26,6 +26,7 @@ inline constexpr const char* kHistoryProfileImport = "profileImport";
 inline constexpr const char* kHistoryProfileDelete = "profileDelete";
 inline constexpr const char* kHistoryMacroDelete = "macroDelete";
 inline constexpr const char* kHistoryMacroUpload = "macroUpload";
+inline constexpr const char* kHistoryMacroLibraryUpload = "macroLibraryUpload";  // `macro upload FILE`
 inline constexpr const char* kHistoryRestore = "restore";
 inline constexpr const char* kHistoryMouseDiffered = "mouseDiffered";
 inline constexpr const char* kHistoryStoredApplied = "storedApplied";

@@ -38,7 +38,9 @@ void DeviceContext::joinSharing(const std::string& name) {
   auto empty = [&](const std::string& n) {
     return storedCount(store_, ProfileStore::keyFor(n)) <= 1 && storedCount(store_, MacroStore::keyFor(n)) == 0;
   };
-  if (empty(name) == empty(*other)) return;
+  // Offered to the name without lists of its own: accepting takes the other's lists, so the
+  // name that holds some would lose them for nothing.
+  if (!empty(name) || empty(*other)) return;
   share_.markOffered(name, *other);
   shareOffer = *other;
 }
@@ -77,6 +79,17 @@ void DeviceContext::shareWith(const std::string& partner) {
   profile_.setMirrorKey(ProfileStore::keyFor(partner));
   macro_.setMirrorKey(MacroStore::keyFor(partner));
   shareOffer.reset();
+  // The mouse keeps what it holds, which the taken active profile may not (the mouse was
+  // changed elsewhere since): it goes into that profile, in both names' lists, and the
+  // profile's earlier content is kept and said, as when a connection finds the same.
+  const auto position = profile_.activeProfilePosition();
+  if (connectedMouse_ && position) {
+    const Profile before = profile_.profiles()[*position];
+    auto entry = historySnapshot(kHistoryMouseDiffered, before.nameText());
+    if (held_.keys) storeMouseKeys(*held_.keys);
+    if (held_.settings) storeMouseConfig(*held_.settings);
+    keepOverwrittenProfile(*position, before, std::move(entry), held_.keys, held_.settings);
+  }
   renameMacroBindings();
   logInfo("the profiles and macros of \"" + name + "\" are shared with \"" + partner + "\"");
 }

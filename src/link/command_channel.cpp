@@ -94,7 +94,7 @@ asio::awaitable<Bytes> CommandChannel::sendDeviceData(Bytes bytes) { return getD
 
 asio::awaitable<void> CommandChannel::timeout(std::chrono::milliseconds duration) {
   auto pause = enqueue(QueuedPause{duration});
-  co_await std::move(pause);
+  (void)co_await std::move(pause);  // a pause sends nothing, so it has no answer to tell
 }
 
 asio::awaitable<CommandResult> CommandChannel::enqueue(std::variant<QueuedCommand, QueuedPause> args) {

@@ -221,6 +221,7 @@ ModelDefaults modelDefaultsOf(const nlohmann::ordered_json& document, const Devi
   defaults.config = part(profile, "defaultConfig").get<MouseConfig>();
   kt::readRecordJson(part(document, "dpi"), defaults.dpi);
   kt::readRecordJson(part(document, "dpiConfig"), defaults.dpiConfig);
+  if (auto it = document.find("reportRate"); it != document.end()) kt::readRecordJson(*it, defaults.reportRates);
   // A binding or a callout without a button (or a button without them) would be drawn, sent or
   // refused at random: the file and the catalogue must agree.
   const auto buttons = std::to_string(entry.buttons.size());

@@ -87,6 +87,7 @@ struct ModelDefaults {
   MouseConfig config;          // DefaultProfile.defaultConfig
   std::vector<DpiStage> dpi;
   DpiInfo dpiConfig;
+  ReportRates reportRates;  // reportRate
 };
 
 // The parts of a model file the device context uses, with the entry's buttons. Throws

@@ -4,7 +4,6 @@
 
 #include "base/console.h"
 #include "protocol/mouse_frames.h"
-#include "model/write_gate.h"
 
 namespace kt::device {
 
@@ -84,7 +83,6 @@ asio::awaitable<std::optional<BatteryInfo>> MouseDevice::getBatteryInfo() {
 asio::awaitable<std::optional<std::vector<MouseKey>>> MouseDevice::getMouseKeys() {
   auto answer = co_await exchange("getMouseKeys", readBindingsFrame());
   auto keys = parseMouseKeys(answer.value_or(Bytes{}));
-  if (keys) lastKeys_ = *keys;
   co_return keys;
 }
 
@@ -93,19 +91,9 @@ const std::optional<ModelDefaults>& MouseDevice::model() {
   return *model_;
 }
 
-MouseConfig MouseDevice::modelSettings() {
-  return model() ? overlaid(builtinMouseConfig(), model()->config) : builtinMouseConfig();
-}
-
-MouseConfig MouseDevice::settingsFallback() {
-  return lastSettings_ ? overlaid(modelSettings(), *lastSettings_) : modelSettings();
-}
-
 asio::awaitable<CommandResult> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
-  const auto rule = model() ? buttonRuleOf(*model()) : ButtonRule{};
-  keys = gateBindings(keys, lastKeys_, OutOfRange::Refuse, rule).value;
-  lastKeys_ = keys;
-  auto frame = writeBindingsFrame(keys, rule.count);
+  // One binding per button of the model; the frame's other button slots keep the firmware's own.
+  auto frame = writeBindingsFrame(keys, model() ? model()->buttons.size() : static_cast<std::size_t>(kButtonCount));
   logInfo("setMouseKeys " + keysJson(keys).dump());
   logInfo("key_data " + hexPairs(frame));
   co_return co_await exchange("setMouseKeys", std::move(frame));
@@ -122,14 +110,10 @@ asio::awaitable<CommandResult> MouseDevice::setLightMode(int mode) {
 asio::awaitable<std::optional<MouseConfig>> MouseDevice::getMouseConfigInfo() {
   auto answer = co_await exchange("getMouseConfigInfo", readSettingsFrame());
   auto config = parseMouseConfig(answer.value_or(Bytes{}));
-  if (config) lastSettings_ = config;
   co_return config;
 }
 
 asio::awaitable<CommandResult> MouseDevice::setMouseConfigData(MouseConfig config) {
-  const auto range = model() ? dpiRangeOf(model()->dpiConfig) : DpiRange{};
-  config = gateSettings(config, settingsFallback(), modelSettings(), range, OutOfRange::Refuse).value;
-  lastSettings_ = config;
   nlohmann::ordered_json record = config;
   logInfo("setMouseConfigData " + record.dump());
   co_return co_await exchange("setMouseConfigData", writeSettingsFrame(config));

@@ -78,18 +78,17 @@ class MouseDevice {
   asio::awaitable<std::optional<BatteryInfo>> getBatteryInfo();
   // Five bindings, or nothing for an empty or foreign answer.
   asio::awaitable<std::optional<std::vector<MouseKey>>> getMouseKeys();
-  // Writes one binding per button of the model through the write gate (model/write_gate.h):
-  // throws WriteRefused, before sending anything, for fewer, a left button that is not the
-  // left click, or a type the application does not write. Completes with the answer or
-  // the reason there is none (LinkError).
+  // Writes one binding per button of the model as they are: the write gate
+  // (model/write_gate.h) runs in the device context, the one road of every write. Throws
+  // std::invalid_argument for fewer, before sending anything. Completes with the answer or the
+  // reason there is none (LinkError).
   asio::awaitable<CommandResult> setMouseKeys(std::vector<MouseKey> keys);
   asio::awaitable<CommandResult> resetAllMouseKeys();
   asio::awaitable<CommandResult> setLightMode(int mode);
   // The settings; the built-in record for a blank mouse; nothing for an empty or foreign answer.
   asio::awaitable<std::optional<MouseConfig>> getMouseConfigInfo();
-  // Writes the settings through the write gate: a value the mouse cannot take (outside the
-  // model's DPI range, a report rate past 3, ...) throws WriteRefused before anything is
-  // sent; a missing field takes the last value read or written, else the model's default.
+  // Writes the settings as they are (each byte the low 8 bits of its value, a missing field
+  // as 0); the device context gates them first.
   asio::awaitable<CommandResult> setMouseConfigData(MouseConfig config);
   static std::int64_t validateDpiValue(std::optional<double> value);
 
@@ -123,18 +122,9 @@ class MouseDevice {
   // Sends one command through the channel; an answer that did not come is told to onLinkError.
   asio::awaitable<CommandResult> exchange(const char* operation, Bytes frame);
 
-  // What the write gate falls back on: the last settings and bindings read or written, over
-  // the model's defaults.
-  MouseConfig settingsFallback();
-  // The model's settings over the blank mouse's: what goes out where the mouse holds a value
-  // it cannot take.
-  MouseConfig modelSettings();
-
   std::shared_ptr<DeviceNotifications> notifications_;
   int turn_ = 0;
   std::optional<std::optional<ModelDefaults>> model_;
-  std::optional<MouseConfig> lastSettings_;
-  std::vector<MouseKey> lastKeys_;
 };
 
 }  // namespace kt::device

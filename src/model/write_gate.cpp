@@ -60,11 +60,15 @@ bool sameBinding(const MouseKey& a, const MouseKey& b) {
 
 }  // namespace
 
-DpiRange dpiRangeOf(const DpiInfo& dpiConfig) {
+SettingsLimits settingsLimitsOf(const DpiInfo& dpiConfig, const ReportRates& reportRates) {
+  SettingsLimits limits;
   auto usable = [](int v) { return v >= 1 && v <= 65535; };
-  if (usable(dpiConfig.min) && usable(dpiConfig.max) && dpiConfig.min <= dpiConfig.max)
-    return {dpiConfig.min, dpiConfig.max};
-  return {};
+  if (usable(dpiConfig.min) && usable(dpiConfig.max) && dpiConfig.min <= dpiConfig.max) {
+    limits.dpiMin = dpiConfig.min;
+    limits.dpiMax = dpiConfig.max;
+  }
+  limits.reportRates = reportRates.receiver;
+  return limits;
 }
 
 using keys::BindingType;
@@ -91,40 +95,27 @@ MouseConfig overlaid(MouseConfig base, const MouseConfig& over) {
 MouseKey leftClickBinding() { return MouseKey::make(0, static_cast<int>(BindingType::MouseButton), 1, 0, 0); }
 
 Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const MouseConfig& defaults,
-                                const DpiRange& range, OutOfRange mode) {
+                                const SettingsLimits& limits, OutOfRange mode) {
   Gated<MouseConfig> out{wanted, {}, {}};
   auto& c = out.value;
   FieldGate gate(mode, out.replaced, &out.repaired);
-  auto field = [&](IntField MouseConfig::*member, std::int64_t low, std::int64_t high, const char* name) {
-    gate.apply(c.*member, fallback.*member, low, high, name, defaults.*member);
-  };
-  field(&MouseConfig::report_rate, 0, 3, "report_rate");
-  field(&MouseConfig::dpi_count, 1, kDpiStages, "dpi_count");
-  field(&MouseConfig::dpi_flag, 1, kDpiStages, "dpi_flag");
-  // The selected stage is one of the six; the DPI view may select a stage beyond the count
-  // (its sorting takes in all six values), so the count does not bound it.
-  field(&MouseConfig::dpi_index, 0, kDpiStages - 1, "dpi_index");
-  for (int stage = 0; stage < kDpiStages; ++stage) {
-    const auto name = "dpi" + std::to_string(stage + 1) + "_value";
-    const auto& preset = defaults.dpiValue(stage);
-    if (stage < *c.dpi_count) {
-      gate.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name, preset);
-    } else {
+  auto check = [&](const SettingsField& f) {
+    const auto range = rangeOf(f, limits);
+    if (f.stage >= *c.dpi_count) {
       // A stage beyond the count is not used by the mouse: it is only kept within the range.
       std::vector<std::string> ignored;
       FieldGate quiet(OutOfRange::KeepFallback, ignored, &ignored);
-      quiet.apply(c.dpiValue(stage), fallback.dpiValue(stage), range.min, range.max, name, preset);
+      quiet.apply(c.*f.member, fallback.*f.member, range.low, range.high, std::string(f.name), defaults.*f.member);
+    } else {
+      gate.apply(c.*f.member, fallback.*f.member, range.low, range.high, std::string(f.name), defaults.*f.member);
     }
-  }
-  field(&MouseConfig::scroll_flag, 0, 1, "scroll_flag");
-  field(&MouseConfig::wakeup_flag, 0, 15, "wakeup_flag");
-  field(&MouseConfig::move_light_flag, 0, 15, "move_light_flag");
-  field(&MouseConfig::light_mode, 0, 255, "light_mode");
-  field(&MouseConfig::lod_value, 0, 255, "lod_value");
-  field(&MouseConfig::sensor_flag, 0, 255, "sensor_flag");
-  field(&MouseConfig::key_respond, 0, 255, "key_respond");
-  field(&MouseConfig::sleep_light, 0, 255, "sleep_light");
-  field(&MouseConfig::highspeed_mode, 0, 255, "highspeed_mode");
+  };
+  // The written fields first, then those only read; the description lists the stage count
+  // before the stages' values, so the count each stage is held against has passed already.
+  for (const auto& f : settingsFields())
+    if (f.written) check(f);
+  for (const auto& f : settingsFields())
+    if (!f.written) check(f);
   return out;
 }
 

@@ -12,18 +12,14 @@
 
 #include "records/model_parts.h"
 #include "records/mouse_records.h"
+#include "records/settings_description.h"
 #include <nlohmann/json.hpp>
 
 namespace kt::device {
 
-// The DPI values this model takes (its model file's dpiConfig).
-struct DpiRange {
-  std::int64_t min = 50;
-  std::int64_t max = 50000;
-};
-
-// The range of a model file's dpiConfig ({min, max}); the wire's own limits where it has none.
-DpiRange dpiRangeOf(const DpiInfo& dpiConfig);
+// The limits a model file sets: its dpiConfig's range (the wire's own where it has none) and
+// the report rates it lists for the receiver.
+SettingsLimits settingsLimitsOf(const DpiInfo& dpiConfig, const ReportRates& reportRates);
 
 // A value the mouse cannot take; what() names the field, the value and what is allowed.
 // `field` is the record's name of it ("dpi2_value", "button 0"), `value` what was asked and
@@ -60,11 +56,10 @@ struct Gated {
 // KeepFallback, those out of range); it should be complete (the current settings over the
 // model's defaults). A value equal to the fallback's is no change: it goes out as it is when
 // the mouse can take it, as `defaults`' value (listed in `repaired`) when it cannot, in
-// either mode. Report rate 0-3, stage count 1-6, selected stage 0-5, DPI of the stages in
-// use within `range` (an unused stage outside it takes the fallback's value), on/off and
-// 4-bit fields within theirs, every other field a byte.
+// either mode. Each field's range is its description's (records/settings_description.h)
+// under `limits`; a DPI stage beyond the count outside it quietly takes the fallback's value.
 Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const MouseConfig& defaults,
-                                const DpiRange& range, OutOfRange mode);
+                                const SettingsLimits& limits, OutOfRange mode);
 
 // The left button's one binding (mouse button 1).
 MouseKey leftClickBinding();

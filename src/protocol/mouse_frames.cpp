@@ -33,21 +33,6 @@ void putBinding(Bytes& frame, int slot, const MouseKey& key) {
 // Answer byte A(k), 0 when the answer is shorter.
 std::uint8_t a(const Bytes& answer, std::size_t k) { return k < answer.size() ? answer[k] : 0; }
 
-// Settings layout: answer byte read from and frame byte written to, by field; light_mode and
-// dpi_flag are read but never written, and report_rate, dpi_index, wakeup_flag and
-// move_light_flag have encodings of their own.
-struct ByteField {
-  IntField MouseConfig::*member;
-  std::size_t answerByte;
-};
-namespace S = SettingsAnswerByte;
-constexpr ByteField kPlainBytes[] = {
-    {&MouseConfig::dpi_count, S::DpiCount},           {&MouseConfig::scroll_flag, S::ScrollFlag},
-    {&MouseConfig::lod_value, S::LodValue},           {&MouseConfig::sensor_flag, S::SensorFlag},
-    {&MouseConfig::key_respond, S::KeyRespond},       {&MouseConfig::sleep_light, S::SleepLight},
-    {&MouseConfig::highspeed_mode, S::HighspeedMode},
-};
-
 // The fixed slots 5-7 of a written binding list: DPI loop, wheel one step up and down.
 constexpr std::array<std::array<std::uint8_t, 4>, 3> kFixedSlots = {{{33, 85, 0, 0}, {33, 56, 1, 0}, {33, 56, 255, 0}}};
 // The firmware's factory bindings of its five button slots (left, right, middle, backward,
@@ -95,18 +80,25 @@ Bytes lightModeFrame(std::uint8_t mode) {
 
 Bytes writeSettingsFrame(const MouseConfig& c) {
   auto frame = frameWith(CommandHeader::WriteSettings);
-  // Frame byte F(k+1) carries what the read gives in A(k).
-  auto plusOne = [](const IntField& v) { return v ? IntField(*v + 1) : IntField(); };
-  frame[S::ReportRate + 1] = wireByte(plusOne(c.report_rate));
-  frame[S::DpiIndex + 1] = wireByte(plusOne(c.dpi_index));
-  for (const auto& f : kPlainBytes) frame[f.answerByte + 1] = wireByte(c.*f.member);
-  for (int s = 0; s < kDpiStages; ++s) {
-    const auto value = static_cast<std::uint64_t>(c.dpiValue(s).value_or(0));
-    frame[S::FirstDpi + 2 * s + 1] = static_cast<std::uint8_t>(value & 0xFF);
-    frame[S::FirstDpi + 2 * s + 2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+  for (const auto& f : settingsFields()) {
+    if (!f.written) continue;
+    const auto& v = c.*f.member;
+    // Frame byte F(k+1) carries what the read gives in A(k).
+    auto& byte = frame[f.answerByte + 1];
+    switch (f.encoding) {
+      case SettingsEncoding::Byte: byte = wireByte(v); break;
+      case SettingsEncoding::IndexPlusOne:
+      case SettingsEncoding::StagePlusOne: byte = wireByte(v ? IntField(*v + 1) : IntField()); break;
+      case SettingsEncoding::Word: {
+        const auto value = static_cast<std::uint64_t>(v.value_or(0));
+        byte = static_cast<std::uint8_t>(value & 0xFF);
+        frame[f.answerByte + 2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        break;
+      }
+      case SettingsEncoding::HighNibble: byte = static_cast<std::uint8_t>(byte | (wireByte(v) & 0x0F) << 4); break;
+      case SettingsEncoding::LowNibble: byte = static_cast<std::uint8_t>(byte | (wireByte(v) & 0x0F)); break;
+    }
   }
-  frame[S::WakeupAndMoveLight + 1] =
-      static_cast<std::uint8_t>(((wireByte(c.wakeup_flag) & 0x0F) << 4) | (wireByte(c.move_light_flag) & 0x0F));
   return frame;
 }
 
@@ -136,25 +128,25 @@ std::optional<std::vector<MouseKey>> parseMouseKeys(const Bytes& answer) {
 std::optional<MouseConfig> parseMouseConfig(const Bytes& answer) {
   if (answer.empty() || answer[0] != MouseCommand::ReadSettings) return std::nullopt;
   bool allZero = true, allFull = true;
+  namespace S = SettingsAnswerByte;
   for (auto k = S::FirstBlankMarker; k <= S::LastBlankMarker; ++k) {
     allZero = allZero && a(answer, k) == 0;
     allFull = allFull && a(answer, k) == 255;
   }
   if (allZero || allFull) return builtinMouseConfig();
   MouseConfig c;
-  c.light_mode = a(answer, S::LightMode);
-  c.report_rate = std::int64_t(a(answer, S::ReportRate)) - 1;
-  for (const auto& f : kPlainBytes) c.*f.member = a(answer, f.answerByte);
-  c.dpi_flag = a(answer, S::DpiCount);
-  const std::int64_t stage = std::int64_t(a(answer, S::DpiIndex)) - 1;
-  c.dpi_index = stage < 1 ? 0 : stage;
-  for (int s = 0; s < kDpiStages; ++s) {
-    const auto low = a(answer, S::FirstDpi + 2 * s), high = a(answer, S::FirstDpi + 2 * s + 1);
-    c.dpiValue(s) = validateDpiValue(std::int64_t(low | (high << 8)));
+  for (const auto& f : settingsFields()) {
+    const std::int64_t byte = a(answer, f.answerByte);
+    auto& v = c.*f.member;
+    switch (f.encoding) {
+      case SettingsEncoding::Byte: v = byte; break;
+      case SettingsEncoding::IndexPlusOne: v = byte - 1; break;
+      case SettingsEncoding::StagePlusOne: v = byte - 1 < 1 ? 0 : byte - 1; break;
+      case SettingsEncoding::Word: v = validateDpiValue(byte | std::int64_t(a(answer, f.answerByte + 1)) << 8); break;
+      case SettingsEncoding::HighNibble: v = (byte >> 4) & 0x0F; break;
+      case SettingsEncoding::LowNibble: v = byte & 0x0F; break;
+    }
   }
-  const auto wakeMove = a(answer, S::WakeupAndMoveLight);
-  c.wakeup_flag = (wakeMove >> 4) & 0x0F;
-  c.move_light_flag = wakeMove & 0x0F;
   return c;
 }
 

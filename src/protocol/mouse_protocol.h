@@ -10,7 +10,7 @@
 //   battery          F1 48, F2-F7 165 11 46 1 1 1   answer and battery report: A7 level, A8 charging
 //   read bindings    F1 8,  F2-F4 165 11 44         answer: A0 8, button i at A(7+4i)..A(10+4i)
 //   write bindings   F1 9,  F2-F4 165 34 44         slot s at F(8+4s)..F(11+4s): type, code1-3
-//   read settings    F1 14, F2-F7 165 11 46 1 1 1   answer: A0 14, SettingsAnswerByte below
+//   read settings    F1 14, F2-F7 165 11 46 1 1 1   answer: A0 14, the settings description's bytes
 //   write settings   F1 15, F2-F7 174 10 47 1 1 1   F(k+1) = what the read gives at A(k)
 //   lighting mode    F1 33, F4 3                    F10 mode
 //   macro write      F1 13, F3 checksum or 0        F4 n, F5-F6 address little-endian, F8.. bytes
@@ -27,6 +27,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "records/settings_description.h"
 
 namespace kt::device {
 
@@ -81,26 +83,12 @@ inline constexpr std::size_t kFirstBindingByte = 8;        // write: slot s at F
 inline constexpr std::size_t kFirstBindingAnswerByte = 7;  // read: button i at A(7+4i)
 static_assert(kFirstBindingByte + 4 * kBindingSlots <= kCommandFrameSize);
 
-// Settings answer (A) positions; the write puts each at F(position + 1).
+// The settings' positions are in their description (records/settings_description.h). A13-A15
+// all 0 or all 255: the mouse is blank.
 namespace SettingsAnswerByte {
-inline constexpr std::size_t LightMode = 8;  // read only: F9 stays 0
-inline constexpr std::size_t ReportRate = 9;
-inline constexpr std::size_t DpiCount = 10;  // also read as dpi_flag
-inline constexpr std::size_t DpiIndex = 11;
-inline constexpr std::size_t FirstDpi = 12;  // stage s: A(12+2s) low, A(13+2s) high
-inline constexpr std::size_t ScrollFlag = 47;
-inline constexpr std::size_t LodValue = 48;
-inline constexpr std::size_t SensorFlag = 49;
-inline constexpr std::size_t KeyRespond = 50;
-inline constexpr std::size_t SleepLight = 51;
-inline constexpr std::size_t HighspeedMode = 52;
-inline constexpr std::size_t WakeupAndMoveLight = 53;  // wakeup in the high 4 bits
-// A13-A15 all 0 or all 255: the mouse is blank.
 inline constexpr std::size_t FirstBlankMarker = 13;
 inline constexpr std::size_t LastBlankMarker = 15;
 }  // namespace SettingsAnswerByte
-inline constexpr int kDpiStages = 6;
-static_assert(SettingsAnswerByte::WakeupAndMoveLight + 1 < kCommandFrameSize);
 
 namespace VersionAnswerByte {
 inline constexpr std::size_t Major = 22;

@@ -68,4 +68,16 @@ struct DpiInfo {
   }
 };
 
+// The report rates a model file lists (`reportRate`), in Hz, by the index the mouse is sent:
+// on the cable ("USB") and through the receiver ("2.4G"). A file without them lists none.
+struct ReportRates {
+  std::vector<int> wired;
+  std::vector<int> receiver;
+
+  static constexpr const char* tsName = "ReportRates";
+  static constexpr auto members() {
+    return std::tuple{kt::member("USB", &ReportRates::wired), kt::member("2.4G", &ReportRates::receiver)};
+  }
+};
+
 }  // namespace kt::device

@@ -1,6 +1,7 @@
 #include "records/mouse_records.h"
 
 #include "records/device_facts.h"
+#include "records/settings_description.h"
 
 namespace kt::device {
 
@@ -42,44 +43,29 @@ bool MouseKey::operator==(const MouseKey& o) const {
          code1 == o.code1 && code2 == o.code2 && code3 == o.code3;
 }
 
-const std::array<std::string_view, 19>& MouseConfig::fieldNames() {
-  static const std::array<std::string_view, 19> names = {
-      "light_mode",  "report_rate", "dpi_index",      "dpi_flag",    "dpi_count",      "dpi1_value", "dpi2_value",
-      "dpi3_value",  "dpi4_value",  "dpi5_value",     "dpi6_value",  "scroll_flag",    "lod_value",  "sensor_flag",
-      "key_respond", "sleep_light", "highspeed_mode", "wakeup_flag", "move_light_flag"};
+const std::array<std::string_view, kSettingsFieldCount>& MouseConfig::fieldNames() {
+  static const auto names = [] {
+    std::array<std::string_view, kSettingsFieldCount> out{};
+    const auto fields = settingsFields();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = fields[i].name;
+    return out;
+  }();
   return names;
 }
 
 IntField* MouseConfig::field(std::string_view name) {
-  return const_cast<IntField*>(static_cast<const MouseConfig&>(*this).field(name));
+  const auto* row = settingsField(name);
+  return row ? &(this->*row->member) : nullptr;
 }
 
 const IntField* MouseConfig::field(std::string_view name) const {
-  const IntField* fields[] = {&light_mode,  &report_rate,    &dpi_index,   &dpi_flag,       &dpi_count,
-                              &dpi1_value,  &dpi2_value,     &dpi3_value,  &dpi4_value,     &dpi5_value,
-                              &dpi6_value,  &scroll_flag,    &lod_value,   &sensor_flag,    &key_respond,
-                              &sleep_light, &highspeed_mode, &wakeup_flag, &move_light_flag};
-  const auto& names = fieldNames();
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return fields[i];
-  return nullptr;
+  const auto* row = settingsField(name);
+  return row ? &(this->*row->member) : nullptr;
 }
 
-IntField& MouseConfig::dpiValue(int stage) {
-  return const_cast<IntField&>(static_cast<const MouseConfig&>(*this).dpiValue(stage));
-}
+IntField& MouseConfig::dpiValue(int stage) { return this->*dpiStageField(stage).member; }
 
-const IntField& MouseConfig::dpiValue(int stage) const {
-  switch (stage) {
-    case 0: return dpi1_value;
-    case 1: return dpi2_value;
-    case 2: return dpi3_value;
-    case 3: return dpi4_value;
-    case 4: return dpi5_value;
-    case 5: return dpi6_value;
-  }
-  throw std::out_of_range("a DPI stage position is 0 to 5, not " + std::to_string(stage));
-}
+const IntField& MouseConfig::dpiValue(int stage) const { return this->*dpiStageField(stage).member; }
 
 bool MouseConfig::operator==(const MouseConfig& o) const {
   for (auto name : fieldNames())

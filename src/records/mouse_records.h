@@ -50,6 +50,9 @@ inline constexpr std::array<BindingByte, 4> kBindingBytes = {{
     {"code3", &MouseKey::code3},
 }};
 
+// The settings record's fields; each has its row in records/settings_description.cpp.
+inline constexpr std::size_t kSettingsFieldCount = 19;
+
 struct MouseConfig {
   // Its JSON is its own (mouse_records.cpp); the pages declare the type by this name.
   static constexpr const char* tsName = "MouseConfig";
@@ -75,8 +78,9 @@ struct MouseConfig {
 
   nlohmann::ordered_json source;
 
-  // Fields in the order the mouse's read lays them out (also the order of a fresh record).
-  static const std::array<std::string_view, 19>& fieldNames();
+  // Fields in the order the mouse's read lays them out (also the order of a fresh record), as
+  // the settings' description lists them.
+  static const std::array<std::string_view, kSettingsFieldCount>& fieldNames();
   IntField* field(std::string_view name);
   const IntField* field(std::string_view name) const;
 

@@ -83,14 +83,25 @@ Method getMouseKeys(Session& session, nlohmann::json params) {
   co_return nlohmann::json(OJson(*keys));
 }
 
+// A page's writes take the one road of every write (the device context: the gate, the state,
+// the profile, then the mouse) and answer once the mouse has answered, or an error naming
+// what got no answer.
+boost::asio::awaitable<void> awaitAnswered(context::DeviceContext::Written written) {
+  try {
+    co_await written->wait();
+  } catch (const device::LinkFailed& e) {
+    throw RpcError(RpcErrorCode::InternalError, e.operation + ": " + device::describeLinkError(e.error));
+  }
+}
+
 Method setMouseKeys(Session& session, nlohmann::json params) {
   auto keys = keysParam(params);
   // One binding per button of the model (the catalogue's).
   const auto buttons = devicePage(session).ctx().buttons().size();
   if (keys.size() < buttons)
     badParams("\"keys\" must hold a binding for each of the " + std::to_string(buttons) + " buttons");
-  auto mouse = connectedMouse(session);
-  requireAnswered("setMouseKeys", co_await mouse->setMouseKeys(std::move(keys)));
+  connectedMouse(session);
+  co_await awaitAnswered(devicePage(session).ctx().writeBindings(std::move(keys)));
   co_return nlohmann::json();
 }
 
@@ -120,8 +131,8 @@ Method setMouseConfigData(Session& session, nlohmann::json params) {
   const auto& value = requiredParam(params, "config");
   if (!value.is_object()) badParams("\"config\" must be a settings record");
   auto config = parseRecord("config", [&] { return OJson(value).get<device::MouseConfig>(); });
-  auto mouse = connectedMouse(session);
-  requireAnswered("setMouseConfigData", co_await mouse->setMouseConfigData(std::move(config)));
+  connectedMouse(session);
+  co_await awaitAnswered(devicePage(session).ctx().writeSettings(std::move(config)));
   co_return nlohmann::json();
 }
 

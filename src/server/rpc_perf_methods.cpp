@@ -12,8 +12,19 @@ using Awaitable = boost::asio::awaitable<nlohmann::json>;
 
 PerformanceViewModel& perf(Session& session) { return devicePage(session).view<PerformanceViewModel>(); }
 
+// The param `name` as a value the settings' description offers for `field` under the model's
+// limits; anything else is refused before the view hears of it.
+int offeredParam(Session& session, const nlohmann::json& params, std::string_view name, std::string_view field) {
+  const auto value = intParam(params, name);
+  const auto& described = *device::settingsField(field);
+  const auto limits = devicePage(session).ctx().settingsLimits();
+  if (!device::offers(described, limits, value))
+    badParams("\"" + std::string(name) + "\" must be " + device::offeredText(described, limits));
+  return static_cast<int>(value);
+}
+
 Awaitable releaseSleep(Session& session, nlohmann::json params) {
-  perf(session).releaseSleep(static_cast<int>(intParam(params, "minutes", 0, 100)));
+  perf(session).releaseSleep(offeredParam(session, params, "minutes", "sleep_light"));
   co_return nullptr;
 }
 
@@ -23,17 +34,17 @@ Awaitable setNeverSleep(Session& session, nlohmann::json params) {
 }
 
 Awaitable setScrollDirection(Session& session, nlohmann::json params) {
-  perf(session).setScrollDirection(static_cast<int>(intParam(params, "value", 0, 1)));
+  perf(session).setScrollDirection(offeredParam(session, params, "value", "scroll_flag"));
   co_return nullptr;
 }
 
 Awaitable setWakeUp(Session& session, nlohmann::json params) {
-  perf(session).setWakeUp(static_cast<int>(intParam(params, "value", 0, 1)));
+  perf(session).setWakeUp(offeredParam(session, params, "value", "wakeup_flag"));
   co_return nullptr;
 }
 
 Awaitable setReportRate(Session& session, nlohmann::json params) {
-  perf(session).setReportRate(static_cast<int>(intParam(params, "value", 0, 3)));
+  perf(session).setReportRate(offeredParam(session, params, "value", "report_rate"));
   co_return nullptr;
 }
 

@@ -136,22 +136,14 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   dpiSelectCommand->add_option("stage", dpiStage, "The stage, from 1")->required()->option_text("N");
 
   auto* perf = app.add_subcommand("perf", "Print sleep, wheel direction, wake-up and report rate");
-  perf->add_flag("--json", json,
-                 "Print JSON: {\"sleep\": MINUTES or \"never\", \"scroll\": \"forward\"|\"reverse\", "
-                 "\"wake\": \"click\"|\"move\", \"rate\": 125|250|500|1000, \"wired\": true|false} "
-                 "(a value the views do not name is given as the mouse's number)");
+  perf->add_flag("--json", json, perfJsonHelp());
   perf->require_subcommand(0, 1);
   std::vector<std::string> perfAssignments;
   auto* perfSet = perf->add_subcommand(
       "set",
       "Change any of the performance settings; on its cable the mouse reports at 1000 Hz only, so another "
       "rate is refused there and 1000 writes nothing");
-  perfSet
-      ->add_option("settings", perfAssignments,
-                   "sleep=1-100|never scroll=forward|reverse wake=click|move "
-                   "rate=125|250|500|1000")
-      ->required()
-      ->option_text("NAME=VALUE...");
+  perfSet->add_option("settings", perfAssignments, perfSetHelp())->required()->option_text("NAME=VALUE...");
 
   auto* keysCommand = app.add_subcommand("keys", "Print each key of the keyboard palette with its code and its label");
   keysCommand->add_flag("--json", json, "Print JSON: [{\"code\": \"KeyY\", \"label\": \"Z\"}, ...]");

@@ -24,6 +24,13 @@ const device::LinkError* firstWriteFailure(const context::DeviceContext& ctx) {
 
 }  // namespace
 
+std::string refusalLine(const device::WriteRefused& refused) {
+  const auto* field = device::settingsField(refused.field);
+  if (!field || refused.allowed.empty()) return refused.what();
+  return std::string(field->title) + ": " + refused.value + " is outside what the mouse takes (" + refused.allowed +
+         ")";
+}
+
 asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceContext& ctx, const std::string& command,
                                               const std::function<void(const MouseBeforeConnect&)>& check) {
   const auto prefix = "kt508wx " + command + ": ";
@@ -46,7 +53,7 @@ asio::awaitable<ConnectResult> connectContext(AppCore& core, context::DeviceCont
     try {
       check(MouseBeforeConnect{*model, wired});
     } catch (const device::WriteRefused& e) {
-      std::cerr << prefix << e.what() << "\n";
+      std::cerr << prefix << refusalLine(e) << "\n";
       co_return ConnectResult{false, kExitUsage};
     }
   }
@@ -114,7 +121,7 @@ int runOnContext(AppCore& core, const std::string& command, const std::string& l
     try {
       co_return co_await body(page);
     } catch (const device::WriteRefused& e) {
-      std::cerr << "kt508wx " << command << ": " << e.what() << "\n";
+      std::cerr << "kt508wx " << command << ": " << refusalLine(e) << "\n";
       co_return kExitUsage;
     }
   }());

@@ -36,6 +36,10 @@ boost::asio::awaitable<ConnectResult> connectContext(AppCore& core, context::Dev
                                                      const std::string& command,
                                                      const std::function<void(const MouseBeforeConnect&)>& check = {});
 
+// A refusal as the command line says it: a settings field by its name for a person ("DPI
+// stage 2: 12001 is outside what the mouse takes (200-12000)"), anything else as the gate put it.
+std::string refusalLine(const device::WriteRefused& refused);
+
 // The operations of the connect sequence whose command got no answer, comma-separated; empty
 // when everything was answered.
 std::string unansweredReads(const context::DeviceContext& ctx);

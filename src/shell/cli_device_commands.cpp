@@ -1,6 +1,7 @@
 #include "shell/cli_device_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "context/macro_library_file.h"
 #include "base/paths.h"
 #include "context/device_context.h"
+#include "context/history_store.h"
 #include "protocol/macro_image.h"
 #include "protocol/mouse_frames.h"
 #include "model/macro_upload.h"
@@ -97,6 +99,22 @@ std::variant<std::vector<device::Macro>, std::string> readLibrary(const std::str
   return context::macroLibraryFromText(text.text, file);
 }
 
+// The raw upload replaces the mouse's macro memory, so what the store holds for this mouse
+// (the profile list, the macro library) goes into its history first, as before the program's
+// own destructive changes. Nothing of the mouse is read here: the entry holds no bindings or
+// settings, and restoring it leaves the mouse's as they are.
+void keepUploadHistory(context::KvStore& store, const std::string& productName, const std::string& file) {
+  context::HistoryEntry entry;
+  entry.time =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  entry.what = context::kHistoryMacroLibraryUpload;
+  entry.detail = utf8(pathFromUtf8(file).filename());
+  entry.profiles = store.get(context::ProfileStore::keyFor(productName));
+  entry.macros = store.get(context::MacroStore::keyFor(productName));
+  context::HistoryStore(store).keep(productName, std::move(entry));
+}
+
 std::string addressList(const std::vector<device::MacroPiece>& pieces) {
   std::string out;
   for (const auto& piece : pieces) out += (out.empty() ? "" : " ") + std::to_string(piece.address);
@@ -151,6 +169,7 @@ int runMacroUploadCommand(AppCore& core, const std::string& file) {
   return runOnCore(core, [&]() -> asio::awaitable<int> {
     auto mouse = co_await connectFirstMouse(core, "macro upload");
     if (!mouse) co_return kExitFailure;
+    keepUploadHistory(*core.store, mouse->productName, file);
     const auto count = macros.size();
     const auto result = co_await device::uploadMacroLibrary(mouse, std::move(macros));
     const auto& upload = result.write;

@@ -22,15 +22,16 @@ using device::MouseConfig;
 
 namespace {
 
-// The performance view's choices, as the command line names them: index on the mouse, name.
-constexpr std::array<const char*, 2> kScrollNames{"forward", "reverse"};
-constexpr std::array<const char*, 2> kWakeNames{"click", "move"};
-constexpr std::array<int, 4> kReportRates{125, 250, 500, 1000};
-// The performance view's sleep slider's end.
-constexpr int kMaxSleepMinutes = views::PerformanceViewModel::kMaxSleepMinutes;
+using device::SettingsField;
+using device::SettingsLimits;
 
-std::optional<int> wholeNumber(std::string_view text) {
-  int value = 0;
+// The fields `perf` prints and `perf set` takes, in the order of its output (their words are
+// the description's).
+constexpr std::array<std::string_view, 4> kPerfWords{"sleep", "scroll", "wake", "rate"};
+
+template <class T = std::int64_t>
+std::optional<T> wholeNumber(std::string_view text) {
+  T value = 0;
   const auto* end = text.data() + text.size();
   const auto [at, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || at != end) return std::nullopt;
@@ -43,12 +44,12 @@ int stageCount(const MouseConfig& config) { return std::clamp(fieldValue(config.
 
 Json dpiJson(const context::DeviceContext& ctx) {
   const auto config = ctx.currentSettings();
-  const auto range = device::dpiRangeOf(ctx.state().mouseDPIInfo);
+  const auto limits = ctx.settingsLimits();
   Json stages = Json::array();
   for (int i = 0; i < stageCount(config); ++i) stages.push_back(fieldValue(config.dpiValue(i)));
   return {{"stages", stages},
           {"selected", fieldValue(config.dpi_index) + 1},
-          {"range", {{"min", range.min}, {"max", range.max}}}};
+          {"range", {{"min", limits.dpiMin}, {"max", limits.dpiMax}}}};
 }
 
 void printDpi(const Json& dpi) {
@@ -72,33 +73,33 @@ MouseConfig modelSettings(const device::ModelDefaults& model) {
   return device::overlaid(device::builtinMouseConfig(), model.config);
 }
 
-void gateAgainstModel(const MouseConfig& wanted, const device::ModelDefaults& model) {
-  const auto settings = modelSettings(model);
-  device::gateSettings(wanted, settings, settings, device::dpiRangeOf(model.dpiConfig), device::OutOfRange::Refuse);
+SettingsLimits modelLimits(const device::ModelDefaults& model) {
+  return device::settingsLimitsOf(model.dpiConfig, model.reportRates);
 }
 
-template <std::size_t N>
-std::optional<int> indexOf(const std::array<const char*, N>& names, std::string_view name) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (name == names[i]) return static_cast<int>(i);
-  return std::nullopt;
+const SettingsField& perfField(std::string_view word) { return *device::settingsFieldByWord(word); }
+
+// A field's value as `perf` gives it: a rate in Hz, a choice's word, a number of a numbered
+// field. A value outside all of them (a raw write's) is no setting the mouse has: null,
+// printed as what it is, never as a rate or a name.
+Json perfValue(const SettingsField& field, const device::IntField& value, const SettingsLimits& limits) {
+  for (const auto& choice : device::choicesOf(field, limits))
+    if (value && choice.value == *value)
+      return field.range == device::SettingsRange::ReportRates ? Json(std::stoi(choice.word)) : Json(choice.word);
+  if (field.offeredHigh >= 0 && value) return *value;
+  return nullptr;
 }
 
 Json perfJson(const context::DeviceContext& ctx) {
   const auto config = ctx.currentSettings();
-  const int sleep = fieldValue(config.sleep_light);
-  const int rate = fieldValue(config.report_rate);
-  // A value outside the choices (a raw write's) is no setting the mouse has: null, printed
-  // as what it is, never as a rate or a name.
-  auto nameOf = [](int index, const auto& names) -> Json {
-    if (index >= 0 && static_cast<std::size_t>(index) < names.size()) return names[static_cast<std::size_t>(index)];
-    return nullptr;
-  };
-  return {{"sleep", sleep == 0 ? Json("never") : Json(sleep)},
-          {"scroll", nameOf(fieldValue(config.scroll_flag), kScrollNames)},
-          {"wake", nameOf(fieldValue(config.wakeup_flag), kWakeNames)},
-          {"rate", nameOf(rate, kReportRates)},
-          {"wired", ctx.wired()}};
+  const auto limits = ctx.settingsLimits();
+  Json out = Json::object();
+  for (auto word : kPerfWords) {
+    const auto& field = perfField(word);
+    out[std::string(word)] = perfValue(field, config.*field.member, limits);
+  }
+  out["wired"] = ctx.wired();
+  return out;
 }
 
 void printPerf(const Json& perf) {
@@ -112,53 +113,72 @@ void printPerf(const Json& perf) {
             << (perf["wired"].get<bool>() ? " (on its cable)" : "") << "\n";
 }
 
-// A perf set request, parsed: the record's fields it changes.
+// What a `perf set` key takes, as its refusal says it: "minutes 1-100 or never", "forward or reverse".
+std::string allowedText(const SettingsField& field, const SettingsLimits& limits) {
+  std::vector<std::string> parts;
+  if (field.offeredHigh >= 0)
+    parts.push_back(std::string(field.unit) + " " + std::to_string(device::offeredLow(field, limits)) + "-" +
+                    std::to_string(field.offeredHigh));
+  for (const auto& choice : device::choicesOf(field, limits)) parts.push_back(choice.word);
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == parts.size() ? " or " : ", ") + parts[i];
+  return text;
+}
+
+// The value `text` gives `field`: one of its choices' words, or a number it offers.
+std::optional<std::int64_t> perfValueOf(const SettingsField& field, const SettingsLimits& limits,
+                                        std::string_view text) {
+  if (auto choice = device::choiceByWord(field, limits, text)) return choice->value;
+  const auto number = field.offeredHigh >= 0 ? wholeNumber(text) : std::nullopt;
+  if (number && *number >= device::offeredLow(field, limits) && *number <= field.offeredHigh) return number;
+  return std::nullopt;
+}
+
+// A perf set request, parsed: each field given with its text as typed. A field whose choices
+// are the model's (the report rate) is read once the model is known.
 struct PerfChange {
-  std::optional<int> sleep, scroll, wake, rate;
+  std::vector<std::pair<const SettingsField*, std::string>> given;
+  const std::string* textOf(std::string_view word) const {
+    for (const auto& [field, text] : given)
+      if (field->word == word) return &text;
+    return nullptr;
+  }
 };
+
+std::string perfRefusal(const SettingsField& field, const std::string& text, const SettingsLimits& limits) {
+  return "\"" + std::string(field.word) + "=" + text + "\": " + std::string(field.word) + " takes " +
+         allowedText(field, limits);
+}
 
 std::variant<PerfChange, std::string> parsePerf(const std::vector<std::string>& assignments) {
   PerfChange change;
   for (const auto& a : assignments) {
     const auto eq = a.find('=');
     const std::string key = a.substr(0, eq), value = eq == std::string::npos ? "" : a.substr(eq + 1);
-    auto bad = [&](const std::string& allowed) { return "\"" + a + "\": " + key + " takes " + allowed; };
-    std::optional<int>* slot = nullptr;
-    std::optional<int> parsed;
-    if (key == "sleep") {
-      slot = &change.sleep;
-      // 0 is how the record says "never", but the command takes the word: sleep=0 is refused
-      // like any other number outside 1-100.
-      const auto minutes = value == "never" ? std::optional<int>(0) : wholeNumber(value);
-      if (!minutes || (value != "never" && *minutes < 1) || *minutes > kMaxSleepMinutes)
-        return bad("minutes 1-" + std::to_string(kMaxSleepMinutes) + " or never");
-      parsed = minutes;
-    } else if (key == "scroll") {
-      slot = &change.scroll;
-      if (!(parsed = indexOf(kScrollNames, value))) return bad("forward or reverse");
-    } else if (key == "wake") {
-      slot = &change.wake;
-      if (!(parsed = indexOf(kWakeNames, value))) return bad("click or move");
-    } else if (key == "rate") {
-      slot = &change.rate;
-      const auto hz = wholeNumber(value);
-      const auto* at = hz ? std::find(kReportRates.begin(), kReportRates.end(), *hz) : kReportRates.end();
-      if (at == kReportRates.end()) return bad("125, 250, 500 or 1000");
-      parsed = static_cast<int>(at - kReportRates.begin());
-    } else {
-      return "\"" + a + "\" is not a setting (sleep=, scroll=, wake=, rate=)";
+    const auto* field = std::find(kPerfWords.begin(), kPerfWords.end(), key) != kPerfWords.end()
+                            ? device::settingsFieldByWord(key)
+                            : nullptr;
+    if (!field) {
+      std::string words;
+      for (auto word : kPerfWords) words += (words.empty() ? "" : ", ") + std::string(word) + "=";
+      return "\"" + a + "\" is not a setting (" + words + ")";
     }
-    if (*slot) return key + " is given twice";
-    *slot = parsed;
+    if (change.textOf(key)) return key + " is given twice";
+    if (field->range != device::SettingsRange::ReportRates && !perfValueOf(*field, {}, value))
+      return perfRefusal(*field, value, {});
+    change.given.emplace_back(field, value);
   }
   return change;
 }
 
-MouseConfig withPerf(MouseConfig config, const PerfChange& change) {
-  if (change.sleep) config.sleep_light = *change.sleep;
-  if (change.scroll) config.scroll_flag = *change.scroll;
-  if (change.wake) config.wakeup_flag = *change.wake;
-  if (change.rate) config.report_rate = *change.rate;
+// `config` with the change's fields; throws WriteRefused for a text the model does not take.
+MouseConfig withPerf(MouseConfig config, const PerfChange& change, const SettingsLimits& limits) {
+  for (const auto& [field, text] : change.given) {
+    const auto value = perfValueOf(*field, limits, text);
+    if (!value) throw device::WriteRefused(perfRefusal(*field, text, limits));
+    config.*field->member = *value;
+  }
   return config;
 }
 
@@ -193,6 +213,50 @@ int printSettings(AppCore& core, const CliCommandOptions& options, const char* c
 
 }  // namespace
 
+namespace {
+
+// The help's limits: the model of a name the catalogue does not know (the program's own mouse).
+SettingsLimits helpLimits() {
+  try {
+    const auto& model = device::fallbackCatalogEntry();
+    return modelLimits(device::modelDefaultsOf(device::loadModelFile(model), model));
+  } catch (const std::exception&) {
+    return {};  // the help then names no rates; the commands themselves say why the file failed
+  }
+}
+
+// "1-100|never", "forward|reverse", "125|250|500|1000".
+std::string helpValues(const SettingsField& field, const SettingsLimits& limits, bool quoted) {
+  std::string text;
+  if (field.offeredHigh >= 0)
+    text = std::to_string(device::offeredLow(field, limits)) + "-" + std::to_string(field.offeredHigh);
+  for (const auto& choice : device::choicesOf(field, limits)) {
+    const bool word = quoted && field.range != device::SettingsRange::ReportRates;
+    text += (text.empty() ? "" : "|") + (word ? "\"" + choice.word + "\"" : choice.word);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string perfSetHelp() {
+  const auto limits = helpLimits();
+  std::string text;
+  for (auto word : kPerfWords)
+    text += (text.empty() ? "" : " ") + std::string(word) + "=" + helpValues(perfField(word), limits, false);
+  return text;
+}
+
+std::string perfJsonHelp() {
+  const auto limits = helpLimits();
+  std::string text;
+  for (auto word : kPerfWords)
+    text +=
+        (text.empty() ? "" : ", ") + ("\"" + std::string(word) + "\": ") + helpValues(perfField(word), limits, true);
+  return "Print JSON: {" + text +
+         ", \"wired\": true|false} (a value the views do not name is given as the mouse's number)";
+}
+
 int runDpiCommand(AppCore& core, const CliCommandOptions& options) {
   return printSettings(core, options, "dpi", dpiJson, printDpi);
 }
@@ -202,7 +266,7 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
   for (std::size_t at = 0; at <= text.size();) {
     const auto comma = std::min(text.find(',', at), text.size());
     const auto part = std::string_view(text).substr(at, comma - at);
-    const auto value = wholeNumber(part);
+    const auto value = wholeNumber<int>(part);
     if (!value) {
       std::cerr << "kt508wx dpi set: \"" << part
                 << "\" is not a whole number (example: kt508wx dpi set 800,1600,3200)\n";
@@ -236,7 +300,7 @@ int runDpiSetCommand(AppCore& core, const std::string& text, std::optional<int> 
         co_return kExitOk;
       },
       [&](const MouseBeforeConnect& mouse) {
-        gateAgainstModel(withStages(modelSettings(mouse.model), values, select), mouse.model);
+        context::DeviceContext::checkSettings(withStages(modelSettings(mouse.model), values, select), mouse.model);
       });
 }
 
@@ -279,8 +343,9 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
         auto& ctx = page.ctx();
         if (!settingsRead(ctx, "perf set")) co_return kExitFailure;
         const auto& record = *ctx.state().mouseConfigInfo;
-        if (ctx.wired()) change.rate.reset();
-        const auto next = withPerf(record, change);
+        // On its cable the report rate is not written.
+        if (ctx.wired()) std::erase_if(change.given, [](const auto& g) { return g.first->word == "rate"; });
+        const auto next = withPerf(record, change, ctx.settingsLimits());
         if (next != record && !co_await awaitWritten(ctx.writeSettings(next), "perf set")) co_return kExitFailure;
         if (next != record) tellRepairs(ctx);
         std::cout << "Performance settings set:\n";
@@ -288,9 +353,10 @@ int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments
         co_return kExitOk;
       },
       [&](const MouseBeforeConnect& mouse) {
-        if (mouse.wired && change.rate && kReportRates[static_cast<std::size_t>(*change.rate)] != 1000)
+        const auto next = withPerf(modelSettings(mouse.model), change, modelLimits(mouse.model));
+        if (const auto* rate = change.textOf("rate"); mouse.wired && rate && *rate != "1000")
           throw device::WriteRefused("rate: on its cable the mouse reports at 1000 Hz only");
-        gateAgainstModel(withPerf(modelSettings(mouse.model), change), mouse.model);
+        context::DeviceContext::checkSettings(next, mouse.model);
       });
 }
 

@@ -25,9 +25,14 @@ int runDpiSelectCommand(AppCore& core, int stage, const std::string& lang = {});
 // Prints sleep, wheel direction, wake-up and report rate.
 int runPerfCommand(AppCore& core, const CliCommandOptions& options);
 
-// `assignments` as typed: sleep=N|never scroll=forward|reverse wake=click|move
-// rate=125|250|500|1000, any of them, each at most once.
+// `assignments` as typed, any of perfSetHelp()'s, each at most once.
 int runPerfSetCommand(AppCore& core, const std::vector<std::string>& assignments, const std::string& lang = {});
+
+// What `perf set` takes, from the settings' description and the catalogue's own model:
+// "sleep=1-100|never scroll=forward|reverse wake=click|move rate=125|250|500|1000".
+std::string perfSetHelp();
+// `perf --json`'s shape, the same way.
+std::string perfJsonHelp();
 
 // The factory reset of the "others" view: the model's layout, DPI stages, settings and
 // bindings, in the mouse and the active profile. Asks first on a terminal; `yes` skips that.

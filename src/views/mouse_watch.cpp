@@ -148,7 +148,9 @@ asio::awaitable<void> MouseWatch::watchMouse(std::string address) {
   if (hub->lastBattery() || hub->deviceObjects() > 0 || !batteryAsked_.insert(address).second) co_return;
   logInfo("reading the battery of " + address + " for the watch");
   auto frame = device::batteryFrame();
-  co_await channel.request(std::move(frame));
+  // The level comes in the mouse's battery report, which the hub hands on; without an answer
+  // the watch simply has no level to show yet.
+  (void)co_await channel.request(std::move(frame));
 }
 
 }  // namespace kt::views

@@ -161,7 +161,7 @@ TEST(MacroRawWrite, PiecesWithoutChecksumFromAddressZeroThenCommit) {
 TEST(MacroErase, SendsTheEraseCommand) {
   testing::MouseFixture f;
   f.mouse->firmware().state.macroMemory.assign(4096, 0x11);
-  f.run(f.device->resetMacroData());
+  EXPECT_TRUE(f.run(f.device->resetMacroData()));
   ASSERT_EQ(f.wire().size(), 1u);
   EXPECT_EQ(toHex(f.wire()[0]), toHex(frameWith({{0, 6}, {1, 15}, {2, 4}})));
   EXPECT_EQ(f.mouse->firmware().state.macroMemory, Bytes(4096, 0xFF));

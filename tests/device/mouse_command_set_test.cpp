@@ -38,7 +38,7 @@ TEST_P(CommandFrames, GoOnTheWireByteForByte) {
 // co_await expression trips g++ 12.
 template <class T>
 asio::awaitable<void> discard(asio::awaitable<T> op) {
-  co_await std::move(op);
+  (void)co_await std::move(op);  // these cases check the frame sent, not the answer
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +147,7 @@ TEST(MouseDevice, VersionDigits) {
 TEST(MouseDevice, BindingsReadBackWhatWasWritten) {
   testing::MouseFixture f;
   auto keys = fiveKeys();
-  f.run(f.device->setMouseKeys(keys));
+  ASSERT_TRUE(f.run(f.device->setMouseKeys(keys)));
   auto read = f.run(f.device->getMouseKeys());
   ASSERT_TRUE(read);
   ASSERT_EQ(read->size(), 5u);
@@ -167,7 +167,7 @@ TEST(MouseDevice, FewerThanFiveBindingsFailBeforeAnythingIsSent) {
   testing::MouseFixture f;
   auto keys = fiveKeys();
   keys.pop_back();
-  EXPECT_THROW(f.run(f.device->setMouseKeys(keys)), std::invalid_argument);
+  EXPECT_THROW((void)f.run(f.device->setMouseKeys(keys)), std::invalid_argument);
   EXPECT_TRUE(f.wire().empty());
 }
 
@@ -178,8 +178,8 @@ TEST(MouseDevice, SettingsReadBackWhatWasWrittenAndBlankMouseGivesTheBuiltInReco
   config.dpi3_value = 4321;
   config.sensor_flag = 1;
   config.move_light_flag = 1;
-  f.run(f.device->setMouseConfigData(config));
-  f.run(f.device->setLightMode(7));
+  ASSERT_TRUE(f.run(f.device->setMouseConfigData(config)));
+  ASSERT_TRUE(f.run(f.device->setLightMode(7)));
   auto read = f.run(f.device->getMouseConfigInfo());
   ASSERT_TRUE(read);
   config.light_mode = 7;

@@ -209,6 +209,40 @@ TEST_F(SessionFixture, OnePageStateAtATime) {
   EXPECT_EQ(session->devicePage(), nullptr);
 }
 
+// The performance view's methods take what the settings' description offers under the
+// model file (its four report rates), and refuse anything else before a frame goes out.
+TEST_F(SessionFixture, PerfMethodsTakeOnlyTheDescribedChoices) {
+  auto mouse = sim.plug();
+  grantAll();
+  ASSERT_TRUE(call("frame.open", {{"productName", "KT508WX"}}).contains("result"));
+  ASSERT_TRUE(sim.runUntil([&] { return session->devicePage()->ctx().state().mouseConfigInfo.has_value(); }));
+  struct Case {
+    const char* method;
+    const char* param;
+    int value;
+    const char* refusal;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"perf.setScrollDirection", "value", 1, nullptr}, {"perf.setScrollDirection", "value", 2, "must be 0 or 1"},
+      {"perf.setWakeUp", "value", 0, nullptr},          {"perf.setWakeUp", "value", -1, "must be 0 or 1"},
+      {"perf.setReportRate", "value", 3, nullptr},      {"perf.setReportRate", "value", 4, "must be 0, 1, 2 or 3"},
+      {"perf.releaseSleep", "minutes", 100, nullptr},   {"perf.releaseSleep", "minutes", 101, "must be 0 to 100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.value));
+    mouse->clearWireLog();
+    const auto answer = call(c.method, {{c.param, c.value}});
+    ASSERT_TRUE(sim.drain());
+    if (!c.refusal) {
+      EXPECT_TRUE(answeredNull(answer)) << answer.dump();
+      continue;
+    }
+    EXPECT_EQ(answer["error"]["code"], RpcErrorCode::InvalidParams);
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find(c.refusal), std::string::npos) << answer.dump();
+    EXPECT_TRUE(mouse->wireLog().empty());
+  }
+}
+
 // A page's api.* writes pass the same gate as the views: a value the mouse cannot take is
 // refused with invalid params, named, and nothing reaches the wire.
 TEST_F(SessionFixture, ApiWritesTheMouseCannotTakeAreRefusedAndNamed) {

@@ -56,4 +56,30 @@ TEST_F(CliHistory, DestructiveCommandsAreListedNewestFirstAndRestoreBringsTheirS
   EXPECT_EQ(history[0]["what"], "restore");
 }
 
+// A library of one macro pressing and releasing `key`, as the program stores one.
+std::string macroJson(const std::string& name, const std::string& key) {
+  return R"({"name":")" + name + R"(","type":3,"actions":[{"id":"1","type":1,"webCode":")" + key +
+         R"(","action":"keydown"},{"id":"2","type":2,"action":"","delay":30},{"id":"3","type":1,"webCode":")" + key +
+         R"(","action":"keyup"}]})";
+}
+
+TEST_F(CliHistory, ARawLibraryUploadIsKeptAndRestoreBringsTheStoredLibraryBack) {
+  writeFile("greet.json", macroJson("greet", "KeyA"));
+  ASSERT_EQ(run("macro add " + (dir / "greet.json").string()).exitCode, 0);
+  const auto memory = run("macro dump").out;
+  const auto library = readBack("macro list");
+
+  writeFile("other.json", "[" + macroJson("other", "KeyB") + "]");
+  ASSERT_EQ(run("macro upload " + (dir / "other.json").string()).exitCode, 0);
+  ASSERT_NE(run("macro dump").out, memory);
+  const auto history = readBack("history --lang en_US");
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history[0]["text"], "Macro library other.json uploaded to the mouse");
+  EXPECT_EQ(readBack("history --lang zh_CN")[0]["text"], "宏库 other.json 上传到鼠标");
+
+  ASSERT_EQ(run("restore 1 --yes").exitCode, 0);
+  EXPECT_EQ(run("macro dump").out, memory);
+  EXPECT_EQ(readBack("macro list"), library);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // argument list sends (the wire log), what the mouse holds afterwards (read back by the next
 // run) and the exit code.
 #include "cli_program.h"
+#include "records/settings_description.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST_F(CliSettings, DpiSetWritesSortedStagesAndTheirCountOrRefusesBeforeSendingA
       {"dpi set 900", 0, "Selected:   1", R"({"stages": [900], "selected": 1, "range": {"min": 200, "max": 12000}})"},
       {"dpi set 12000,200,400,600,800,1000 --select 6", 0, "Selected:   6",
        R"({"stages": [200, 400, 600, 800, 1000, 12000], "selected": 6, "range": {"min": 200, "max": 12000}})"},
-      {"dpi set 199", 2, "dpi1_value: 199 is outside what the mouse takes (200-12000)", nullptr},
-      {"dpi set 800,12001", 2, "dpi2_value: 12001 is outside what the mouse takes (200-12000)", nullptr},
+      {"dpi set 199", 2, "DPI stage 1: 199 is outside what the mouse takes (200-12000)", nullptr},
+      {"dpi set 800,12001", 2, "DPI stage 2: 12001 is outside what the mouse takes (200-12000)", nullptr},
       {"dpi set 800,abc", 2, "\"abc\" is not a whole number", nullptr},
       {"dpi set 800.5", 2, "\"800.5\" is not a whole number", nullptr},
       {"dpi set 800,,1600", 2, "\"\" is not a whole number", nullptr},
@@ -133,6 +134,23 @@ TEST_F(CliSettings, PerfSetChangesWhatItNamesAndRefusesTheRestBeforeSendingAnyth
     ASSERT_EQ(writes.size(), c.writes);
     for (const auto& w : writes) EXPECT_EQ(w.substr(0, 4), "f00f");
     EXPECT_EQ(readBack("perf"), Json::parse(c.afterward));
+  }
+}
+
+// The command's words are the settings' description's: every choice it lists is taken and
+// shown back as itself (the report rate is the model's and is not written on the cable).
+TEST_F(CliSettings, PerfSetTakesEveryChoiceTheDescriptionLists) {
+  for (const char* word : {"scroll", "wake", "sleep"}) {
+    const auto* field = kt::device::settingsFieldByWord(word);
+    ASSERT_NE(field, nullptr) << word;
+    const auto choices = kt::device::choicesOf(*field, {});
+    ASSERT_FALSE(choices.empty()) << word;
+    for (const auto& choice : choices) {
+      const auto args = "perf set " + std::string(word) + "=" + choice.word;
+      SCOPED_TRACE(args);
+      runFresh(args, 0, "Performance settings set");
+      EXPECT_EQ(readBack("perf")[word], choice.word);
+    }
   }
 }
 

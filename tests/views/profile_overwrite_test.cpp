@@ -106,6 +106,24 @@ TEST(ProfileOverwrite, UsingTheStoredVersionPutsTheProfileBackOnTheMouse) {
   EXPECT_EQ(f.ctx().currentSettings().dpi2_value, 3200);
 }
 
+TEST(ProfileOverwrite, APageThatStaysDropsTheWordWhenTheMouseComesBackThroughItsReceiver) {
+  OverwriteFixture f;
+  f.setUp();
+  f.changeOnTheMouse();
+  f.reconnect();
+  ASSERT_TRUE(f.overwrite().notice());
+
+  // The same page connects again (a macro dialog held it open), now to the receiver's name,
+  // whose profile list the word is not about.
+  f.backend->unplug(f.mouse);
+  f.mouse->setModel(sim::SimModel::Receiver);
+  f.backend->plug(f.mouse);
+  f.grantAll();
+  f.connect();
+  EXPECT_NE(f.ctx().profile().productName(), "KT508WX");
+  EXPECT_FALSE(f.overwrite().notice());
+}
+
 TEST(ProfileOverwrite, NoWordWhenTheProfileWasJustMadeFromTheMouse) {
   // The first connection: the mouse has been set up elsewhere, no profile is stored yet.
   DevicePageFixture f;

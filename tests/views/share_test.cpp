@@ -3,8 +3,10 @@
 // change on the receiver is there on the cable afterwards; stopping keeps both copies.
 #include <gtest/gtest.h>
 
+#include "context/history_store.h"
 #include "device_page_fixture.h"
 #include "views/keys/binding_rules.h"
+#include "views/settings/profile_overwrite_view_model.h"
 #include "views/settings/profile_view_model.h"
 #include "views/settings/share_view_model.h"
 
@@ -99,6 +101,34 @@ TEST(Share, TheReceiverOffersOnceAndSharedListsStayInStep) {
   EXPECT_TRUE(f.share().snapshot()["offer"].is_null());  // offered once
 }
 
+TEST(Share, TheMouseKeepsWhatItHoldsAndTheTakenProfilesEarlierContentIsKept) {
+  ShareFixture f;
+  f.setUpOnTheCable();
+  const auto cableProfiles = f.kv.get(context::ProfileStore::keyFor("KT508WX"));
+  // Changed since on another computer: F5 on the back side button.
+  f.mouse->firmware().setBinding(3, 16, 0, 62, 0);
+  f.moveTo(sim::SimModel::Receiver);
+  f.share().accept();
+  f.settle();
+
+  // The mouse's binding went into the taken active profile, in both names' lists.
+  const auto& active = f.ctx().profile().profiles().at(f.ctx().activeProfilePosition());
+  EXPECT_EQ(bindingOf(active.mouseKeys->at(3)), (std::vector<int>{16, 0, 62, 0}));
+  EXPECT_EQ(f.kv.get(context::ProfileStore::keyFor("KT508WX")), f.kv.get(f.ctx().profile().storageKey()));
+  // The cable's version is in the history, and the page says what differed.
+  const auto history = f.ctx().history().entries(f.ctx().profile().productName());
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history[0].what, context::kHistoryMouseDiffered);
+  EXPECT_EQ(history[0].profiles, cableProfiles);
+  const auto notice = f.page->view<ProfileOverwriteViewModel>().notice();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->items, std::vector<std::string>{"Back side button: Backward here, F5 on the mouse"});
+
+  // Back on the cable, the profile holds what the mouse does.
+  f.moveTo(sim::SimModel::Wired);
+  EXPECT_FALSE(f.page->view<ProfileOverwriteViewModel>().notice());
+}
+
 TEST(Share, NotNowIsAnsweredOnceAndNothingIsOfferedWithoutAnotherNamesLists) {
   ShareFixture f;
   // Nothing set up on the cable: nothing to offer on the receiver.
@@ -107,6 +137,9 @@ TEST(Share, NotNowIsAnsweredOnceAndNothingIsOfferedWithoutAnotherNamesLists) {
 
   f.moveTo(sim::SimModel::Wired);
   f.setUpOnTheCable();
+  // Nor to the name that holds lists of its own: taking the other's would lose them.
+  f.moveTo(sim::SimModel::Wired);
+  EXPECT_TRUE(f.share().snapshot()["offer"].is_null());
   f.moveTo(sim::SimModel::Receiver);
   EXPECT_EQ(f.share().snapshot()["offer"], "KT508WX");
   f.share().decline();

@@ -1,6 +1,7 @@
 // One mouse on cable and receiver, in Chromium against `kt508wx --serve --simulate`: set up on
 // the cable, the mouse moved to its receiver offers the cable's profiles and macros; "Share"
-// brings them, the Others tab shows the sharing, and a profile made on the receiver is there
+// brings them (the mouse keeping what it holds, and saying where the profile differed), the
+// Others tab shows the sharing, and a profile made on the receiver is there
 // back on the cable.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -44,6 +45,10 @@ async function moveTo(mode) {
 
 test("on the receiver the cable's profiles and macros are offered, shared, and kept in step", async () => {
   assert.equal(await page.locator(".share-offer").count(), 0);
+  // Changed elsewhere while unplugged: the report rate set up on the cable (1000 Hz) is 125 Hz.
+  server.control("unplug");
+  await page.waitForURL(onHome);
+  server.control("report-rate 0");
   await moveTo("receiver");
   const offer = page.locator(".share-offer");
   await offer.waitFor();
@@ -54,6 +59,14 @@ test("on the receiver the cable's profiles and macros are offered, shared, and k
   await offer.getByRole("button", { name: "Share" }).click();
   await eventually(async () => (await names()).length === 2, "the cable's profiles");
   assert.equal(await offer.count(), 0);
+  // The mouse keeps what it holds; the cable's profile had another report rate, which is said.
+  const word = page.locator(".overwrite-notice:not(.share-offer)");
+  await word.waitFor();
+  assert.deepEqual(await word.locator("li").allTextContents(), ["Report rate: 1000 Hz here, 125 Hz on the mouse"]);
+  await animationsEnded(page);
+  await screenshot(page, "share-en_US-mouse-kept");
+  await word.getByRole("button", { name: "Keep the mouse's" }).click();
+  await eventually(async () => (await word.count()) === 0, "the word to go");
 
   await page.locator("#tab-mousesetting").click();
   await animationsEnded(page);
@@ -69,6 +82,7 @@ test("on the receiver the cable's profiles and macros are offered, shared, and k
   await moveTo("wired");
   await eventually(async () => (await names()).length === 3, "the receiver's profile on the cable");
   assert.equal(await page.locator(".share-offer").count(), 0);
+  assert.equal(await page.locator(".overwrite-notice").count(), 0);
 
   // Stopped from the Others tab: the card goes, the copies stay.
   await page.locator("#tab-mousesetting").click();

@@ -43,14 +43,10 @@ std::vector<int> generatedSliderMarks(int min, int max) {
   return marks;
 }
 
-std::string reportRateText(int index) {
-  switch (index) {
-    case 0: return "125";
-    case 1: return "250";
-    case 2: return "500";
-    case 3: return "1000";
-    default: return "未知(" + std::to_string(index) + ")";
-  }
+std::string reportRateText(int index, const device::SettingsLimits& limits) {
+  for (const auto& choice : device::choicesOf(*device::settingsField("report_rate"), limits))
+    if (choice.value == index) return choice.word;
+  return "未知(" + std::to_string(index) + ")";
 }
 
 DpiViewModel::DpiViewModel(DevicePage& page) : DescribedViewModel(page.io(), "dpi"), page_(page) {
@@ -255,9 +251,10 @@ void DpiViewModel::onStageReport(int stage, int rateIndex) {
     notice.status = "success";
     notice.title = tr.t("dpi_updated");
     // The language packs already break the text into its three lines.
-    notice.description = tr.t("dpi_and_reportrate", {{"valueLevel", std::to_string(stage + 1)},
-                                                     {"value", std::to_string(value)},
-                                                     {"rate", reportRateText(rateIndex)}});
+    notice.description =
+        tr.t("dpi_and_reportrate", {{"valueLevel", std::to_string(stage + 1)},
+                                    {"value", std::to_string(value)},
+                                    {"rate", reportRateText(rateIndex, page_.ctx().settingsLimits())}});
     notice.durationMs = 3000;
     notice.position = "bottom-right";
     notice.closable = true;

@@ -18,8 +18,9 @@ namespace kt::views {
 // The slider marks a range without its own marks gets.
 std::vector<int> generatedSliderMarks(int min, int max);
 
-// The rate text of a report-rate index: "125" ... "1000", "未知(n)" for anything else.
-std::string reportRateText(int index);
+// The rate text of a report-rate index among the model's rates ("125" ... "1000"), "未知(n)"
+// for anything else.
+std::string reportRateText(int index, const device::SettingsLimits& limits);
 
 // The slider's range as the page draws it.
 struct SliderRange {

@@ -1,34 +1,18 @@
 #include "views/settings/import_refusal.h"
 
-#include <array>
 #include <utility>
+
+#include "records/settings_description.h"
 
 namespace kt::views {
 
 namespace {
-
-// The settings' texts by their member name in the profile file.
-constexpr std::array<std::pair<const char*, const char*>, 6> kSettingNames{{
-    {"report_rate", "importFieldReportRate"},
-    {"dpi_count", "importFieldDpiCount"},
-    {"dpi_index", "importFieldDpiSelected"},
-    {"scroll_flag", "importFieldScroll"},
-    {"wakeup_flag", "importFieldWakeUp"},
-    {"sleep_light", "importFieldSleep"},
-}};
 
 // "A-B" as the language writes a range.
 std::string rangeText(const std::string& allowed, const i18n::Translator& tr) {
   const auto dash = allowed.find('-', 1);
   if (dash == std::string::npos) return allowed;
   return tr.t("importRange", {{"low", allowed.substr(0, dash)}, {"high", allowed.substr(dash + 1)}});
-}
-
-// The stage a member "dpiN_value" names, or 0.
-int dpiStageOf(const std::string& field) {
-  if (field.size() == 10 && field.starts_with("dpi") && field.ends_with("_value") && field[3] >= '1' && field[3] <= '6')
-    return field[3] - '0';
-  return 0;
 }
 
 }  // namespace
@@ -50,17 +34,17 @@ std::string importRefusalText(const device::WriteRefused& refused, const i18n::T
                         refused.allowed);
     return tr.t("importBindingRefused", {{"button", button}, {"value", refused.value.empty() ? "-" : refused.value}});
   }
-  if (const int stage = dpiStageOf(field))
-    return outOfRange(tr.t("importFieldDpiStage", {{"n", std::to_string(stage)}}), refused.value, refused.allowed);
+  const auto* described = device::settingsField(field);
+  if (described && described->stage >= 0)
+    return outOfRange(tr.t(described->titleKey, {{"n", std::to_string(described->stage + 1)}}), refused.value,
+                      refused.allowed);
   // The selected stage counts from 1, as the DPI tab shows it.
   if (field == "dpi_index" && !refused.allowed.empty()) {
     try {
       return outOfRange(tr.t("importFieldDpiSelected"), std::to_string(std::stoll(refused.value) + 1), "1-6");
     } catch (const std::exception&) {}
   }
-  std::string name = field;
-  for (const auto& [member, key] : kSettingNames)
-    if (field == member) name = tr.t(key);
+  const std::string name = described && !described->titleKey.empty() ? tr.t(described->titleKey) : field;
   if (refused.allowed.empty()) return tr.t("importValueRefused", {{"field", name}});
   return outOfRange(name, refused.value, refused.allowed);
 }

@@ -8,10 +8,7 @@ namespace kt::views {
 
 namespace {
 
-void requireIn(int value, int low, int high, const char* what) {
-  if (value < low || value > high)
-    throw std::out_of_range(std::string(what) + " must be " + std::to_string(low) + " to " + std::to_string(high));
-}
+const device::SettingsField& described(std::string_view name) { return *device::settingsField(name); }
 
 int fieldOr0(const device::IntField& field) { return static_cast<int>(field.value_or(0)); }
 
@@ -35,7 +32,13 @@ const StateDescription<PerformanceViewModel>& PerformanceViewModel::description(
           .field("scrollDirection", &PerformanceViewModel::scrollDirection_)
           .field("wakeUp", &PerformanceViewModel::wakeUp_)
           .field("reportRate", &PerformanceViewModel::reportRate_)
-          .field("wired", &PerformanceViewModel::wired, "On its cable the mouse runs at 1000 Hz only.");
+          .field("wired", &PerformanceViewModel::wired, "On its cable the mouse runs at 1000 Hz only.")
+          .field(
+              "sleepMaxMinutes", [](const PerformanceViewModel&) { return maxSleepMinutes(); },
+              "The sleep slider's end; 0 is never.")
+          .field("scrollChoices", &PerformanceViewModel::scrollChoices)
+          .field("wakeChoices", &PerformanceViewModel::wakeChoices)
+          .field("rateChoices", &PerformanceViewModel::rateChoices, "The model file's report rates, by index.");
   return description;
 }
 
@@ -44,6 +47,28 @@ void PerformanceViewModel::ctxChanged(const std::set<std::string>& names) {
   // The rate the mouse reports moves the selection; the record keeps the rate last written.
   if (names.count("mouseReportRate")) set(reportRate_, page_.ctx().state().mouseReportRate, "reportRate");
   if (names.count("connectMode")) changed("wired");
+  if (names.count("mouseReportRates")) changed("rateChoices");
+}
+
+int PerformanceViewModel::maxSleepMinutes() { return static_cast<int>(described("sleep_light").offeredHigh); }
+
+std::vector<device::OfferedChoice> PerformanceViewModel::scrollChoices() const {
+  return device::choicesOf(described("scroll_flag"), page_.ctx().settingsLimits());
+}
+
+std::vector<device::OfferedChoice> PerformanceViewModel::wakeChoices() const {
+  return device::choicesOf(described("wakeup_flag"), page_.ctx().settingsLimits());
+}
+
+std::vector<device::OfferedChoice> PerformanceViewModel::rateChoices() const {
+  return device::choicesOf(described("report_rate"), page_.ctx().settingsLimits());
+}
+
+void PerformanceViewModel::requireOffered(std::string_view name, int value) const {
+  const auto& field = described(name);
+  const auto limits = page_.ctx().settingsLimits();
+  if (!device::offers(field, limits, value))
+    throw std::out_of_range(std::string(field.title) + " must be " + device::offeredText(field, limits));
 }
 
 void PerformanceViewModel::syncFromRecord() {
@@ -59,47 +84,47 @@ void PerformanceViewModel::syncFromRecord() {
   set(wakeUp_, fieldOr0(record->wakeup_flag), "wakeUp");
 }
 
-void PerformanceViewModel::write(device::IntField device::MouseConfig::*field, int value, const char* whatKey) {
+void PerformanceViewModel::write(std::string_view name, int value, const char* whatKey) {
   auto& ctx = page_.ctx();
   const auto& record = ctx.state().mouseConfigInfo;
   if (!ctx.connectedMouse() || !record) return;
   auto next = *record;
-  next.*field = value;
+  next.*described(name).member = value;
   applyMouseConfig(page_, next, whatKey);
 }
 
 void PerformanceViewModel::releaseSleep(int minutes) {
-  requireIn(minutes, 0, kMaxSleepMinutes, "minutes");
+  requireOffered("sleep_light", minutes);
   set(sleepMinutes_, minutes, "sleepMinutes");
   rememberedMinutes_ = minutes == 0 ? kDefaultSleepMinutes : minutes;
   set(neverSleep_, minutes == 0, "neverSleep");
-  write(&device::MouseConfig::sleep_light, minutes, "writeWhatSleep");
+  write("sleep_light", minutes, "writeWhatSleep");
 }
 
 void PerformanceViewModel::setNeverSleep(bool on) {
   set(neverSleep_, on, "neverSleep");
   int minutes = on ? 0 : rememberedMinutes_;
   set(sleepMinutes_, minutes, "sleepMinutes");
-  write(&device::MouseConfig::sleep_light, minutes, "writeWhatSleep");
+  write("sleep_light", minutes, "writeWhatSleep");
 }
 
 void PerformanceViewModel::setScrollDirection(int value) {
-  requireIn(value, 0, 1, "direction");
+  requireOffered("scroll_flag", value);
   set(scrollDirection_, value, "scrollDirection");
-  write(&device::MouseConfig::scroll_flag, value, "writeWhatScroll");
+  write("scroll_flag", value, "writeWhatScroll");
 }
 
 void PerformanceViewModel::setWakeUp(int value) {
-  requireIn(value, 0, 1, "wake-up method");
+  requireOffered("wakeup_flag", value);
   set(wakeUp_, value, "wakeUp");
-  write(&device::MouseConfig::wakeup_flag, value, "writeWhatWakeUp");
+  write("wakeup_flag", value, "writeWhatWakeUp");
 }
 
 void PerformanceViewModel::setReportRate(int value) {
-  requireIn(value, 0, 3, "report rate");
+  requireOffered("report_rate", value);
   if (wired()) return;
   set(reportRate_, value, "reportRate");
-  write(&device::MouseConfig::report_rate, value, "writeWhatReportRate");
+  write("report_rate", value, "writeWhatReportRate");
 }
 
 }  // namespace kt::views

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "views/device_page.h"
+#include "records/settings_description.h"
 #include "views/state_description.h"
 
 namespace kt::views {
@@ -17,13 +18,20 @@ class PerformanceViewModel : public DescribedViewModel<PerformanceViewModel> {
   // The device context's fields changed (names as it announces them); the page calls this.
   void ctxChanged(const std::set<std::string>& names);
 
-  // The sleep slider was released at `minutes` (0 to 100).
+  // Each takes what the settings' description offers for its field (records/
+  // settings_description.h) and throws std::out_of_range for anything else.
+  // The sleep slider was released at `minutes` (0 to the slider's end).
   void releaseSleep(int minutes);
   void setNeverSleep(bool on);
   void setScrollDirection(int value);  // 0 forward, 1 reverse
   void setWakeUp(int value);           // 0 button, 1 moving or button
-  // 0 to 3; on a wired mouse the one choice shown writes nothing.
+  // One of the model's rates by index; on a wired mouse the one choice shown writes nothing.
   void setReportRate(int value);
+
+  // The choices of each field, as the description and the model file give them.
+  std::vector<device::OfferedChoice> scrollChoices() const;
+  std::vector<device::OfferedChoice> wakeChoices() const;
+  std::vector<device::OfferedChoice> rateChoices() const;
 
   int sleepMinutes() const { return sleepMinutes_; }
   int rememberedMinutes() const { return rememberedMinutes_; }
@@ -33,12 +41,14 @@ class PerformanceViewModel : public DescribedViewModel<PerformanceViewModel> {
 
   // What the sleep control starts at and falls back to when never-sleep is cleared.
   static constexpr int kDefaultSleepMinutes = 10;
-  // The sleep slider's end; 0 is "never".
-  static constexpr int kMaxSleepMinutes = 100;
+  // The sleep slider's end (the description's); 0 is "never".
+  static int maxSleepMinutes();
 
  private:
   void syncFromRecord();
-  void write(device::IntField device::MouseConfig::*field, int value, const char* whatKey);
+  // Writes `value` into the field named `name` of the record, once the description offers it.
+  void write(std::string_view name, int value, const char* whatKey);
+  void requireOffered(std::string_view name, int value) const;
   template <class T>
   void set(T& member, T value, const char* name) {
     member = value;

@@ -74,7 +74,15 @@ std::string overwriteLine(const i18n::Translator& t, const context::ProfileOverw
 ProfileOverwriteViewModel::ProfileOverwriteViewModel(DevicePage& page)
     : DescribedViewModel(page.io(), "overwrite"), page_(page) {
   take();
-  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>&) { take(); });
+  ctxWatch_ = page_.watchCtx([this](const std::set<std::string>&) {
+    // The word is about the profile list of the product that connected then: a page that
+    // stayed open while the mouse came back through its other connection shows another list.
+    if (overwrite_ && wordFor_ != page_.ctx().profile().productName()) {
+      overwrite_.reset();
+      changed("notice");
+    }
+    take();
+  });
 }
 
 ProfileOverwriteViewModel::~ProfileOverwriteViewModel() { page_.unwatchCtx(ctxWatch_); }
@@ -94,6 +102,7 @@ void ProfileOverwriteViewModel::take() {
   auto& found = page_.ctx().profileOverwritten;
   if (!found) return;
   overwrite_ = std::move(*found);
+  wordFor_ = page_.ctx().profile().productName();
   found.reset();
   changed("notice");
 }

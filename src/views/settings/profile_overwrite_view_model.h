@@ -59,6 +59,7 @@ class ProfileOverwriteViewModel : public DescribedViewModel<ProfileOverwriteView
   DevicePage& page_;
   int ctxWatch_ = 0;
   std::optional<context::ProfileOverwrite> overwrite_;
+  std::string wordFor_;  // the product name whose profile list the word is about
   bool applying_ = false;
 };
 

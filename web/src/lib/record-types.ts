@@ -1,5 +1,6 @@
 // The records the core stores and sends that the written view states refer to by name. A leaf:
-// it imports nothing, so view-states.ts and the rpc-types files can both build on it.
+// it imports nothing, so view-states.ts and the rpc-types files can both build on it. The
+// settings record (MouseConfig) is written into view-states.ts from its description.
 
 export type PaletteId = "systemKey" | "keyboardKey" | "order";
 
@@ -13,8 +14,6 @@ export interface MouseKey {
   code2: number;
   code3: number;
 }
-
-export type MouseConfig = Record<string, number>;
 
 // A stored profile: members this version does not know travel too.
 export interface StoredProfile {

@@ -1,6 +1,7 @@
 // The connected device object's operations, as `window.API` offers them to code outside the
 // views. Each works on the device page's current device object.
-import type { Macro, MouseConfig, MouseKey } from "./record-types";
+import type { Macro, MouseKey } from "./record-types";
+import type { MouseConfig } from "./view-states";
 export type { Macro, MacroAction } from "./record-types";
 
 export interface ModelDefaults {

@@ -3,7 +3,8 @@
 import type { DeviceContextState } from "./view-states";
 export type { DeviceContextState, DpiConfig } from "./view-states";
 
-export type { MouseConfig, MouseKey, StoredProfile } from "./record-types";
+export type { MouseKey, StoredProfile } from "./record-types";
+export type { MouseConfig } from "./view-states";
 
 export type DeviceTab = "mousekey" | "mousedpi" | "mouseconfig" | "mousesetting";
 

@@ -1,6 +1,48 @@
 // Written from the state descriptions of the view models (src/views/) by
 // scripts/write-view-states; a test fails when this file differs. Do not edit it by hand.
-import type { Macro, MouseConfig, MouseKey, StoredProfile, PaletteId } from "./record-types";
+import type { Macro, MouseKey, StoredProfile, PaletteId } from "./record-types";
+
+export interface MouseConfig {
+  // lighting mode (read, never written)
+  light_mode?: number;
+  // report rate
+  report_rate?: number;
+  // selected DPI stage
+  dpi_index?: number;
+  // DPI stage flag (read, never written)
+  dpi_flag?: number;
+  // number of DPI stages
+  dpi_count?: number;
+  // DPI stage 1
+  dpi1_value?: number;
+  // DPI stage 2
+  dpi2_value?: number;
+  // DPI stage 3
+  dpi3_value?: number;
+  // DPI stage 4
+  dpi4_value?: number;
+  // DPI stage 5
+  dpi5_value?: number;
+  // DPI stage 6
+  dpi6_value?: number;
+  // wheel direction
+  scroll_flag?: number;
+  // lift-off distance
+  lod_value?: number;
+  // sensor flags
+  sensor_flag?: number;
+  // button response time
+  key_respond?: number;
+  // sleep time
+  sleep_light?: number;
+  // high-speed mode
+  highspeed_mode?: number;
+  // wake-up method
+  wakeup_flag?: number;
+  // movement lighting
+  move_light_flag?: number;
+  [member: string]: unknown;
+}
 
 export interface CalloutLayout {
   keyTop: number;
@@ -33,6 +75,11 @@ export interface DpiConfig {
   sliderMarks: number[];
 }
 
+export interface ReportRates {
+  USB: number[];
+  "2.4G": number[];
+}
+
 export interface DeviceContextState {
   deviceStatus: boolean;
   deviceName: string;
@@ -51,6 +98,7 @@ export interface DeviceContextState {
   mouseLayout: CalloutLayout[];
   mouseDPIGroups: DpiStage[];
   mouseDPIInfo: DpiConfig;
+  mouseReportRates: ReportRates;
   hasMacroType4: boolean;
   currentTab: string;
   selKeyIndex: number;
@@ -255,6 +303,13 @@ export interface DpiState {
   entryValue: number | null;
 }
 
+export interface SettingChoice {
+  value: number;
+  word: string;
+  // The label's language key; empty: the word
+  textKey: string;
+}
+
 export interface PerfState {
   sleepMinutes: number;
   neverSleep: boolean;
@@ -263,6 +318,12 @@ export interface PerfState {
   reportRate: number;
   // On its cable the mouse runs at 1000 Hz only.
   wired: boolean;
+  // The sleep slider's end; 0 is never.
+  sleepMaxMinutes: number;
+  scrollChoices: SettingChoice[];
+  wakeChoices: SettingChoice[];
+  // The model file's report rates, by index.
+  rateChoices: SettingChoice[];
 }
 
 export interface SettingsState {

@@ -6,6 +6,7 @@ import { useCtx } from "../lib/device-context";
 import { t } from "../lib/i18n";
 import { rpc } from "../lib/rpc-client";
 import type { PerfMethods } from "../lib/rpc-types";
+import type { SettingChoice } from "../lib/view-states";
 import { useViewState } from "../lib/view-state";
 import { useEntrance } from "../frame/entrance";
 import { isTabShown } from "../frame/tabs";
@@ -56,32 +57,24 @@ function Choices({
   name: string;
   labelledBy: string;
   value: number;
-  choices: [number, string][];
+  choices: SettingChoice[];
   method: ChoiceMethod;
   spaced?: boolean;
 }) {
   return (
     <div class={spaced ? "perf-choices spaced" : "perf-choices"} role="radiogroup" aria-labelledby={labelledBy}>
-      {choices.map(([choice, label]) => (
-        <label class="perf-choice" key={choice}>
-          <input type="radio" name={name} checked={value === choice} onChange={() => call(method, { value: choice })} />
-          <span>{label}</span>
+      {choices.map((choice) => (
+        <label class="perf-choice" key={choice.value}>
+          <input type="radio" name={name} checked={value === choice.value} onChange={() => call(method, { value: choice.value })} />
+          <span>{choice.textKey ? t(choice.textKey) : choice.word}</span>
         </label>
       ))}
     </div>
   );
 }
 
-const RATES: [number, string][] = [
-  [0, "125"],
-  [1, "250"],
-  [2, "500"],
-  [3, "1000"],
-];
-
-// The slider's minutes.
+// The slider's first minute, never sleeping; its end is the state's.
 const SLEEP_MIN = 0;
-const SLEEP_MAX = 100;
 
 export function PerformanceView() {
   const ctx = useCtx();
@@ -105,11 +98,11 @@ export function PerformanceView() {
               <input
                 type="range"
                 min={SLEEP_MIN}
-                max={SLEEP_MAX}
+                max={state.sleepMaxMinutes}
                 step={1}
                 value={minutes}
                 aria-labelledby="perf-sleep-title"
-                style={{ "--fill": `${minutes}%` }}
+                style={{ "--fill": `${(minutes / state.sleepMaxMinutes) * 100}%` }}
                 onInput={(event) => setDragged(Number((event.target as HTMLInputElement).value))}
                 onChange={(event) => {
                   call("perf.releaseSleep", { minutes: Number((event.target as HTMLInputElement).value) });
@@ -117,7 +110,7 @@ export function PerformanceView() {
                 }}
               />
               <span class="perf-sleep-end" aria-hidden="true">
-                {SLEEP_MAX}
+                {state.sleepMaxMinutes}
               </span>
               <span class="perf-sleep-minutes">
                 {minutes} {t("minute")}
@@ -139,26 +132,13 @@ export function PerformanceView() {
             labelledBy="perf-scroll-title"
             value={state.scrollDirection}
             method="perf.setScrollDirection"
-            choices={[
-              [0, t("forwardDirection")],
-              [1, t("reverseDirection")],
-            ]}
+            choices={state.scrollChoices}
           />
         </SettingCard>
       </div>
       <div class="perf-column">
         <SettingCard id="perf-wake" title={t("wakeUp")} description={t("wakeUpTip")} shown={shown}>
-          <Choices
-            name="perf-wake"
-            labelledBy="perf-wake-title"
-            value={state.wakeUp}
-            method="perf.setWakeUp"
-            spaced
-            choices={[
-              [0, t("clickWakeUp")],
-              [1, t("moveWakeUp")],
-            ]}
-          />
+          <Choices name="perf-wake" labelledBy="perf-wake-title" value={state.wakeUp} method="perf.setWakeUp" spaced choices={state.wakeChoices} />
         </SettingCard>
         <SettingCard id="perf-rate" title={`${t("pollingRateSetting")}（Hz）`} description={t("pollingTip")} shown={shown}>
           {state.wired ? (
@@ -171,7 +151,7 @@ export function PerformanceView() {
               <p class="perf-wired-note">{t("perfWiredRate")}</p>
             </div>
           ) : (
-            <Choices name="perf-rate" labelledBy="perf-rate-title" value={state.reportRate} method="perf.setReportRate" choices={RATES} />
+            <Choices name="perf-rate" labelledBy="perf-rate-title" value={state.reportRate} method="perf.setReportRate" choices={state.rateChoices} />
           )}
         </SettingCard>
       </div>

@@ -1,16 +1,38 @@
-// The write gate: what reaches the mouse's wire when a caller asks for settings or bindings
-// the mouse cannot take, and what a stored or imported file's odd values become.
+// The write gate: what reaches the mouse's wire when a caller asks the device context (the one
+// road of every write) for settings or bindings the mouse cannot take, and what a stored or
+// imported file's odd values become.
 #include <gtest/gtest.h>
 
+#include "context/device_context.h"
 #include "protocol/mouse_frames.h"
 #include "protocol/mouse_protocol.h"
 #include "model/write_gate.h"
-#include "mouse_fixture.h"
+#include "sim_fixture.h"
+#include "temp_dir.h"
 
 namespace kt::device {
 namespace {
 
 using Fields = std::vector<std::pair<const char*, std::int64_t>>;
+
+// A connected device context over a fresh simulated mouse, its wire cleared after connecting.
+struct GateFixture : testing::SimFixture {
+  testing::TempDir dir;
+  context::KvStore kv{dir / "store.sqlite3"};
+  i18n::Translator translator{"en_US"};
+  std::shared_ptr<sim::SimMouse> mouse = plug();
+  std::shared_ptr<context::DeviceContext> ctx = context::DeviceContext::create(link, kv, translator);
+
+  GateFixture() { grantAll(); }
+  bool connect() {
+    std::vector<HidFilter> filters{{0xFF01, 0x10}};
+    const bool connected = testing::runCoroutine(io, ctx->connectMouse(filters, "KT508WX"));
+    mouse->clearWireLog();
+    return connected;
+  }
+  void written(context::DeviceContext::Written w) { testing::runCoroutine(io, w->wait()); }
+  const std::vector<Bytes>& wire() const { return mouse->wireLog(); }
+};
 
 MouseConfig modelDefaults() {
   auto defaults = loadModelDefaults("KT508WX");
@@ -18,19 +40,21 @@ MouseConfig modelDefaults() {
   return defaults ? defaults->config : MouseConfig{};
 }
 
+const SettingsLimits kModelLimits{200, 12000, {125, 250, 500, 1000}};
+
 MouseConfig with(MouseConfig c, const Fields& fields) {
   for (auto [name, value] : fields) *c.field(name) = value;
   return c;
 }
 
-// The settings frame's byte for a field: report rate and stage go out plus one, DPI as two bytes.
+// The settings frame's byte for a field, at the test's own positions: report rate and stage
+// go out plus one (F10, F12), DPI stage s as two bytes from F(13+2s).
 std::int64_t wireValue(const Bytes& frame, const std::string& field) {
-  namespace S = SettingsAnswerByte;
-  if (field == "report_rate") return frame.at(S::ReportRate + 1) - 1;
-  if (field == "dpi_index") return frame.at(S::DpiIndex + 1) - 1;
+  if (field == "report_rate") return frame.at(10) - 1;
+  if (field == "dpi_index") return frame.at(12) - 1;
   if (field.starts_with("dpi") && field.ends_with("_value")) {
-    const int stage = field[3] - '1';
-    return frame.at(S::FirstDpi + 2 * stage + 1) | frame.at(S::FirstDpi + 2 * stage + 2) << 8;
+    const auto stage = static_cast<std::size_t>(field[3] - '1');
+    return frame.at(13 + 2 * stage) | frame.at(14 + 2 * stage) << 8;
   }
   ADD_FAILURE() << "no wire position for " << field;
   return -1;
@@ -47,11 +71,12 @@ class SettingsGate : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsGate, RefusesWhatTheMouseCannotTakeBeforeAnythingIsSent) {
   const auto& c = GetParam();
-  testing::MouseFixture f;
+  GateFixture f;
+  ASSERT_TRUE(f.connect());
   const auto config = with(modelDefaults(), c.wanted);
   if (c.refusedField) {
     try {
-      f.run(f.device->setMouseConfigData(config));
+      f.written(f.ctx->writeSettings(config));
       FAIL() << "the write went through";
     } catch (const WriteRefused& e) {
       EXPECT_NE(std::string(e.what()).find(c.refusedField), std::string::npos) << e.what();
@@ -59,7 +84,7 @@ TEST_P(SettingsGate, RefusesWhatTheMouseCannotTakeBeforeAnythingIsSent) {
     EXPECT_TRUE(f.wire().empty());
     return;
   }
-  f.run(f.device->setMouseConfigData(config));
+  f.written(f.ctx->writeSettings(config));
   ASSERT_EQ(f.wire().size(), 1u);
   for (auto [field, value] : c.onWire) EXPECT_EQ(wireValue(f.wire()[0], field), value) << field;
 }
@@ -91,17 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteGate, AMissingFieldKeepsWhatTheMouseHoldsNeverZero) {
-  testing::MouseFixture f;
-  // Before any read: the model's defaults.
+  GateFixture f;
+  ASSERT_TRUE(f.connect());
+  // What the mouse held when it was read.
   MouseConfig partial = with(MouseConfig{}, {{"dpi_count", 3}});
-  f.run(f.device->setMouseConfigData(partial));
+  f.written(f.ctx->writeSettings(partial));
   EXPECT_EQ(wireValue(f.wire().back(), "report_rate"), 3);
   EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 800);
-  // After a read: what the mouse holds.
-  f.run(f.device->setMouseConfigData(with(modelDefaults(), {{"report_rate", 1}, {"dpi1_value", 1000}})));
+  // After a write: what the mouse holds now.
+  f.written(f.ctx->writeSettings(with(modelDefaults(), {{"report_rate", 1}, {"dpi1_value", 1000}})));
   f.mouse->clearWireLog();
-  ASSERT_TRUE(f.run(f.device->getMouseConfigInfo()));
-  f.run(f.device->setMouseConfigData(partial));
+  f.written(f.ctx->writeSettings(partial));
   EXPECT_EQ(wireValue(f.wire().back(), "report_rate"), 1);
   EXPECT_EQ(wireValue(f.wire().back(), "dpi1_value"), 1000);
 }
@@ -109,19 +134,19 @@ TEST(WriteGate, AMissingFieldKeepsWhatTheMouseHoldsNeverZero) {
 // What a raw write left in the mouse: a field not being changed goes back as it is while the
 // mouse can take it, and as the model's default (named) where it cannot.
 TEST(WriteGate, AHeldValueGoesBackOnlyWhereTheMouseCanTakeIt) {
-  testing::MouseFixture f;
+  GateFixture f;
   auto firmware = f.mouse->firmware().settings();
   firmware.dpi_count = 0;
   firmware.report_rate = 9;
   firmware.dpi2_value = 150;  // below the model's range
   firmware.sleep_light = 7;
   f.mouse->firmware().setSettings(firmware);
-  auto held = f.run(f.device->getMouseConfigInfo());
+  ASSERT_TRUE(f.connect());
+  auto held = f.ctx->state().mouseConfigInfo;
   ASSERT_TRUE(held);
   ASSERT_EQ(held->report_rate, 9);
   held->sleep_light = 5;
-  f.mouse->clearWireLog();
-  f.run(f.device->setMouseConfigData(*held));
+  f.written(f.ctx->writeSettings(*held));
   ASSERT_EQ(f.wire().size(), 1u);
   EXPECT_EQ(wireValue(f.wire()[0], "report_rate"), 3);  // the model's default
   EXPECT_EQ(wireValue(f.wire()[0], "dpi2_value"), *modelDefaults().dpi2_value);
@@ -131,15 +156,15 @@ TEST(WriteGate, AHeldValueGoesBackOnlyWhereTheMouseCanTakeIt) {
   // The gate names them; a held value the mouse can take is no repair, and a new value out
   // of range is still refused.
   const auto current = with(modelDefaults(), {{"dpi_count", 0}, {"report_rate", 9}, {"sleep_light", 7}});
-  const auto gated = gateSettings(with(current, {{"sleep_light", 5}}), current, modelDefaults(), DpiRange{200, 12000},
-                                  OutOfRange::Refuse);
+  const auto gated =
+      gateSettings(with(current, {{"sleep_light", 5}}), current, modelDefaults(), kModelLimits, OutOfRange::Refuse);
   EXPECT_EQ(gated.repaired, (std::vector<std::string>{"report_rate", "dpi_count"}));
   EXPECT_EQ(gated.value.dpi_count, modelDefaults().dpi_count);
   EXPECT_TRUE(gated.replaced.empty());
-  EXPECT_THROW(gateSettings(with(current, {{"dpi1_value", 150}}), current, modelDefaults(), DpiRange{200, 12000},
-                            OutOfRange::Refuse),
-               WriteRefused);
-  EXPECT_TRUE(gateSettings(modelDefaults(), modelDefaults(), modelDefaults(), DpiRange{200, 12000}, OutOfRange::Refuse)
+  EXPECT_THROW(
+      gateSettings(with(current, {{"dpi1_value", 150}}), current, modelDefaults(), kModelLimits, OutOfRange::Refuse),
+      WriteRefused);
+  EXPECT_TRUE(gateSettings(modelDefaults(), modelDefaults(), modelDefaults(), kModelLimits, OutOfRange::Refuse)
                   .repaired.empty());
 }
 
@@ -154,7 +179,8 @@ class BindingGate : public ::testing::TestWithParam<BindingCase> {};
 
 TEST_P(BindingGate, OnlyTypesTheApplicationWritesAndTheLeftClickOnSlotZero) {
   const auto& c = GetParam();
-  testing::MouseFixture f;
+  GateFixture f;
+  ASSERT_TRUE(f.connect());
   std::vector<MouseKey> keys;
   for (int s = 0; s < kButtonCount; ++s) keys.push_back(MouseKey::make(s, 32, 1 << s, 0, 0));
   auto& k = keys[static_cast<std::size_t>(c.slot)];
@@ -163,11 +189,11 @@ TEST_P(BindingGate, OnlyTypesTheApplicationWritesAndTheLeftClickOnSlotZero) {
   k.code2 = c.binding[2];
   k.code3 = c.binding[3];
   if (c.refused) {
-    EXPECT_THROW(f.run(f.device->setMouseKeys(keys)), WriteRefused);
+    EXPECT_THROW(f.written(f.ctx->writeBindings(keys)), WriteRefused);
     EXPECT_TRUE(f.wire().empty());
     return;
   }
-  f.run(f.device->setMouseKeys(keys));
+  f.written(f.ctx->writeBindings(keys));
   ASSERT_EQ(f.wire().size(), 1u);
   const auto at = static_cast<std::size_t>(8 + 4 * c.slot);
   const Bytes& frame = f.wire()[0];
@@ -233,7 +259,7 @@ TEST(WriteGate, AFileKeepsTheCurrentValueWhereItsOwnCannotBeTaken) {
   const auto gated = gateSettings(
       with(MouseConfig{},
            {{"report_rate", 9}, {"dpi1_value", 50000}, {"dpi2_value", 50}, {"dpi3_value", 0}, {"dpi4_value", 4000}}),
-      current, modelDefaults(), DpiRange{200, 12000}, OutOfRange::KeepFallback);
+      current, modelDefaults(), kModelLimits, OutOfRange::KeepFallback);
   EXPECT_EQ(gated.value.report_rate, 2);
   EXPECT_EQ(gated.value.dpi1_value, 900);
   EXPECT_EQ(gated.value.dpi2_value, current.dpi2_value);
