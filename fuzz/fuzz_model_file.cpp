@@ -1,7 +1,8 @@
 // A model file (resources/mouse_info_*.json) as the catalogue reads it: the text parsed by
 // loadDataFile's parseDataFileText, refused as loadModelFile refuses, and its parts taken by modelDefaultsOf,
 // whose failures loadModelDefaults turns into "no defaults". Whatever the document, the
-// reading either gives defaults or throws an exception the callers catch.
+// reading either gives defaults or throws an exception the callers catch. The same text read
+// as the catalogue (resources/models.json) gives a catalogue or ModelFileError, nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    (void)kt::device::parseDeviceCatalog(text);
+  } catch (const kt::device::ModelFileError&) {}
   nlohmann::ordered_json document;
   try {
     document = kt::device::parseDataFileText("./mouse_info_n6.json", text);
@@ -20,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (document.is_null() || (document.is_object() && document.empty())) return 0;  // "Invalid config file format"
   try {
-    const auto defaults = kt::device::modelDefaultsOf(document);
+    const auto defaults = kt::device::modelDefaultsOf(document, kt::device::fallbackCatalogEntry());
     // The device context keeps these and sends them to the views.
     for (const auto& key : defaults.keys)
       (void)nlohmann::ordered_json(key).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -31,6 +31,9 @@ asio::awaitable<std::shared_ptr<device::MouseDevice>> DeviceContext::discoverMou
 device::ModelDefaults DeviceContext::loadModelDefaults(device::MouseDevice& device) {
   auto defaults = device.loadDefaultConfig();
   if (!defaults) throw std::runtime_error("the model file of \"" + device.productName + "\" cannot be loaded");
+  buttons_ = defaults->buttons;
+  buttonRule_ = device::buttonRuleOf(*defaults);
+  factoryBindings_ = defaults->keys;
   setMouseLayout(defaults->keysLayout);
   setMouseKeys(defaults->keys);
   setMouseDPIInfo(defaults->dpiConfig);

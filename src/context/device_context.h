@@ -22,6 +22,7 @@
 #include "link/command_channel.h"
 #include "async/pending_operation.h"
 #include "records/device_facts.h"
+#include "model/device_catalog.h"
 #include "model/mouse_device.h"
 #include "model/write_gate.h"
 #include "protocol/mouse_frames.h"
@@ -88,6 +89,12 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // written then, by the view or the command line.
   bool wired() const { return state_.connectMode == device::kConnectModeWired; }
   const std::shared_ptr<device::MouseDevice>& connectedMouse() const { return connectedMouse_; }
+  // The buttons of the model last loaded (the catalogue's), one per record of `mouseKeys`;
+  // the fallback model's before any; and the write gate's rule for them.
+  const std::vector<device::ModelButton>& buttons() const { return buttons_; }
+  const device::ButtonRule& buttonRule() const { return buttonRule_; }
+  // The model's factory bindings (its model file's), empty before a model was loaded.
+  const std::vector<MouseKey>& factoryBindings() const { return factoryBindings_; }
   ProfileStore& profile() { return profile_; }
   const ProfileStore& profile() const { return profile_; }
   MacroStore& macro() { return macro_; }
@@ -258,6 +265,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   const i18n::Translator& translator_;
   DeviceState state_;
   std::shared_ptr<device::MouseDevice> connectedMouse_;
+  std::vector<device::ModelButton> buttons_ = device::fallbackCatalogEntry().buttons;
+  device::ButtonRule buttonRule_;
+  std::vector<MouseKey> factoryBindings_;
   std::vector<std::string> lastRepairs_;
   std::optional<std::string> accessDenied_;
   // What the connected mouse holds as far as it told us (read while connecting, or answered).

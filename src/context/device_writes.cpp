@@ -12,14 +12,14 @@ namespace kt::context {
 
 namespace {
 
-// The profile's bindings when it has five or more readable records.
-std::optional<std::vector<MouseKey>> readKeys(const Profile& profile) {
+// The profile's bindings when it has a readable record for each button or more.
+std::optional<std::vector<MouseKey>> readKeys(const Profile& profile, const device::ButtonRule& buttons) {
   if (!profile.mouseKeys) {
     if (profile.source.contains("mouseKeys"))
       logWarn("the profile's bindings cannot be read: they are not a list of records");
     return std::nullopt;
   }
-  if (profile.mouseKeys->size() < static_cast<std::size_t>(device::kButtonCount)) return std::nullopt;
+  if (profile.mouseKeys->size() < buttons.count) return std::nullopt;
   return profile.mouseKeys;
 }
 
@@ -147,7 +147,7 @@ DeviceContext::DeviceWrite resetKeysWrite() {
 }  // namespace
 
 DeviceContext::Written DeviceContext::writeBindings(std::vector<MouseKey> keys) {
-  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse).value;
+  keys = device::gateBindings(keys, state_.mouseKeys, device::OutOfRange::Refuse, buttonRule_).value;
   commitBindings(keys);
   return send({{"setMouseKeys", bindingsWrite(keys), {std::nullopt, keys}}});
 }
@@ -218,7 +218,8 @@ std::optional<device::WriteRefused> DeviceContext::refusedProfileValue(const Pro
   try {
     if (auto config = readConfig(profile))
       device::gateSettings(*config, MouseConfig{}, MouseConfig{}, settingsLimits(), device::OutOfRange::Refuse);
-    if (auto keys = readKeys(profile)) device::gateBindings(*keys, {}, device::OutOfRange::Refuse);
+    if (auto keys = readKeys(profile, buttonRule_))
+      device::gateBindings(*keys, {}, device::OutOfRange::Refuse, buttonRule_);
   } catch (const device::WriteRefused& refused) { return refused; }
   return std::nullopt;
 }
@@ -227,8 +228,8 @@ DeviceContext::Written DeviceContext::loadCustomProfile(const Profile& profile) 
   // A stored or imported file may hold anything: what the mouse cannot take keeps the current
   // value (or the model's default) instead of going out.
   std::optional<std::vector<MouseKey>> keys;
-  if (auto read = readKeys(profile)) {
-    auto gated = device::gateBindings(*read, state_.mouseKeys, device::OutOfRange::KeepFallback);
+  if (auto read = readKeys(profile, buttonRule_)) {
+    auto gated = device::gateBindings(*read, state_.mouseKeys, device::OutOfRange::KeepFallback, buttonRule_);
     logReplaced("bindings", gated.replaced);
     keys = std::move(gated.value);
   }

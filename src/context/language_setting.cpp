@@ -7,7 +7,7 @@ namespace kt::context {
 
 std::string loadLanguage(KvStore& store) {
   const std::optional<std::string> stored = store.get(kLanguageSettingKey);
-  std::string lang(i18n::languageCode(stored.value_or(std::string(i18n::kFallbackLanguage))));
+  std::string lang(i18n::languageCode(stored.value_or(i18n::fallbackLanguage().code)));
   if (stored != lang) store.set(kLanguageSettingKey, lang);
   return lang;
 }
@@ -17,7 +17,7 @@ std::string loadLanguageOrDefault(KvStore& store) {
     return loadLanguage(store);
   } catch (const std::exception& e) {
     logWarn(std::string("the language choice could not be read: ") + e.what());
-    return std::string(i18n::kFallbackLanguage);
+    return i18n::fallbackLanguage().code;
   }
 }
 

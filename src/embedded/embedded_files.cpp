@@ -3,7 +3,13 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 
 namespace kt::embedded {
 
@@ -50,6 +56,64 @@ std::optional<std::string> readFile(std::string_view path) {
   auto* file = findFile(path);
   if (!file) return std::nullopt;
   return decompress(file->compressed);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> extraDataFolder() {
+  const char* folder = std::getenv(kExtraDataVariable);
+  if (!folder || !*folder) return std::nullopt;
+  return fs::path(folder);
+}
+
+// Only plain names below the root: no "..", no empty part, JSON files only.
+bool isDataPath(std::string_view path) {
+  if (!path.starts_with('/') || !path.ends_with(".json")) return false;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    const auto end = std::min(path.find('/', start), path.size());
+    const auto part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readDataFile(std::string_view path) {
+  if (auto folder = extraDataFolder(); folder && isDataPath(path)) {
+    const auto file = *folder / fs::path(std::string(path.substr(1)));
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (!in && !in.eof()) throw EmbeddedFileError("the extra data file " + file.string() + " cannot be read");
+      return text.str();
+    }
+  }
+  return readFile(path);
+}
+
+std::vector<std::string> dataFilesIn(std::string_view folder) {
+  std::set<std::string> paths;
+  for (const auto& file : allFiles()) {
+    if (!file.path.starts_with(folder) || !file.path.ends_with(".json")) continue;
+    if (file.path.substr(folder.size()).find('/') == std::string_view::npos) paths.emplace(file.path);
+  }
+  if (auto extra = extraDataFolder()) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(*extra / fs::path(std::string(folder.substr(1))), error)) {
+      const std::string path = std::string(folder) + entry.path().filename().string();
+      if (entry.is_regular_file(error) && isDataPath(path)) paths.insert(path);
+    }
+  }
+  return {paths.begin(), paths.end()};
 }
 
 }  // namespace kt::embedded

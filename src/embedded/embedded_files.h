@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kt::embedded {
 
@@ -32,5 +33,19 @@ std::string decompress(std::span<const std::uint8_t> compressed);
 // The decompressed contents of the file at `path`, or nothing when the table has no such
 // path. Throws EmbeddedFileError if the stored bytes do not decode.
 std::optional<std::string> readFile(std::string_view path);
+
+// The data the core reads at start (the model catalogue, model files, the language list and
+// packs: JSON files) can come from a folder laid out like resources/, named by the environment
+// variable KT508WX_EXTRA_DATA, so that a model or a language is tried without a rebuild (the
+// tests add theirs that way). A file there wins over the embedded one of the same path.
+inline constexpr const char* kExtraDataVariable = "KT508WX_EXTRA_DATA";
+
+// The data file at `path` ("/models.json", "/locales/en_US.json"): the extra folder's, else the
+// embedded one, else nothing. A path that is not a JSON file's, or that climbs ("..") or is not
+// absolute, never reaches the folder. Throws EmbeddedFileError when a file cannot be read.
+std::optional<std::string> readDataFile(std::string_view path);
+// The paths of the data files under `folder` ("/locales/"), embedded or extra, sorted, each
+// once; only files directly in the folder.
+std::vector<std::string> dataFilesIn(std::string_view folder);
 
 }  // namespace kt::embedded

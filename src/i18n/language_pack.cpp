@@ -27,7 +27,7 @@ std::optional<LanguagePack> loadLanguagePack(std::string_view code) {
   const std::string path = "/locales/" + std::string(code) + ".json";
   std::optional<std::string> document;
   try {
-    document = embedded::readFile(path);
+    document = embedded::readDataFile(path);
   } catch (const embedded::EmbeddedFileError& e) {
     // A damaged entry counts as a pack that failed to load; the texts fall back.
     logWarn("language pack " + path + " is damaged: " + e.what());

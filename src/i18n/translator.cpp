@@ -10,7 +10,7 @@ Translator::Translator(std::string_view code, PackLoader loader) : loader_(std::
 
 void Translator::setLanguage(std::string_view code) {
   lang_ = std::string(languageCode(code));
-  ensureLoaded(kFallbackLanguage);
+  ensureLoaded(std::string_view(fallbackLanguage().code));
   ensureLoaded(lang_);
 }
 
@@ -24,7 +24,7 @@ const LanguagePack* Translator::loaded(std::string_view code) const {
 }
 
 const std::string* Translator::lookup(std::string_view key) const {
-  for (const LanguagePack* p : {loaded(lang_), loaded(kFallbackLanguage)}) {
+  for (const LanguagePack* p : {loaded(lang_), loaded(std::string_view(fallbackLanguage().code))}) {
     if (!p) continue;
     if (const std::string* text = p->find(key)) return text;
   }
@@ -38,7 +38,7 @@ std::string Translator::t(std::string_view key, const TextValues& values) const 
 
 nlohmann::json Translator::resolvedTexts() const {
   nlohmann::json texts = nlohmann::json::object();
-  for (const LanguagePack* p : {loaded(kFallbackLanguage), loaded(lang_)}) {
+  for (const LanguagePack* p : {loaded(std::string_view(fallbackLanguage().code)), loaded(lang_)}) {
     if (!p) continue;
     for (const auto& [key, text] : p->texts()) texts[key] = text;
   }

@@ -1,6 +1,6 @@
 // The lookup engine of one page: its active language, the packs it has loaded, and `t`.
 //
-// Lookup order: the active pack, then the zh_CN pack, then the key itself. A pack that fails
+// Lookup order: the active pack, then the fallback language's pack, then the key itself. A pack that fails
 // to load simply contributes no texts, so the lookup falls through to the next step.
 //
 // Not thread-safe: a translator belongs to the session (core thread) that made it.
@@ -24,22 +24,22 @@ class Translator {
   // Supplies the pack of a code; nothing when it cannot be loaded.
   using PackLoader = std::function<std::optional<LanguagePack>(std::string_view code)>;
 
-  // Starts in the language the code table gives for `code`, loading its pack and the zh_CN
-  // pack through `loader` (the embedded packs by default).
-  explicit Translator(std::string_view code = "zh_CN", PackLoader loader = loadLanguagePack);
+  // Starts in the language the language list gives for `code` (the fallback for none), loading
+  // its pack and the fallback's through `loader` (the data's packs by default).
+  explicit Translator(std::string_view code = {}, PackLoader loader = loadLanguagePack);
 
-  // Makes the code table's result for `code` the active language, loading packs not loaded
+  // Makes the language list's code for `code` the active language, loading packs not loaded
   // yet. Each pack is asked for once per translator, also when it failed to load.
   void setLanguage(std::string_view code);
 
-  // The active code: "zh_CN" or "en_US".
+  // The active code: one of the language list's.
   const std::string& lang() const { return lang_; }
 
   // The text for `key` in the active language with its placeholders filled from `values`.
   std::string t(std::string_view key, const TextValues& values = {}) const;
 
-  // Every text the active language resolves to, as a JSON object key -> text: the zh_CN
-  // texts overlaid by the active pack's. Placeholders are left as written, for the views to
+  // Every text the active language resolves to, as a JSON object key -> text: the fallback
+  // language's texts overlaid by the active pack's. Placeholders are left as written, for the views to
   // fill by the same rule as `t` (i18n/placeholders.h); a key missing here shows as the key itself.
   nlohmann::json resolvedTexts() const;
 

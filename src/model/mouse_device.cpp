@@ -92,7 +92,8 @@ const std::optional<ModelDefaults>& MouseDevice::model() {
 }
 
 asio::awaitable<CommandResult> MouseDevice::setMouseKeys(std::vector<MouseKey> keys) {
-  auto frame = writeBindingsFrame(keys);
+  // One binding per button of the model; the frame's other button slots keep the firmware's own.
+  auto frame = writeBindingsFrame(keys, model() ? model()->buttons.size() : static_cast<std::size_t>(kButtonCount));
   logInfo("setMouseKeys " + keysJson(keys).dump());
   logInfo("key_data " + hexPairs(frame));
   co_return co_await exchange("setMouseKeys", std::move(frame));

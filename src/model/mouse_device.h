@@ -78,10 +78,10 @@ class MouseDevice {
   asio::awaitable<std::optional<BatteryInfo>> getBatteryInfo();
   // Five bindings, or nothing for an empty or foreign answer.
   asio::awaitable<std::optional<std::vector<MouseKey>>> getMouseKeys();
-  // Writes the first five bindings as they are: the write gate (model/write_gate.h) runs in
-  // the device context, the one road of every write. Throws std::invalid_argument for fewer
-  // than five, before sending anything. Completes with the answer or the reason there is
-  // none (LinkError).
+  // Writes one binding per button of the model as they are: the write gate
+  // (model/write_gate.h) runs in the device context, the one road of every write. Throws
+  // std::invalid_argument for fewer, before sending anything. Completes with the answer or the
+  // reason there is none (LinkError).
   asio::awaitable<CommandResult> setMouseKeys(std::vector<MouseKey> keys);
   asio::awaitable<CommandResult> resetAllMouseKeys();
   asio::awaitable<CommandResult> setLightMode(int mode);

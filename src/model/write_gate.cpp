@@ -120,28 +120,28 @@ Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fa
 }
 
 Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
-                                          OutOfRange mode) {
-  if (wanted.size() < static_cast<std::size_t>(kButtonCount))
-    throw WriteRefused("the mouse needs five bindings, but only " + std::to_string(wanted.size()) + " were given");
+                                          OutOfRange mode, const ButtonRule& buttons) {
+  if (wanted.size() < buttons.count)
+    throw WriteRefused("the mouse needs " + std::to_string(buttons.count) + " bindings, but only " +
+                       std::to_string(wanted.size()) + " were given");
   Gated<std::vector<MouseKey>> out{wanted, {}, {}};
   FieldGate gate(mode, out.replaced);
-  for (int slot = 0; slot < kButtonCount; ++slot) {
+  for (int slot = 0; slot < static_cast<int>(buttons.count); ++slot) {
     auto& key = out.value[static_cast<std::size_t>(slot)];
     const auto name = "button " + std::to_string(slot);
     const MouseKey* previous =
         static_cast<std::size_t>(slot) < fallback.size() ? &fallback[static_cast<std::size_t>(slot)] : nullptr;
-    if (slot == 0) {
-      if (!sameBinding(key, leftClickBinding())) {
+    if (slot == buttons.fixed) {
+      const auto& fixed = buttons.fixedBinding;
+      if (!sameBinding(key, fixed)) {
         // Asking for something new there is refused; what the mouse held is put right.
         if (mode == OutOfRange::Refuse && !(previous && sameBinding(key, *previous)))
-          throw WriteRefused("button 0 is always the left click", name, "", "");
+          throw WriteRefused(sameBinding(fixed, leftClickBinding()) ? name + " is always the left click"
+                                                                    : name + " always keeps its own function",
+                             name, "", "");
         out.replaced.push_back(name);
       }
-      const auto left = leftClickBinding();
-      key.type = left.type;
-      key.code1 = left.code1;
-      key.code2 = left.code2;
-      key.code3 = left.code3;
+      for (const auto& byte : kBindingBytes) key.*byte.field = fixed.*byte.field;
       continue;
     }
     // A binding the mouse already holds goes back as it is, whatever its type.
@@ -157,18 +157,15 @@ Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, c
       const MouseKey substitute =
           previousUsable ? *previous
                          : MouseKey::make(slot, static_cast<int>(BindingType::MouseButton), 1 << slot, 0, 0);
-      key.type = substitute.type;
-      key.code1 = substitute.code1;
-      key.code2 = substitute.code2;
-      key.code3 = substitute.code3;
+      for (const auto& byte : kBindingBytes) key.*byte.field = substitute.*byte.field;
       key.keyName = substitute.keyName;
       continue;
     }
     static const MouseKey kNone;
     const auto& fb = previous ? *previous : kNone;
-    gate.apply(key.code1, fb.code1, 0, 255, name + " code1");
-    gate.apply(key.code2, fb.code2, 0, 255, name + " code2");
-    gate.apply(key.code3, fb.code3, 0, 255, name + " code3");
+    // The codes are bytes; the type was checked above.
+    for (const auto& byte : kBindingBytes)
+      if (byte.field != &MouseKey::type) gate.apply(key.*byte.field, fb.*byte.field, 0, 255, name + " " + byte.name);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,17 +61,26 @@ struct Gated {
 Gated<MouseConfig> gateSettings(const MouseConfig& wanted, const MouseConfig& fallback, const MouseConfig& defaults,
                                 const SettingsLimits& limits, OutOfRange mode);
 
-// Five bindings as the mouse takes them: the left button always left click, every other one
-// of a written type with byte-sized codes. A binding equal to the fallback's (what the mouse
-// holds) is no request: it goes back as it is, on the left button as the left click. Fewer
-// than five is refused in either mode.
+// The left button's one binding (mouse button 1).
+MouseKey leftClickBinding();
+
+// What the gate knows of a model's buttons (the catalogue's): how many of the mouse's binding
+// slots are buttons, and the one whose binding never changes, with that binding.
+struct ButtonRule {
+  std::size_t count = 5;
+  std::optional<int> fixed = 0;
+  MouseKey fixedBinding = leftClickBinding();
+};
+
+// One binding per button as the mouse takes them: the fixed button always its binding (the
+// left click), every other one of a written type with byte-sized codes. A binding equal to the
+// fallback's (what the mouse holds) is no request: it goes back as it is, on the fixed button
+// as its binding. Fewer than the buttons is refused in either mode; records past them go back
+// as they are (the frame does not carry them).
 Gated<std::vector<MouseKey>> gateBindings(const std::vector<MouseKey>& wanted, const std::vector<MouseKey>& fallback,
-                                          OutOfRange mode);
+                                          OutOfRange mode, const ButtonRule& buttons = {});
 
 // `base` with every field that `over` has taken from `over`.
 MouseConfig overlaid(MouseConfig base, const MouseConfig& over);
-
-// The left button's one binding (mouse button 1).
-MouseKey leftClickBinding();
 
 }  // namespace kt::device

@@ -19,12 +19,15 @@ Bytes frameWith(const std::array<std::uint8_t, N>& header) {
   return frame;
 }
 
-void putBinding(Bytes& frame, int slot, std::uint8_t type, std::uint8_t c1, std::uint8_t c2, std::uint8_t c3) {
-  const auto at = kFirstBindingByte + 4 * static_cast<std::size_t>(slot);
-  frame[at] = type;
-  frame[at + 1] = c1;
-  frame[at + 2] = c2;
-  frame[at + 3] = c3;
+void putBytes(Bytes& frame, int slot, const std::array<std::uint8_t, kBindingBytes.size()>& bytes) {
+  const auto at = kFirstBindingByte + kBindingBytes.size() * static_cast<std::size_t>(slot);
+  std::copy(bytes.begin(), bytes.end(), frame.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void putBinding(Bytes& frame, int slot, const MouseKey& key) {
+  std::array<std::uint8_t, kBindingBytes.size()> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = wireByte(key.*kBindingBytes[i].field);
+  putBytes(frame, slot, bytes);
 }
 
 // Answer byte A(k), 0 when the answer is shorter.
@@ -32,7 +35,8 @@ std::uint8_t a(const Bytes& answer, std::size_t k) { return k < answer.size() ? 
 
 // The fixed slots 5-7 of a written binding list: DPI loop, wheel one step up and down.
 constexpr std::array<std::array<std::uint8_t, 4>, 3> kFixedSlots = {{{33, 85, 0, 0}, {33, 56, 1, 0}, {33, 56, 255, 0}}};
-// The factory bindings of the five buttons: left, right, middle, backward, forward.
+// The firmware's factory bindings of its five button slots (left, right, middle, backward,
+// forward): what its reset gives them, and what a slot without a button of the model keeps.
 constexpr std::uint8_t kMouseButtonType = 32;
 constexpr std::array<std::uint8_t, kButtonCount> kFactoryButtons = {1, 2, 4, 8, 16};
 
@@ -43,26 +47,28 @@ Bytes batteryFrame() { return frameWith(CommandHeader::Battery); }
 Bytes readBindingsFrame() { return frameWith(CommandHeader::ReadBindings); }
 Bytes readSettingsFrame() { return frameWith(CommandHeader::ReadSettings); }
 
-Bytes writeBindingsFrame(const std::vector<MouseKey>& keys) {
-  if (keys.size() < static_cast<std::size_t>(kButtonCount))
-    throw std::invalid_argument("the mouse needs five bindings, but only " + std::to_string(keys.size()) +
-                                " were given");
+Bytes writeBindingsFrame(const std::vector<MouseKey>& keys, std::size_t buttons) {
+  if (buttons > static_cast<std::size_t>(kButtonCount))
+    throw std::invalid_argument("the mouse has " + std::to_string(kButtonCount) + " button slots, not " +
+                                std::to_string(buttons));
+  if (keys.size() < buttons)
+    throw std::invalid_argument("the mouse needs " + std::to_string(buttons) + " bindings, but only " +
+                                std::to_string(keys.size()) + " were given");
   auto frame = frameWith(CommandHeader::WriteBindings);
   for (int s = 0; s < kButtonCount; ++s) {
-    const auto& k = keys[static_cast<std::size_t>(s)];
-    putBinding(frame, s, wireByte(k.type), wireByte(k.code1), wireByte(k.code2), wireByte(k.code3));
+    const auto slot = static_cast<std::size_t>(s);
+    if (slot < buttons) putBinding(frame, s, keys[slot]);
+    else putBytes(frame, s, {kMouseButtonType, kFactoryButtons[slot], 0, 0});
   }
-  for (std::size_t i = 0; i < kFixedSlots.size(); ++i) {
-    const auto& b = kFixedSlots[i];
-    putBinding(frame, kButtonCount + static_cast<int>(i), b[0], b[1], b[2], b[3]);
-  }
+  for (std::size_t i = 0; i < kFixedSlots.size(); ++i)
+    putBytes(frame, kButtonCount + static_cast<int>(i), kFixedSlots[i]);
   return frame;
 }
 
 Bytes factoryBindingsFrame() {
   auto frame = frameWith(CommandHeader::WriteBindings);
   for (int s = 0; s < kButtonCount; ++s)
-    putBinding(frame, s, kMouseButtonType, kFactoryButtons[static_cast<std::size_t>(s)], 0, 0);
+    putBytes(frame, s, {kMouseButtonType, kFactoryButtons[static_cast<std::size_t>(s)], 0, 0});
   return frame;
 }
 
@@ -111,8 +117,10 @@ std::optional<std::vector<MouseKey>> parseMouseKeys(const Bytes& answer) {
   if (answer.empty() || answer[0] != MouseCommand::ReadBindings) return std::nullopt;
   std::vector<MouseKey> keys;
   for (int i = 0; i < kButtonCount; ++i) {
-    const auto at = kFirstBindingAnswerByte + 4 * static_cast<std::size_t>(i);
-    keys.push_back(MouseKey::make(i, a(answer, at), a(answer, at + 1), a(answer, at + 2), a(answer, at + 3)));
+    const auto at = kFirstBindingAnswerByte + kBindingBytes.size() * static_cast<std::size_t>(i);
+    auto key = MouseKey::make(i, 0, 0, 0, 0);
+    for (std::size_t b = 0; b < kBindingBytes.size(); ++b) key.*kBindingBytes[b].field = a(answer, at + b);
+    keys.push_back(std::move(key));
   }
   return keys;
 }

@@ -23,9 +23,11 @@ inline constexpr const char* kConnectModeReceiver = "2.4G连接";
 Bytes versionFrame();
 Bytes batteryFrame();
 Bytes readBindingsFrame();
-// Slots 0-4 from the first five records (list position decides the slot, not `index`);
-// slots 5-7 DPI loop, wheel up, wheel down. Throws std::invalid_argument for fewer than five.
-Bytes writeBindingsFrame(const std::vector<MouseKey>& keys);
+// The button slots 0-4: the first `buttons` from the records (list position decides the slot,
+// not `index`), any after them with the firmware's factory binding of the slot (a model with
+// fewer buttons leaves them as a factory reset does); slots 5-7 DPI loop, wheel up, wheel
+// down. Throws std::invalid_argument for fewer records than `buttons`, or `buttons` past 5.
+Bytes writeBindingsFrame(const std::vector<MouseKey>& keys, std::size_t buttons = kButtonCount);
 // Left, right, middle, backward, forward; slots 5-7 cleared.
 Bytes factoryBindingsFrame();
 Bytes lightModeFrame(std::uint8_t mode);

@@ -13,10 +13,7 @@ void forEachKeyField(Record& key, Fn&& fn) {
   fn("keyValue", key.keyValue);
   fn("keyName", key.keyName);
   fn("lang", key.lang);
-  fn("type", key.type);
-  fn("code1", key.code1);
-  fn("code2", key.code2);
-  fn("code3", key.code3);
+  for (const auto& byte : kBindingBytes) fn(byte.name, key.*byte.field);
 }
 
 void writeField(nlohmann::ordered_json& j, std::string_view name, const IntField& v) { writeIntField(j, name, v); }
@@ -36,10 +33,8 @@ MouseKey MouseKey::make(int index, int type, int code1, int code2, int code3, st
   key.keyValue = index;
   key.keyName = std::move(keyName);
   key.lang = std::move(lang);
-  key.type = type;
-  key.code1 = code1;
-  key.code2 = code2;
-  key.code3 = code3;
+  const std::array<int, kBindingBytes.size()> bytes = {type, code1, code2, code3};
+  for (std::size_t i = 0; i < bytes.size(); ++i) key.*kBindingBytes[i].field = bytes[i];
   return key;
 }
 

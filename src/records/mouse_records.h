@@ -36,6 +36,20 @@ struct MouseKey {
   bool operator==(const MouseKey& other) const;
 };
 
+// The binding's function as the mouse's slot holds it: four bytes, in slot order, each a field
+// of the record under its JSON name. The frame's encoder, the answer's decoder, the gate's byte
+// checks and the stored JSON all read this one list.
+struct BindingByte {
+  const char* name;
+  IntField MouseKey::*field;
+};
+inline constexpr std::array<BindingByte, 4> kBindingBytes = {{
+    {"type", &MouseKey::type},
+    {"code1", &MouseKey::code1},
+    {"code2", &MouseKey::code2},
+    {"code3", &MouseKey::code3},
+}};
+
 // The settings record's fields; each has its row in records/settings_description.cpp.
 inline constexpr std::size_t kSettingsFieldCount = 19;
 

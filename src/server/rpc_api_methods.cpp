@@ -47,12 +47,8 @@ void requireAnswered(const char* operation, const device::MacroUploadResult& res
 std::vector<device::MouseKey> keysParam(const nlohmann::json& params) {
   const auto& value = requiredParam(params, "keys");
   auto keys = parseRecord("keys", [&] { return device::mouseKeysFromJson(OJson(value)); });
-  if (keys.size() < 5) badParams("\"keys\" must hold the five buttons' bindings");
   for (const auto& key : keys) {
-    checkByte(key.type, "type");
-    checkByte(key.code1, "code1");
-    checkByte(key.code2, "code2");
-    checkByte(key.code3, "code3");
+    for (const auto& byte : device::kBindingBytes) checkByte(key.*byte.field, byte.name);
   }
   return keys;
 }
@@ -100,6 +96,10 @@ boost::asio::awaitable<void> awaitAnswered(context::DeviceContext::Written writt
 
 Method setMouseKeys(Session& session, nlohmann::json params) {
   auto keys = keysParam(params);
+  // One binding per button of the model (the catalogue's).
+  const auto buttons = devicePage(session).ctx().buttons().size();
+  if (keys.size() < buttons)
+    badParams("\"keys\" must hold a binding for each of the " + std::to_string(buttons) + " buttons");
   connectedMouse(session);
   co_await awaitAnswered(devicePage(session).ctx().writeBindings(std::move(keys)));
   co_return nlohmann::json();

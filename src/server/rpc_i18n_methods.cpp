@@ -10,8 +10,12 @@ namespace {
 constexpr std::size_t kMaxCodeLength = 64;
 
 nlohmann::ordered_json languageState(const i18n::Translator& translator) {
+  auto languages = nlohmann::ordered_json::array();
+  for (const auto& language : i18n::languages())
+    languages.push_back({{"code", language.code}, {"name", language.name}, {"htmlLang", language.pageLanguage}});
   return {{"lang", translator.lang()},
           {"htmlLang", i18n::documentLanguageMark(translator.lang())},
+          {"languages", std::move(languages)},
           {"texts", translator.resolvedTexts()}};
 }
 

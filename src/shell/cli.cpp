@@ -7,6 +7,8 @@
 #include "keys/key_layout.h"
 #include "context/history_store.h"
 #include "shell/app_core.h"
+#include "i18n/language_code.h"
+#include "model/device_catalog.h"
 #include "shell/cli_bind_commands.h"
 #include "shell/cli_commands.h"
 #include "shell/cli_completion.h"
@@ -24,6 +26,15 @@ namespace kt::shell {
 inline constexpr const char* kAppVersion = "1.3.1";
 
 int runMain(int argc, char** argv, DesktopFace desktop) {
+  // The data the program is made of (the model catalogue, the language list) is read first: a
+  // malformed file stops the start with the message that names its member.
+  try {
+    (void)device::deviceCatalog();
+    (void)i18n::languages();
+  } catch (const std::exception& e) {
+    std::cerr << "kt508wx: " << e.what() << "\n";
+    return kExitFailure;
+  }
   CLI::App app{"KT508WX configurator: remap buttons, macros, DPI stages and settings of the KT508WX mouse"};
   app.set_version_flag("--version", kAppVersion, "Print the application version");
   app.fallthrough();
@@ -41,11 +52,15 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
       ->option_text("DIR");
   app.add_flag("--verbose", verbose, "Write the diagnostic console to stderr");
   std::string lang;
+  std::vector<std::string> languageCodes;
+  for (const auto& language : i18n::languages()) languageCodes.push_back(language.code);
+  std::string languageChoices;
+  for (const auto& code : languageCodes) languageChoices += (languageChoices.empty() ? "" : "|") + code;
   app.add_option("--lang", lang,
-                 "Language of the names and messages of the device commands (default: the stored choice, else zh_CN); "
-                 "English names of buttons and functions are always accepted")
-      ->check(CLI::IsMember({"zh_CN", "en_US"}))
-      ->option_text("zh_CN|en_US");
+                 "Language of the names and messages of the device commands (default: the stored choice, else " +
+                     i18n::fallbackLanguage().code + "); English names of buttons and functions are always accepted")
+      ->check(CLI::IsMember(languageCodes))
+      ->option_text(languageChoices);
   std::string layout;
   app.add_option("--layout", layout,
                  "Keyboard layout that names the keys in `keys` and `bind` (us, de, fr, ...; default: the "
@@ -134,16 +149,17 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   keysCommand->add_flag("--json", json, "Print JSON: [{\"code\": \"KeyY\", \"label\": \"Z\"}, ...]");
 
   auto* bind = app.add_subcommand(
-      "bind", "Print the five buttons and their functions, or give BUTTON the function FUNCTION as the key view does");
-  bind->add_flag("--json", json,
-                 "Print JSON: [{\"button\": \"left\"|\"right\"|\"middle\"|\"back\"|\"forward\", "
-                 "\"position\": 0-4, \"function\": NAME, \"type\": N, \"code1\": N, \"code2\": N, "
-                 "\"code3\": N}, ...]; with --list-functions: [{\"palette\": ID, \"group\": NAME, "
-                 "\"name\": NAME, \"english\": NAME}, ...]");
+      "bind",
+      "Print the mouse's buttons and their functions, or give BUTTON the function FUNCTION as the key view does");
+  bind->add_flag(
+      "--json", json,
+      "Print JSON: [{\"button\": WORD, \"position\": N, \"function\": NAME, \"type\": N, \"code1\": N, \"code2\": N, "
+      "\"code3\": N}, ...]; with --list-functions: [{\"palette\": ID, \"group\": NAME, "
+      "\"name\": NAME, \"english\": NAME}, ...]");
   bool listFunctions = false;
   bind->add_flag("--list-functions", listFunctions, "Print what FUNCTION can be");
   std::string bindButton, bindFunction;
-  bind->add_option("button", bindButton, "right, middle, back, forward, 1-4, or the button's name in the views")
+  bind->add_option("button", bindButton, buttonWordsText() + ", or the button's name in the views")
       ->option_text("BUTTON");
   bind->add_option("function", bindFunction,
                    "A system function, a key (\"F5\"), a command (\"Ctrl+C\") in the chosen language or English, "
@@ -153,8 +169,7 @@ int runMain(int argc, char** argv, DesktopFace desktop) {
   std::optional<std::string> resetButton;
   auto* bindReset = bind->add_subcommand("reset", "Restore BUTTON's factory function, or every button's");
   bindReset
-      ->add_option("button", resetButton,
-                   "right, middle, back, forward, 1-4, or the button's name in the views; none: every button")
+      ->add_option("button", resetButton, buttonWordsText() + ", or the button's name in the views; none: every button")
       ->option_text("BUTTON");
 
   auto* profile = app.add_subcommand("profile", "The stored profiles of the mouse, as the profile panel keeps them");

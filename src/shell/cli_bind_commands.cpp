@@ -1,10 +1,10 @@
 #include "shell/cli_bind_commands.h"
 
 #include <algorithm>
-#include <array>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "model/device_catalog.h"
 #include "shell/cli_connect.h"
 #include "views/keys/binding_rules.h"
 #include "views/keys/button_assignment_view_model.h"
@@ -20,18 +20,6 @@ namespace {
 constexpr const char* kMacroPrefix = "macro:";
 constexpr const char* kEnglish = "en_US";
 
-// The buttons as the command line names them: position, word, the views' text key.
-struct ButtonName {
-  int position;
-  const char* word;
-  const char* textKey;
-};
-constexpr std::array<ButtonName, 5> kButtons{{{0, "left", "leftButton"},
-                                              {1, "right", "rightButton"},
-                                              {2, "middle", "middleButton"},
-                                              {3, "back", "backward"},
-                                              {4, "forward", "forward"}}};
-
 // Names compared without spaces and without ASCII case: "ctrl+c" is "Ctrl + C".
 std::string folded(std::string_view name) {
   std::string out;
@@ -42,20 +30,51 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-std::optional<int> buttonPosition(const std::string& name, const i18n::Translator& lang,
-                                  const i18n::Translator& english) {
+// A button a command names: its position, and whether its function can change.
+struct NamedButton {
+  int position;
+  bool fixed;
+};
+
+// BUTTON among `buttons`: its word, its position, or one of its names in the views (the
+// command's language or English).
+std::optional<NamedButton> namedButton(const std::string& name, const std::vector<device::ModelButton>& buttons,
+                                       const i18n::Translator& lang, const i18n::Translator& english) {
   const auto wanted = folded(name);
-  for (const auto& b : kButtons)
-    if (wanted == b.word || wanted == std::to_string(b.position) || wanted == folded(lang.t(b.textKey)) ||
-        wanted == folded(english.t(b.textKey)))
-      return b.position;
+  for (std::size_t p = 0; p < buttons.size(); ++p) {
+    const auto& b = buttons[p];
+    bool named = wanted == b.name || wanted == std::to_string(p);
+    for (const auto& label : b.labels())
+      named = named || wanted == folded(lang.t(label)) || wanted == folded(english.t(label));
+    if (named) return NamedButton{static_cast<int>(p), b.keepsFunction};
+  }
   return std::nullopt;
 }
 
-const char* buttonWord(int position) {
-  for (const auto& b : kButtons)
-    if (b.position == position) return b.word;
-  return "?";
+// BUTTON before a mouse is connected: a button of any model in the catalogue (the connected
+// model is checked once it is known).
+std::optional<NamedButton> catalogueButton(const std::string& name, const i18n::Translator& lang,
+                                           const i18n::Translator& english) {
+  for (const auto& entry : device::deviceCatalog())
+    if (auto named = namedButton(name, entry.buttons, lang, english)) return named;
+  return std::nullopt;
+}
+
+std::string notAButton(const std::string& name) {
+  return "\"" + name + "\" is not a button (" + buttonWordsText() + ")";
+}
+
+// The connected model has no button at `position` (a model with fewer buttons).
+std::optional<std::string> missingOnModel(const context::DeviceContext& ctx, const std::string& name, int position) {
+  if (static_cast<std::size_t>(position) < ctx.buttons().size()) return std::nullopt;
+  return "\"" + name + "\" is not a button of the " + device::findCatalogEntry(ctx.state().deviceName).displayName;
+}
+
+std::string buttonWord(const context::DeviceContext& ctx, int position) {
+  const auto& buttons = ctx.buttons();
+  return position >= 0 && static_cast<std::size_t>(position) < buttons.size()
+             ? buttons[static_cast<std::size_t>(position)].name
+             : "?";
 }
 
 // The assignment view's palettes (what its rows show and store), made by its own model.
@@ -136,7 +155,7 @@ Json bindingsJson(const context::DeviceContext& ctx, const i18n::Translator& tra
   Json out = Json::array();
   for (const auto& key : ctx.state().mouseKeys) {
     const int position = static_cast<int>(key.index.value_or(-1));
-    out.push_back({{"button", buttonWord(position)},
+    out.push_back({{"button", buttonWord(ctx, position)},
                    {"position", position},
                    {"function", views::keyboardLabel(layout, static_cast<int>(key.type.value_or(0)),
                                                      static_cast<int>(key.code1.value_or(0)),
@@ -168,10 +187,10 @@ std::variant<BindTarget, std::string> parseBind(AppCore& core, const i18n::Trans
                                                 const std::string& button, const std::string& function) {
   const i18n::Translator english(kEnglish);
   BindTarget target;
-  const auto position = buttonPosition(button, lang, english);
-  if (!position) return "\"" + button + "\" is not a button (right, middle, back, forward or 1-4)";
-  if (*position == 0) return lang.t("leftBtnNoChange");
-  target.position = *position;
+  const auto named = catalogueButton(button, lang, english);
+  if (!named) return notAButton(button);
+  if (named->fixed) return lang.t("leftBtnNoChange");
+  target.position = named->position;
   if (function.rfind(kMacroPrefix, 0) == 0) {
     target.macroName = function.substr(std::string(kMacroPrefix).size());
     if (target.macroName.empty()) return "give the macro's name after \"macro:\"";
@@ -184,6 +203,19 @@ std::variant<BindTarget, std::string> parseBind(AppCore& core, const i18n::Trans
 }
 
 }  // namespace
+
+std::string buttonWordsText() {
+  std::vector<std::string> words;
+  std::size_t count = 0;
+  for (const auto& entry : device::deviceCatalog()) {
+    count = std::max(count, entry.buttons.size());
+    for (const auto& b : entry.buttons)
+      if (!b.keepsFunction && std::find(words.begin(), words.end(), b.name) == words.end()) words.push_back(b.name);
+  }
+  std::string text;
+  for (const auto& w : words) text += w + ", ";
+  return text + "1-" + std::to_string(count - 1);
+}
 
 std::string shownBindingName(const device::MouseKey& key, const i18n::Translator& translator) {
   // A macro binding carries the macro's own name; every other name is a text key or a
@@ -214,6 +246,10 @@ int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std
   const auto target = std::get<BindTarget>(parsed);
   return runOnContext(core, "bind", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
     auto& ctx = page.ctx();
+    if (auto missing = missingOnModel(ctx, button, target.position)) {
+      std::cerr << "kt508wx bind: " << *missing << "\n";
+      co_return kExitUsage;
+    }
     if (target.function) {
       const auto& f = *target.function;
       auto keys =
@@ -245,13 +281,18 @@ int runBindResetCommand(AppCore& core, const CliCommandOptions& options, const s
   const auto layout = commandKeyLayout(core, options);
   std::optional<int> position;
   if (button) {
-    position = buttonPosition(*button, lang, i18n::Translator(kEnglish));
-    if (!position || *position == 0) {
-      std::cerr << "kt508wx bind reset: \"" << *button << "\" is not a button (right, middle, back, forward or 1-4)\n";
+    const auto named = catalogueButton(*button, lang, i18n::Translator(kEnglish));
+    if (!named || named->fixed) {
+      std::cerr << "kt508wx bind reset: " << notAButton(*button) << "\n";
       return kExitUsage;
     }
+    position = named->position;
   }
   return runOnContext(core, "bind reset", options.lang, [&](views::DevicePage& page) -> asio::awaitable<int> {
+    if (auto missing = position ? missingOnModel(page.ctx(), *button, *position) : std::nullopt) {
+      std::cerr << "kt508wx bind reset: " << *missing << "\n";
+      co_return kExitUsage;
+    }
     auto& keys = page.view<views::ButtonAssignmentViewModel>();
     try {
       if (position) co_await keys.restoreDefault(*position);

@@ -17,10 +17,14 @@ namespace kt::shell {
 // A binding's name as the views show it: a macro's own name, every other name translated.
 std::string shownBindingName(const device::MouseKey& key, const i18n::Translator& translator);
 
-// Prints the five buttons and their functions.
+// The words BUTTON takes, from the catalogue ("right, middle, back, forward, 1-4"): every
+// model's buttons whose function can change, then their positions.
+std::string buttonWordsText();
+
+// Prints the model's buttons and their functions.
 int runBindCommand(AppCore& core, const CliCommandOptions& options);
 
-// BUTTON: right|middle|back|forward, 1-4, or the button's name in the views (either language).
+// BUTTON: a word of buttonWordsText(), or the button's name in the views (either language).
 int runBindSetCommand(AppCore& core, const CliCommandOptions& options, const std::string& button,
                       const std::string& function);
 

@@ -24,14 +24,14 @@ std::vector<std::string> macroNames(const context::DeviceContext& ctx) {
 
 std::optional<std::string> profileReplacedLine(const context::DeviceContext& ctx, const i18n::Translator& translator) {
   if (!ctx.profileOverwritten) return std::nullopt;
-  return views::overwriteLine(translator, *ctx.profileOverwritten, macroNames(ctx));
+  return views::overwriteLine(translator, *ctx.profileOverwritten, macroNames(ctx), ctx.buttons());
 }
 
 std::optional<Json> profileReplacedJson(const context::DeviceContext& ctx, const i18n::Translator& translator) {
   if (!ctx.profileOverwritten) return std::nullopt;
   const auto& o = *ctx.profileOverwritten;
   return Json{{"profile", o.stored.nameText()},
-              {"differences", views::overwriteItems(translator, o, macroNames(ctx))},
+              {"differences", views::overwriteItems(translator, o, macroNames(ctx), ctx.buttons())},
               {"text", *profileReplacedLine(ctx, translator)}};
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/paths.h"
+#include "i18n/language_code.h"
 #include "async/pending_operation.h"
 #include "shell/cli_connect.h"
 #include "shell/cli_device_commands.h"
@@ -82,7 +83,7 @@ int runProfileCommand(AppCore& core, const CliCommandOptions& options, const Pro
     const auto& sink = static_cast<const CommandSink&>(page.sink());
     auto rows = [&] { return profiles.toJson({"profiles"})["profiles"]; };
     // The panel's fixed Chinese text for a name with special characters, in the command's English.
-    const bool english = page.translator().lang() != "zh_CN";
+    const bool english = page.translator().lang() != i18n::fallbackLanguage().code;
     auto refuse = [&](const std::string& why) {
       std::cerr << "kt508wx " << name << ": "
                 << (english && why == context::kSpecialCharsText

@@ -218,7 +218,8 @@ namespace {
 // The help's limits: the model of a name the catalogue does not know (the program's own mouse).
 SettingsLimits helpLimits() {
   try {
-    return modelLimits(device::modelDefaultsOf(device::loadModelFile(device::findCatalogEntry({}))));
+    const auto& model = device::fallbackCatalogEntry();
+    return modelLimits(device::modelDefaultsOf(device::loadModelFile(model), model));
   } catch (const std::exception&) {
     return {};  // the help then names no rates; the commands themselves say why the file failed
   }

@@ -49,7 +49,7 @@ class Tray {
   GtkWidget* showItem_ = nullptr;
   GtkWidget* quitItem_ = nullptr;
   std::vector<GtkWidget*> statusItems_;
-  std::string quitText_ = kTrayQuitDefault;
+  std::string quitText_ = trayQuitLabel();
   std::vector<std::string> statusLines_;
 };
 

@@ -2,10 +2,11 @@
 
 #include "base/console.h"
 #include "embedded/embedded_files.h"
+#include "i18n/language_code.h"
 
 namespace kt::shell {
 
-std::string trayQuitLabel(std::string_view lang) { return lang == "en_US" || lang == "en" ? "Quit" : kTrayQuitDefault; }
+std::string trayQuitLabel(std::string_view lang) { return std::string(i18n::trayQuitText(lang)); }
 
 std::optional<std::string> trayLanguageCommand(const std::string& name, const nlohmann::json& args) {
   if (name != "update_tray_language") {

@@ -10,11 +10,9 @@
 namespace kt::shell {
 
 inline constexpr const char* kTrayTitle = "KT508WX";
-// The quit item's text before the views report a language.
-inline constexpr const char* kTrayQuitDefault = "退出";
-
-// "Quit" for exactly "en_US" or "en"; the Chinese text for every other language.
-std::string trayQuitLabel(std::string_view lang);
+// The quit item's text for a language code (the language list's), the default language's for
+// a code it does not list or before the views report one ("").
+std::string trayQuitLabel(std::string_view lang = {});
 
 // The language of a views' shell command "update_tray_language" ({"lang": "<code>"}); nothing
 // for a malformed one, and nothing (with a warning) for any other command.

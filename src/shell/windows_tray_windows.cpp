@@ -64,7 +64,7 @@ struct WindowsTray::State {
   UINT openMessage = 0;
   bool iconShown = false;
   mutable std::mutex labelMutex;
-  std::string quitLabel = kTrayQuitDefault;
+  std::string quitLabel = trayQuitLabel();
   std::string tooltip = kTrayTitle;
   std::vector<std::string> lines;
 

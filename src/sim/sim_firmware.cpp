@@ -108,7 +108,8 @@ SimMouseState SimMouseState::fromJson(const nlohmann::json& j) {
 
 SimFirmware::SimFirmware() {
   // The factory state comes from the model file, as a factory reset by the application would.
-  auto defaults = device::modelDefaultsOf(device::loadModelFile(device::fallbackCatalogEntry()));
+  const auto& model = device::fallbackCatalogEntry();
+  auto defaults = device::modelDefaultsOf(device::loadModelFile(model), model);
   for (int s = 0; s < kButtons && s < static_cast<int>(defaults.keys.size()); ++s) {
     const auto& k = defaults.keys[static_cast<std::size_t>(s)];
     auto byte = [](const device::IntField& v) { return static_cast<std::uint8_t>(v.value_or(0) & 0xFF); };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "context/device_context.h"
+#include "protocol/mouse_frames.h"
+#include "protocol/mouse_protocol.h"
 #include "model/write_gate.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
@@ -210,6 +212,46 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{"type_255", 1, {255, 0, 0, 0}, true}, BindingCase{"type_0", 2, {0, 0, 0, 0}, true},
                       BindingCase{"code_past_a_byte", 3, {16, 300, 4, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A model with fewer buttons, or another fixed one: the gate takes the catalogue's rule, and the
+// frame still has the mouse's five button slots, those without a button at the firmware's
+// factory binding.
+TEST(WriteGate, TheModelsButtonsDecideWhatIsGatedAndTheFrameKeepsFiveSlots) {
+  const auto key = [](int slot, int type, int code1) { return MouseKey::make(slot, type, code1, 0, 0); };
+  const std::vector<MouseKey> four = {key(0, 32, 1), key(1, 16, 0), key(2, 33, 85), key(3, 48, 0xE9)};
+  const ButtonRule fourButtons{4, 0, leftClickBinding()};
+  EXPECT_EQ(gateBindings(four, {}, OutOfRange::Refuse, fourButtons).value, four);
+  EXPECT_THROW(gateBindings({four.begin(), four.begin() + 3}, {}, OutOfRange::Refuse, fourButtons), WriteRefused);
+  EXPECT_THROW(gateBindings(four, {}, OutOfRange::Refuse), WriteRefused) << "five buttons by default";
+
+  const auto frame = writeBindingsFrame(four, 4);
+  const auto slotAt = [&](int s) {
+    const auto at = static_cast<std::size_t>(8 + 4 * s);
+    return std::array<int, 4>{frame.at(at), frame.at(at + 1), frame.at(at + 2), frame.at(at + 3)};
+  };
+  EXPECT_EQ(slotAt(3), (std::array<int, 4>{48, 0xE9, 0, 0}));
+  EXPECT_EQ(slotAt(4), (std::array<int, 4>{32, 16, 0, 0}));
+  EXPECT_EQ(slotAt(5), (std::array<int, 4>{33, 85, 0, 0}));
+  EXPECT_THROW(writeBindingsFrame(four, 5), std::invalid_argument);
+  EXPECT_THROW(writeBindingsFrame(four, 6), std::invalid_argument);
+
+  // The fixed button is the one the rule names, with its own binding; nothing else is pinned.
+  const ButtonRule fixedSecond{4, 1, key(1, 16, 0)};
+  auto changed = four;
+  changed[0] = key(0, 16, 4);
+  EXPECT_EQ(gateBindings(changed, {}, OutOfRange::Refuse, fixedSecond).value[0], changed[0]);
+  changed[1] = key(1, 16, 5);
+  try {
+    gateBindings(changed, {}, OutOfRange::Refuse, fixedSecond);
+    ADD_FAILURE() << "the fixed button changed";
+  } catch (const WriteRefused& refused) {
+    EXPECT_EQ(refused.field, "button 1");
+    EXPECT_STREQ(refused.what(), "button 1 always keeps its own function");
+  }
+  const auto kept = gateBindings(changed, {}, OutOfRange::KeepFallback, fixedSecond);
+  EXPECT_EQ(kept.value[1].code1, 0);
+  EXPECT_EQ(kept.replaced, std::vector<std::string>{"button 1"});
+}
 
 // A stored or imported profile: what the mouse cannot take keeps the current value and is named.
 TEST(WriteGate, AFileKeepsTheCurrentValueWhereItsOwnCannotBeTaken) {

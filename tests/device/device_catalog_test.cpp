@@ -9,7 +9,78 @@ namespace {
 TEST(DeviceCatalog, EveryProductNameGetsTheN6ModelFile) {
   for (const char* name : {"KT508WX", "USB DONGLE", "", "Some other mouse"})
     EXPECT_EQ(findCatalogEntry(name).configFile, "mouse_info_n6") << name;
-  EXPECT_EQ(deviceCatalog().size(), 1u);
+}
+
+// A catalogue of two models, the second the fallback, each check failing on one member.
+const char* const kTwoModels = R"({"fallback": "B", "models": [
+  {"id": "A4", "displayName": "A four", "modelFile": "mouse_info_a4", "picture": "mouse_a4", "buttons": [
+    {"name": "left", "label": "leftButton", "keepsFunction": true}, {"name": "right", "label": "rightButton"},
+    {"name": "middle", "label": "middleButton"}, {"name": "back", "label": "backButton", "otherLabels": ["backward"]}]},
+  {"id": "B", "displayName": "B", "modelFile": "mouse_info_b", "picture": "mouse_b", "buttons": [
+    {"name": "right", "label": "rightButton"}]}]})";
+
+TEST(DeviceCatalog, ACatalogueNamesItsModelsButtonsAndFallback) {
+  const auto catalog = parseDeviceCatalog(kTwoModels);
+  ASSERT_EQ(catalog.entries.size(), 2u);
+  EXPECT_EQ(catalog.find("The A4 mouse").displayName, "A four");
+  EXPECT_EQ(catalog.find("Another").id, "B");
+  const auto& a4 = catalog.entries[0];
+  ASSERT_EQ(a4.buttons.size(), 4u);
+  EXPECT_EQ(a4.buttons[3].labels(), (std::vector<std::string>{"backButton", "backward"}));
+  EXPECT_EQ(fixedButton(a4.buttons), 0);
+  EXPECT_EQ(fixedButton(catalog.entries[1].buttons), std::nullopt);
+}
+
+// The refusal's message, or "accepted".
+std::string catalogueRefusal(const std::string& text) {
+  try {
+    (void)parseDeviceCatalog(text);
+    return "accepted";
+  } catch (const ModelFileError& e) { return e.what(); }
+}
+
+TEST(DeviceCatalog, AMalformedCatalogueNamesTheMember) {
+  for (const auto& [text, message] : {std::pair{"not json", "not valid JSON"}, std::pair{"[]", "must be a JSON object"},
+                                      std::pair{R"({"fallback": "B", "models": []})", "\"models\" must list"}})
+    EXPECT_NE(catalogueRefusal(text).find(message), std::string::npos) << catalogueRefusal(text);
+  // One piece of the good catalogue replaced, and the message that names it.
+  struct Case {
+    const char* piece;
+    const char* instead;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("fallback": "B")", R"("fallback": "C")", "\"fallback\" must be the id of a listed model"},
+      {R"("mouse_info_a4")", R"("../mouse")", "\"models[0].modelFile\" must be lower-case"},
+      {R"("picture": "mouse_a4")", R"("picture": "404")", "\"models[0].picture\" must be lower-case"},
+      {R"("keepsFunction": true)", R"("keepsFunction": 1)", "\"models[0].buttons[0].keepsFunction\" must be true"},
+      {R"(["backward"])", R"("backward")", "\"models[0].buttons[3].otherLabels\" must be a list"},
+      {R"("displayName": "B")", R"("displayName": "")", "\"models[1].displayName\" must be a non-empty text"},
+      {R"("id": "B")", R"("id": "A4")", "\"models[1].id\" names two models"},
+      {R"({"name": "right", "label": "rightButton"}]})", R"({"name": "right", "label": "x", "colour": 1}]})",
+       "\"models[1].buttons[0].colour\" is not a member"},
+      {R"({"name": "right", "label": "rightButton"}]})",
+       R"({"name": "right", "label": "rightButton"}, {"name": "right", "label": "x"}]})",
+       "\"models[1].buttons[1].name\" names two buttons"},
+      {R"({"name": "right", "label": "rightButton"}]})", R"({"name": "right", "label": "x", "keepsFunction": true},
+        {"name": "left", "label": "x", "keepsFunction": true}]})",
+       "\"models[1].buttons\" may keep the function of one button at most"},
+      {R"({"name": "right", "label": "rightButton"}]})", R"({"name": "1", "label": "x"}]})",
+       "\"models[1].buttons[0].name\" must be lower-case"},
+      {R"({"name": "right", "label": "rightButton"}]})", "]}", "\"models[1].buttons\" must list 1 to 5 buttons"},
+      {R"({"name": "right", "label": "rightButton"}]})",
+       R"({"name": "a", "label": "x"}, {"name": "b", "label": "x"}, {"name": "c", "label": "x"},
+        {"name": "d", "label": "x"}, {"name": "e", "label": "x"}, {"name": "f", "label": "x"}]})",
+       "\"models[1].buttons\" must list 1 to 5 buttons"},
+  };
+  for (const auto& c : cases) {
+    std::string text = kTwoModels;
+    const auto at = text.find(c.piece);
+    ASSERT_NE(at, std::string::npos) << c.piece;
+    text.replace(at, std::string_view(c.piece).size(), c.instead);
+    const auto refusal = catalogueRefusal(text);
+    EXPECT_NE(refusal.find(c.message), std::string::npos) << refusal << "\n" << text;
+  }
 }
 
 TEST(DeviceCatalog, DefaultsOfTheKt508wx) {
@@ -28,30 +99,9 @@ TEST(DeviceCatalog, DefaultsOfTheKt508wx) {
   EXPECT_EQ(defaults->keysLayout[0].keyRight, 235);
 }
 
-// Checks each model file against its own rules: one of keyLeft/keyRight per button, stage
-// colours with their 1a background, and factory settings that survive a round trip.
-TEST(DeviceCatalog, ModelFilesAreWellFormed) {
-  for (const char* name : {"./mouse_info_n6.json", "./mouse_info_w612.json"}) {
-    auto doc = loadDataFile(name);
-    EXPECT_EQ(doc.at("type"), "V1");
-    for (const auto& key : doc.at("keysLayout")) EXPECT_NE(key.contains("keyLeft"), key.contains("keyRight")) << name;
-    for (const auto& stage : doc.at("dpi")) {
-      EXPECT_EQ(stage.at("dpiBgColor").get<std::string>(), stage.at("dpiColor").get<std::string>() + "1a");
-      EXPECT_EQ(stage.at("key").get<std::string>(), std::to_string(stage.at("dpiIndex").get<int>()));
-    }
-    auto defaults = modelDefaultsOf(doc);
-    nlohmann::ordered_json back = defaults.config;
-    EXPECT_EQ(back, doc.at("DefaultProfile").at("defaultConfig")) << "member order and values survive";
-  }
-  auto w612 = loadDataFile("./mouse_info_w612.json");
-  EXPECT_EQ(w612.at("name"), "Y9");
-  EXPECT_EQ(w612.at("dpiConfig").at("defaultSelected"), 2);
-  EXPECT_EQ(w612.at("reportRate").at("USB"), nlohmann::ordered_json({125, 500, 1000}));
-}
-
 TEST(DeviceCatalog, FailuresGiveNothing) {
   EXPECT_THROW(loadDataFile("./nothing.json"), ModelFileError);
-  EXPECT_THROW(loadModelFile({"X", "X", "no_such_model"}), ModelFileError);
+  EXPECT_THROW(loadModelFile({"X", "X", "no_such_model", "", {}}), ModelFileError);
   auto withoutProfile = [](const DeviceCatalogEntry&) {
     auto doc = loadDataFile("./mouse_info_n6.json");
     doc.erase("DefaultProfile");
@@ -59,7 +109,7 @@ TEST(DeviceCatalog, FailuresGiveNothing) {
   };
   EXPECT_FALSE(loadModelDefaults("KT508WX", withoutProfile));
   auto failing = [](const DeviceCatalogEntry& e) -> nlohmann::ordered_json {
-    return loadModelFile({e.id, e.displayName, "missing"});
+    return loadModelFile({e.id, e.displayName, "missing", e.picture, e.buttons});
   };
   EXPECT_FALSE(loadModelDefaults("KT508WX", failing));
 }

@@ -2,10 +2,14 @@
 
 #include <brotli/encode.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "embedded/embedded_files.h"
+#include "temp_dir.h"
 
 namespace kt::embedded {
 namespace {
@@ -42,6 +46,52 @@ TEST(EmbeddedFiles, LookupIsByExactPath) {
     auto withoutSlash = f.path.substr(1);
     EXPECT_EQ(findFile(withoutSlash), nullptr) << "found without its leading slash: " << f.path;
   }
+}
+
+// Sets the extra data folder for the test's life.
+class ExtraData {
+ public:
+  explicit ExtraData(const std::string& folder) { set(folder.c_str()); }
+  ~ExtraData() { set(""); }
+
+ private:
+  static void set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(kExtraDataVariable, value);
+#else
+    setenv(kExtraDataVariable, value, 1);
+#endif
+  }
+};
+
+TEST(EmbeddedFiles, TheExtraDataFolderGivesOnlyDataFilesBelowIt) {
+  kt::testing::TempDir root;
+  const auto folder = root.path() / "extra";
+  std::filesystem::create_directories(folder / "locales");
+  auto write = [](const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; };
+  write(folder / "models.json", "extra catalogue");
+  write(folder / "locales" / "xx.json", "extra pack");
+  write(folder / "index.html", "extra page");
+  write(root.path() / "outside.json", "outside");
+  const auto shipped = readFile("/models.json");
+  ASSERT_TRUE(shipped);
+  {
+    ExtraData extra(folder.string());
+    EXPECT_EQ(readDataFile("/models.json"), "extra catalogue");
+    EXPECT_EQ(readDataFile("/locales/xx.json"), "extra pack");
+    EXPECT_EQ(readFile("/models.json"), shipped) << "the embedded table itself is not changed";
+    for (const char* path : {"/index.html", "/../outside.json", "/locales/../../outside.json", "models.json",
+                             "//outside.json", "/locales//xx.json"})
+      EXPECT_NE(readDataFile(path), std::optional<std::string>("outside")) << path;
+    EXPECT_FALSE(readDataFile("/index.html") == std::optional<std::string>("extra page"));
+    EXPECT_FALSE(readDataFile("/locales/../../outside.json"));
+    const auto packs = dataFilesIn("/locales/");
+    EXPECT_NE(std::find(packs.begin(), packs.end(), "/locales/xx.json"), packs.end());
+    EXPECT_NE(std::find(packs.begin(), packs.end(), "/locales/en_US.json"), packs.end());
+  }
+  EXPECT_EQ(readDataFile("/models.json"), shipped);
+  const auto packs = dataFilesIn("/locales/");
+  EXPECT_EQ(std::find(packs.begin(), packs.end(), "/locales/xx.json"), packs.end());
 }
 
 TEST(EmbeddedFiles, DecompressRoundTripAndRefusesDamagedStreams) {

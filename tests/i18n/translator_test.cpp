@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <string>
 
 #include "i18n/language_code.h"
@@ -18,12 +19,15 @@ TEST(LanguageCode, OnlyTheTwoReachablePacksComeOutOfTheTable) {
   for (const auto& [given, expected] : cases) EXPECT_EQ(languageCode(given), expected) << '"' << given << '"';
 }
 
-TEST(LanguageCode, DocumentMarkIsZhOnlyForChinese) {
-  EXPECT_EQ(documentLanguageMark("zh_CN"), "zh");
-  EXPECT_EQ(documentLanguageMark("zh"), "zh");
-  EXPECT_EQ(documentLanguageMark("en_US"), "en");
-  EXPECT_EQ(documentLanguageMark("de_DE"), "en");
-  EXPECT_EQ(documentLanguageMark(languageCode("de_DE")), "zh");
+TEST(LanguageCode, DocumentMarkAndTrayTextFollowTheChosenLanguage) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"zh_CN", "zh", "退出"}, {"zh", "zh", "退出"},    {"en_US", "en", "Quit"},
+      {"en", "en", "Quit"},    {"de_DE", "zh", "退出"}, {"", "zh", "退出"},
+  };
+  for (const auto& [given, mark, quit] : cases) {
+    EXPECT_EQ(documentLanguageMark(given), mark) << '"' << given << '"';
+    EXPECT_EQ(trayQuitText(given), quit) << '"' << given << '"';
+  }
 }
 
 // Packs made in the test, counting how often each code is asked for.
@@ -107,12 +111,15 @@ TEST(Translator, ResolvedTextsAreTheActivePackOverTheChineseOne) {
   EXPECT_EQ(en.at("keySetting"), "Key remapping");
   EXPECT_EQ(en.at("111_dpiadd"), "DPI +");
   EXPECT_EQ(en.at("findDevice"), "Found {{count}} devices");
-  EXPECT_EQ(en.size(), 509u);
+  // Every key of the fallback pack resolves, in any language.
+  const auto zhPack = loadLanguagePack("zh_CN");
+  ASSERT_TRUE(zhPack);
+  EXPECT_EQ(en.size(), zhPack->texts().size());
 
   const nlohmann::json zh = Translator("zh_CN").resolvedTexts();
   EXPECT_EQ(zh.at("keySetting"), "按键设置");
   EXPECT_EQ(zh.at("loading"), "加载中...");
-  EXPECT_EQ(zh.size(), 509u);
+  EXPECT_EQ(zh.size(), zhPack->texts().size());
 }
 
 }  // namespace

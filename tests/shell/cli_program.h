@@ -60,8 +60,8 @@ class CliProgram : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   ProgramRun run(const std::string& args) {
-    const auto command = program().string() + " " + args + " --simulate --data-dir " + dir.string() + " --sim-log " +
-                         (dir / "wire.log").string() + " 2>&1 </dev/null";
+    const auto command = environment + program().string() + " " + args + " --simulate --data-dir " + dir.string() +
+                         " --sim-log " + (dir / "wire.log").string() + " 2>&1 </dev/null";
     ProgramRun result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -119,6 +119,8 @@ class CliProgram : public ::testing::Test {
   void writeFile(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
   fs::path dir;
+  // Put before the program on its command line ("NAME=value ").
+  std::string environment;
 };
 
 }  // namespace kt::cli_test

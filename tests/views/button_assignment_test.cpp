@@ -263,6 +263,9 @@ TEST(ButtonAssignment, CalloutsFollowTheContextAndShowMacroNamesAsStored) {
 
 TEST(BindingRules, FactoryFunctionsOfEachPositionAndTheH8Form) {
   auto key = [](int type, int c1, int c2) { return device::MouseKey::make(0, type, c1, c2, 0); };
+  const auto model = device::loadModelDefaults("KT508WX");
+  ASSERT_TRUE(model);
+  const auto& factory = model->keys;
   struct Case {
     int position;
     device::MouseKey key;
@@ -277,9 +280,14 @@ TEST(BindingRules, FactoryFunctionsOfEachPositionAndTheH8Form) {
         Case{8, key(240, 1, 2), false, true}, Case{9, key(33, 97, 0), false, true},
         Case{9, key(33, 97, 5), false, true}, Case{10, key(32, 1, 0), false, false},
         Case{-1, key(32, 1, 0), false, false}}) {
-    EXPECT_EQ(isDefaultBinding(c.position, c.key, false), c.plain) << c.position;
-    EXPECT_EQ(isDefaultBinding(c.position, c.key, true), c.h8) << c.position;
+    EXPECT_EQ(isDefaultBinding(c.position, c.key, false, factory), c.plain) << c.position;
+    EXPECT_EQ(isDefaultBinding(c.position, c.key, true, factory), c.h8) << c.position;
   }
+  // A model with other factory functions: its own are the defaults, and it has no fifth button.
+  const std::vector<device::MouseKey> other = {key(32, 1, 0), key(33, 85, 0), key(32, 4, 0), key(32, 8, 0)};
+  EXPECT_TRUE(isDefaultBinding(1, key(33, 85, 0), false, other));
+  EXPECT_FALSE(isDefaultBinding(1, key(32, 2, 0), false, other));
+  EXPECT_FALSE(isDefaultBinding(4, key(32, 16, 0), false, other));
   EXPECT_TRUE(isVariantH8("KT-H8 Pro"));
   EXPECT_FALSE(isVariantH8("KT508WX"));
   EXPECT_FALSE(isVariantH8("h8"));

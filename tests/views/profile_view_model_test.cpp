@@ -203,7 +203,9 @@ TEST(ProfilePanel, ImportRefusalsInChineseNameTheSettingInChinese) {
        "文件给后侧键设定了类型为 7 的功能；鼠标只接受按键、鼠标按键和功能、多媒体键、宏和 DPI 调节"},
       {{"", "button 1 code1", "300", "0-255"}, "文件中“右键代码 1”的值为 300，鼠标只接受 0 至 255"},
   };
-  for (const auto& [refused, text] : cases) EXPECT_EQ(kt::views::importRefusalText(refused, zh), text) << refused.field;
+  for (const auto& [refused, text] : cases)
+    EXPECT_EQ(kt::views::importRefusalText(refused, zh, kt::device::fallbackCatalogEntry().buttons), text)
+        << refused.field;
 }
 
 // A file holding a value the mouse cannot take is refused whole, and the notice names it.

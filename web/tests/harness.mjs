@@ -69,8 +69,8 @@ export async function firstLine(stream, timeoutMs) {
 }
 
 // One running core with its simulated mouse, not granted yet (a first start: the chooser
-// grants it). `extraArgs` go to the command line as they are.
-export async function startServer({ dataDir, extraArgs = [] } = {}) {
+// grants it). `extraArgs` go to the command line as they are, `env` into its environment.
+export async function startServer({ dataDir, extraArgs = [], env = {} } = {}) {
   const folder = temporaryFolder("kt-srv-");
   removeLeftFoldersAtExit();
   const data = dataDir ?? join(folder, "data");
@@ -78,6 +78,7 @@ export async function startServer({ dataDir, extraArgs = [] } = {}) {
   const simLog = join(folder, "wire.log");
   const child = spawn(executable, ["--serve", "--simulate", "--sim-ungranted", "--sim-log", simLog, "--data-dir", data, ...extraArgs], {
     stdio: ["pipe", "pipe", "inherit"],
+    env: { ...process.env, ...env },
   });
   runningServers.add(child);
   const exited = new Promise((resolve) =>

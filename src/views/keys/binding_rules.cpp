@@ -33,31 +33,14 @@ struct FactoryFunction {
   std::optional<int> code2;  // compared only when given
 };
 
-// Positions 0 to 4 are the five buttons; 5 to 9 exist only in the H8 form.
-constexpr std::array<FactoryFunction, 10> kFactoryFunctions = {{
-    {BindingType::MouseButton, 1, std::nullopt},
-    {BindingType::MouseButton, 2, std::nullopt},
-    {BindingType::MouseButton, 4, std::nullopt},
-    {BindingType::MouseButton, 8, std::nullopt},
-    {BindingType::MouseButton, 16, std::nullopt},
+// The H8 form's positions 5 to 9, past the model's buttons.
+constexpr std::size_t kFirstH8Position = 5;
+constexpr std::array<FactoryFunction, 5> kH8Functions = {{
     {BindingType::DpiStep, 1, 1},
     {BindingType::MouseFunction, 56, 1},
     {BindingType::MouseFunction, 56, 255},
     {BindingType::DpiStep, 1, 2},
     {BindingType::MouseFunction, 97, std::nullopt},
-}};
-
-// A button's own function when the macro bound to it is deleted, by `keyValue`.
-struct ButtonDefault {
-  int code1;
-  const char* keyName;
-};
-constexpr std::array<ButtonDefault, 5> kButtonDefaults = {{
-    {1, "leftButton"},
-    {2, "rightButton"},
-    {4, "middleButton"},
-    {8, "backward"},
-    {16, "forward"},
 }};
 
 constexpr std::size_t kMaxPayloadNameBytes = 256;
@@ -85,10 +68,12 @@ std::optional<int> byteValue(const nlohmann::ordered_json& value) {
 
 bool isVariantH8(std::string_view productName) { return productName.find("H8") != std::string_view::npos; }
 
-bool isDefaultBinding(int position, const MouseKey& key, bool variantH8) {
-  const int known = variantH8 ? 10 : 5;
-  if (position < 0 || position >= known) return false;
-  const auto& f = kFactoryFunctions[static_cast<std::size_t>(position)];
+bool isDefaultBinding(int position, const MouseKey& key, bool variantH8, const std::vector<MouseKey>& factory) {
+  if (position < 0) return false;
+  const auto p = static_cast<std::size_t>(position);
+  if (p < factory.size()) return key.type == factory[p].type && key.code1 == factory[p].code1;
+  if (!variantH8 || p < kFirstH8Position || p >= kFirstH8Position + kH8Functions.size()) return false;
+  const auto& f = kH8Functions[p - kFirstH8Position];
   if (key.type != f.type || key.code1 != f.code1) return false;
   return !f.code2 || key.code2 == *f.code2;
 }
@@ -131,26 +116,22 @@ std::vector<MouseKey> withBinding(std::vector<MouseKey> keys, int position, cons
 }
 
 std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std::size_t deleted,
-                                                const Translate& translate) {
+                                                const Translate& translate, const std::vector<MouseKey>& factory) {
   const auto removed = static_cast<std::int64_t>(deleted);
   for (auto& key : keys) {
     if (key.type != BindingType::Macro || !key.code1) continue;
     if (*key.code1 == removed) {
       const auto own = key.keyValue.value_or(-1);
-      if (own >= 0 && own < static_cast<std::int64_t>(kButtonDefaults.size())) {
-        const auto& d = kButtonDefaults[static_cast<std::size_t>(own)];
-        key.type = BindingType::MouseButton;
-        key.code1 = d.code1;
-        key.keyName = translate(d.keyName);
-      } else {
-        // No button of the mouse has this position; leave it doing nothing rather than
-        // naming whichever macro moves into the freed place.
-        key.type = BindingType::MouseButton;
-        key.code1 = 0;
-        key.keyName = translate("forbidden");
-      }
-      key.code2 = 0;
-      key.code3 = 0;
+      // No button of the mouse has a position outside the factory list: it is left doing
+      // nothing rather than naming whichever macro moves into the freed place.
+      const bool known = own >= 0 && own < static_cast<std::int64_t>(factory.size());
+      const MouseKey none = MouseKey::make(0, static_cast<int>(BindingType::MouseButton), 0, 0, 0, "forbidden");
+      const auto& d = known ? factory[static_cast<std::size_t>(own)] : none;
+      key.type = d.type;
+      key.code1 = d.code1;
+      key.code2 = d.code2;
+      key.code3 = d.code3;
+      key.keyName = translate(d.keyName.value_or(""));
     } else if (*key.code1 > removed) {
       key.code1 = *key.code1 - 1;
     }

@@ -35,9 +35,10 @@ inline constexpr std::size_t kMaxMacros = 32;
 // factory functions of positions 5 to 9 and draws no callout box for 6 and 7.
 bool isVariantH8(std::string_view productName);
 
-// True when `key` is the factory function of `position`. Only the type and code1 (and code2
-// for positions 5 to 8 of the H8 form) are compared.
-bool isDefaultBinding(int position, const MouseKey& key, bool variantH8);
+// True when `key` is the factory function of `position`: the model's (`factory`, its model
+// file's bindings) for its buttons, the H8 form's own for its positions 5 to 9. Only the type
+// and code1 (and code2 for positions 5 to 8 of the H8 form) are compared.
+bool isDefaultBinding(int position, const MouseKey& key, bool variantH8, const std::vector<MouseKey>& factory);
 
 // The name a keyboard binding shows under the user's layout ("CTRL+Z" for KeyY under "de"):
 // its modifiers and the layout's label of its key. Nothing for other bindings and for keys the
@@ -67,10 +68,11 @@ std::vector<MouseKey> withBinding(std::vector<MouseKey> keys, int position, cons
 using Translate = std::function<std::string(std::string_view key)>;
 
 // The bindings after macro `deleted` left the library: bindings of that macro go back to their
-// own button's factory function (by `keyValue`, named in the language of `translate`), and
-// bindings of later macros move down one position so that they still name the same macro.
+// own button's factory function (`factory`, the model's, by `keyValue`, named in the language
+// of `translate`), and bindings of later macros move down one position so that they still
+// name the same macro.
 std::vector<MouseKey> bindingsAfterMacroDeleted(std::vector<MouseKey> keys, std::size_t deleted,
-                                                const Translate& translate);
+                                                const Translate& translate, const std::vector<MouseKey>& factory);
 
 // The bindings with every macro binding's play mode (`code3`) taken from the library, for
 // bindings whose macro position is inside the library.

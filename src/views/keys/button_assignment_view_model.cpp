@@ -15,7 +15,6 @@ namespace kt::views {
 namespace {
 
 // The left button keeps its function: without it the user could not click any more.
-constexpr int kLeftButton = 0;
 constexpr const char* kFullWidthColon = "\xEF\xBC\x9A";  // U+FF1A
 
 // One function palette: where its rows come from and how their names are shown and stored.
@@ -66,14 +65,6 @@ ButtonAssignmentViewModel::ButtonAssignmentViewModel(DevicePage& page)
 
 ButtonAssignmentViewModel::~ButtonAssignmentViewModel() { page_.unwatchCtx(ctxWatch_); }
 
-// The picture of a model file "mouse_info_<model>" is "mouse_<model>": each is drawn with its
-// buttons under the dots of the file's layout.
-static std::string pictureOf(const std::string& configFile) {
-  constexpr std::string_view prefix = "mouse_info_";
-  if (configFile.rfind(prefix, 0) != 0) return configFile;
-  return "mouse_" + configFile.substr(prefix.size());
-}
-
 const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::description() {
   static const auto description =
       StateDescription<ButtonAssignmentViewModel>("KeysState")
@@ -87,7 +78,7 @@ const StateDescription<ButtonAssignmentViewModel>& ButtonAssignmentViewModel::de
           .field(
               "picture",
               [](const ButtonAssignmentViewModel& v) {
-                return pictureOf(device::findCatalogEntry(v.page_.ctx().state().deviceName).configFile);
+                return device::findCatalogEntry(v.page_.ctx().state().deviceName).picture;
               },
               "The mouse picture drawn for the model file (\"mouse_n6\", an SVG under products/).");
   return description;
@@ -121,6 +112,8 @@ std::vector<Callout> ButtonAssignmentViewModel::callouts() const {
     const MouseKey* key = keyAt(state.mouseKeys, position);
     Callout callout;
     callout.position = position;
+    const auto& buttons = page_.ctx().buttons();
+    if (p < buttons.size()) callout.button = buttons[p].label;
     callout.layout = state.mouseLayout[p];
     const auto relabelled =
         key ? keyboardLabel(page_.keyLayout(), static_cast<int>(key->type.value_or(0)),
@@ -130,7 +123,7 @@ std::vector<Callout> ButtonAssignmentViewModel::callouts() const {
     // A macro's name and a key's label are shown as they are; every other name passes through
     // the translation.
     callout.translateLabel = !relabelled && !(key && key->type == BindingType::Macro);
-    callout.atDefault = key ? isDefaultBinding(position, *key, h8) : true;
+    callout.atDefault = key ? isDefaultBinding(position, *key, h8, page_.ctx().factoryBindings()) : true;
     callout.showBox = !(h8 && (position == 6 || position == 7));
     out.push_back(std::move(callout));
   }
@@ -142,7 +135,7 @@ bool ButtonAssignmentViewModel::allAtDefault() const {
   bool all = true;
   for (std::size_t i = 0; i < keys.size(); ++i)
     all = all && isDefaultBinding(static_cast<int>(keys[i].index.value_or(static_cast<std::int64_t>(i))), keys[i],
-                                  variantH8());
+                                  variantH8(), page_.ctx().factoryBindings());
   return all;
 }
 
@@ -179,7 +172,7 @@ void ButtonAssignmentViewModel::setSelKeyIndex(int position) {
 bool ButtonAssignmentViewModel::assign(int position, const std::string& keyName, int type, int code1, int code2,
                                        int code3, const std::string& noticeName) {
   const auto& translator = page_.translator();
-  if (position == kLeftButton) {
+  if (position == page_.ctx().buttonRule().fixed) {
     page_.sink().notice(assignmentNotice(translator.t("leftBtnNoChange")));
     return false;
   }

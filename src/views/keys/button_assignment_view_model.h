@@ -80,6 +80,7 @@ std::vector<PaletteShown> palettesShown(const keys::KeyLayout& layout);
 // A button's callout on the picture.
 struct Callout {
   int position = 0;
+  std::string button;  // the text key of the button's name, from the catalogue
   device::KeyLayout layout;
   std::string label;
   bool translateLabel = true;
@@ -90,6 +91,8 @@ struct Callout {
   static constexpr auto members() {
     return std::tuple{
         kt::member("position", &Callout::position),
+        kt::member("button", &Callout::button,
+                   "The text key naming the button (\"rightButton\"); empty where the model has none."),
         kt::member("layout", &Callout::layout),
         kt::member("label", &Callout::label),
         kt::member("translateLabel", &Callout::translateLabel, "False for a macro's name, which is shown as stored."),

@@ -103,8 +103,9 @@ boost::asio::awaitable<void> MacroLibraryViewModel::deleteMacro(std::size_t posi
   if (position >= ctx.macro().macroList().size())
     throw std::invalid_argument("there is no macro at position " + std::to_string(position));
   const auto& translator = page_.translator();
-  auto keys = bindingsAfterMacroDeleted(ctx.state().mouseKeys, position,
-                                        [&translator](std::string_view key) { return translator.t(key); });
+  auto keys = bindingsAfterMacroDeleted(
+      ctx.state().mouseKeys, position, [&translator](std::string_view key) { return translator.t(key); },
+      ctx.factoryBindings());
   ctx.keepHistory(context::kHistoryMacroDelete, ctx.macro().macroList()[position].name);
   auto written = ctx.writeBindings(std::move(keys));
   noticeIfNotApplied(page_, written, translator.t("writeWhatMacroDelete"));

@@ -1,6 +1,5 @@
 #include "views/settings/import_refusal.h"
 
-#include <array>
 #include <utility>
 
 #include "records/settings_description.h"
@@ -8,9 +7,6 @@
 namespace kt::views {
 
 namespace {
-
-constexpr std::array<const char*, 5> kButtonNames{"leftButton", "rightButton", "middleButton", "backButton",
-                                                  "forwardButton"};
 
 // "A-B" as the language writes a range.
 std::string rangeText(const std::string& allowed, const i18n::Translator& tr) {
@@ -21,16 +17,18 @@ std::string rangeText(const std::string& allowed, const i18n::Translator& tr) {
 
 }  // namespace
 
-std::string importRefusalText(const device::WriteRefused& refused, const i18n::Translator& tr) {
+std::string importRefusalText(const device::WriteRefused& refused, const i18n::Translator& tr,
+                              const std::vector<device::ModelButton>& buttons) {
   const auto& field = refused.field;
   auto outOfRange = [&](const std::string& name, const std::string& value, const std::string& allowed) {
     return tr.t("importValueOutOfRange", {{"field", name}, {"value", value}, {"allowed", rangeText(allowed, tr)}});
   };
   // Bindings: "button N", "button N codeK".
-  if (field.starts_with("button ") && field.size() >= 8 && field[7] >= '0' && field[7] <= '4') {
+  if (field.starts_with("button ") && field.size() >= 8 && field[7] >= '0' &&
+      static_cast<std::size_t>(field[7] - '0') < buttons.size()) {
     const auto slot = static_cast<std::size_t>(field[7] - '0');
-    const auto button = tr.t(kButtonNames[slot]);
-    if (slot == 0) return tr.t("importLeftButtonFixed");
+    const auto button = tr.t(buttons[slot].label);
+    if (buttons[slot].keepsFunction) return tr.t("importLeftButtonFixed");
     if (field.size() > 8 && field.substr(8).starts_with(" code"))
       return outOfRange(tr.t("importFieldButtonCode", {{"button", button}, {"n", field.substr(13)}}), refused.value,
                         refused.allowed);

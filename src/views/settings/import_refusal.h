@@ -3,12 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "i18n/translator.h"
+#include "model/device_catalog.h"
 #include "model/write_gate.h"
 
 namespace kt::views {
 
-std::string importRefusalText(const device::WriteRefused& refused, const i18n::Translator& tr);
+// `buttons`: the model's (the catalogue's), which name "button N".
+std::string importRefusalText(const device::WriteRefused& refused, const i18n::Translator& tr,
+                              const std::vector<device::ModelButton>& buttons);
 
 }  // namespace kt::views

@@ -9,7 +9,6 @@ namespace kt::views {
 namespace {
 
 constexpr std::size_t kShownItems = 6;
-constexpr const char* kButtonNames[] = {"leftButton", "rightButton", "middleButton", "backButton", "forwardButton"};
 
 std::string profileShownName(const i18n::Translator& t, const std::string& name) {
   return name == "onboardConfig" ? t.t("onboardConfig") : name;
@@ -30,7 +29,8 @@ std::string settingName(const i18n::Translator& t, const std::string& field) {
 }  // namespace
 
 std::vector<std::string> overwriteItems(const i18n::Translator& t, const context::ProfileOverwrite& o,
-                                        const std::vector<std::string>& macroNames) {
+                                        const std::vector<std::string>& macroNames,
+                                        const std::vector<device::ModelButton>& buttons) {
   keys::Translate translate = [&t](std::string_view key) { return t.t(key); };
   const auto systemList = keys::systemFunctionList(translate);
   auto name = [&](const device::MouseKey& k) {
@@ -45,7 +45,9 @@ std::vector<std::string> overwriteItems(const i18n::Translator& t, const context
     std::string here;
     for (const auto& k : *o.stored.mouseKeys)
       if (k.index == onMouse.index) here = name(k);
-    const std::string button = index >= 0 && index < 5 ? t.t(kButtonNames[index]) : std::to_string(index + 1);
+    const std::string button = index >= 0 && static_cast<std::size_t>(index) < buttons.size()
+                                   ? t.t(buttons[static_cast<std::size_t>(index)].label)
+                                   : std::to_string(index + 1);
     items.push_back(t.t("mouseDifferedItem", {{"what", button}, {"here", here}, {"mouse", name(onMouse)}}));
   }
   for (const auto& field : o.settingFields) {
@@ -59,9 +61,9 @@ std::vector<std::string> overwriteItems(const i18n::Translator& t, const context
 }
 
 std::string overwriteLine(const i18n::Translator& t, const context::ProfileOverwrite& o,
-                          const std::vector<std::string>& macroNames) {
+                          const std::vector<std::string>& macroNames, const std::vector<device::ModelButton>& buttons) {
   std::string items;
-  for (const auto& item : overwriteItems(t, o, macroNames))
+  for (const auto& item : overwriteItems(t, o, macroNames, buttons))
     items += (items.empty() ? "" : t.t("mouseDifferedSeparator")) + item;
   return t.t("mouseDifferedLine",
              {{"title", t.t("mouseDifferedTitle", {{"name", profileShownName(t, o.stored.nameText())}})},
@@ -113,7 +115,7 @@ std::optional<OverwriteShown> ProfileOverwriteViewModel::notice() const {
   OverwriteShown shown;
   shown.profile = profileShownName(t, overwrite_->stored.nameText());
   shown.title = t.t("mouseDifferedTitle", {{"name", shown.profile}});
-  auto items = overwriteItems(t, *overwrite_, macroNames);
+  auto items = overwriteItems(t, *overwrite_, macroNames, page_.ctx().buttons());
   if (items.size() > kShownItems) {
     const auto more = items.size() - (kShownItems - 1);
     items.resize(kShownItems - 1);

@@ -16,12 +16,14 @@
 namespace kt::views {
 
 // "DPI stage 2: 1600 here, 3200 on the mouse", one per difference (bindings first), in the
-// translator's language; `macroNames` names the macro bindings.
+// translator's language; `macroNames` names the macro bindings, `buttons` (the model's) the
+// buttons.
 std::vector<std::string> overwriteItems(const i18n::Translator& translator, const context::ProfileOverwrite& overwrite,
-                                        const std::vector<std::string>& macroNames);
+                                        const std::vector<std::string>& macroNames,
+                                        const std::vector<device::ModelButton>& buttons);
 // The whole word on one line, as `info` prints it.
 std::string overwriteLine(const i18n::Translator& translator, const context::ProfileOverwrite& overwrite,
-                          const std::vector<std::string>& macroNames);
+                          const std::vector<std::string>& macroNames, const std::vector<device::ModelButton>& buttons);
 
 struct OverwriteShown {
   std::string profile;  // as the profile list shows it

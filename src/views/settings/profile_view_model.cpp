@@ -312,7 +312,8 @@ void ProfileViewModel::importText(std::string_view text) {
     // The user's file, not a fault of the program: the notice says it, the page's console
     // keeps the detail, and the command line prints the notice's one line only.
     page_.sink().console("importing a profile: " + std::string(refused->what()));
-    notify("error", tr.t("importFail"), importRefusalText(*refused, tr), 5000, true, kBelowHeader);
+    notify("error", tr.t("importFail"), importRefusalText(*refused, tr, page_.ctx().buttons()), 5000, true,
+           kBelowHeader);
     return;
   }
   try {

@@ -1,12 +1,7 @@
 // The home screen's language switch: a button naming the current language and a list of the
-// two reachable ones. The names are fixed, each in its own language.
+// languages the core speaks, each named in its own language.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { changeLanguage, lang, t } from "../lib/i18n";
-
-const LANGUAGES = [
-  { code: "zh_CN", name: "简体中文" },
-  { code: "en_US", name: "English" },
-] as const;
+import { changeLanguage, lang, languages, t } from "../lib/i18n";
 
 export function LanguageMenu() {
   const [open, setOpen] = useState(false);
@@ -15,6 +10,8 @@ export function LanguageMenu() {
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const current = lang.value;
+  const choices = languages.value;
+  const currentName = choices.find((choice) => choice.code === current)?.name ?? current;
 
   const close = (refocus: boolean) => {
     setOpen(false);
@@ -75,19 +72,19 @@ export function LanguageMenu() {
           }
         }}
       >
-        <span>{current === "zh_CN" ? "简体中文" : "English"}</span>
+        <span>{currentName}</span>
         <svg width="12" height="12" viewBox="0 0 12 12" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="1.6">
           <path d="M2.5 4.5 6 8l3.5-3.5" />
         </svg>
       </button>
       {built && (
         <div id="language-list" class="language-list" role="menu" aria-label={t("languageMenu")} hidden={!open} onKeyDown={onListKey}>
-          {LANGUAGES.map(({ code, name }) => (
+          {choices.map(({ code, name, htmlLang }) => (
             <button
               type="button"
               role="menuitemradio"
               aria-checked={code === current}
-              lang={code === "zh_CN" ? "zh" : "en"}
+              lang={htmlLang}
               class="language-item"
               tabIndex={-1}
               onClick={() => choose(code)}

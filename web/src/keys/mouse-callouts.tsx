@@ -8,10 +8,6 @@ import type { Callout } from "../lib/rpc-types";
 import { assetBasePath } from "../platform/page-address";
 import { carriesKeyDrag, droppedText } from "./key-drag";
 
-// The physical buttons, for the tooltips and accessible names of their callouts (the box
-// itself shows the function, which may be anything).
-const BUTTON_NAMES = ["leftButton", "rightButton", "middleButton", "backButton", "forwardButton"];
-
 // The pictures, fetched once each: inline, so that each button is a shape of the page (in the
 // picture box's coordinates, which are the callouts' own).
 const pictures = new Map<string, Promise<SVGSVGElement | null>>();
@@ -101,9 +97,8 @@ function CalloutBox({
   const [dropping, setDropping] = useState(false);
   const { layout, position } = callout;
   const label = callout.translateLabel ? t(callout.label) : callout.label;
-  const button = BUTTON_NAMES[position];
   // "Right button: F5": which button this is stays with it whatever its function.
-  const named = button ? t("calloutButtonFunction", { button: t(button), function: label }) : label;
+  const named = callout.button ? t("calloutButtonFunction", { button: t(callout.button), function: label }) : label;
   const canRestore = !callout.atDefault;
   const place: Record<string, string> = { top: px(layout.keyTop) };
   if (layout.keyLeft !== null && layout.keyLeft !== undefined) place.left = px(layout.keyLeft);

@@ -1,4 +1,4 @@
-// The page's texts: the core resolves the active language's pack (with its zh_CN fallback)
+// The page's texts: the core resolves the active language's pack (with its fallback language's)
 // and sends every text; `t` looks keys up here and fills placeholders. A language change in
 // any page relabels this one at once.
 import { computed, signal } from "@preact/signals";
@@ -7,8 +7,10 @@ import type { LanguageState } from "./rpc-types";
 
 const state = signal<LanguageState | null>(null);
 
-// The active language code ("zh_CN" or "en_US"); zh_CN until the core has answered.
-export const lang = computed(() => state.value?.lang ?? "zh_CN");
+// The active language code; "" until the core has answered.
+export const lang = computed(() => state.value?.lang ?? "");
+// The languages of the menu; none until the core has answered.
+export const languages = computed(() => state.value?.languages ?? []);
 export const textsReady = computed(() => state.value !== null);
 
 const PLACEHOLDER = /\{\{\s*([\w.]+)\s*\}\}/g;
@@ -42,7 +44,7 @@ export function startTexts(): void {
   client.call("i18n.state", {}).then(apply, (error: unknown) => {
     console.error("i18n: the texts could not be read", error);
     // The page still draws, showing keys where texts are missing.
-    if (!state.value) apply({ lang: "zh_CN", htmlLang: "zh", texts: {} });
+    if (!state.value) apply({ lang: "", htmlLang: document.documentElement.lang, languages: [], texts: {} });
   });
 }
 

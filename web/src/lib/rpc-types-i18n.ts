@@ -1,11 +1,23 @@
 // The page's language: its resolved texts and the switch.
 
+// A language of the language menu, from the core's language list.
+export interface LanguageChoice {
+  code: string;
+  // In the language itself ("English").
+  name: string;
+  // The language mark of text in it ("en").
+  htmlLang: string;
+}
+
 export interface LanguageState {
-  // "zh_CN" or "en_US".
+  // The active language's code, one of `languages`.
   lang: string;
   // The document's language mark.
-  htmlLang: "zh" | "en";
-  // Every key of the active language (zh_CN texts where it has none); placeholders unfilled.
+  htmlLang: string;
+  // Every language the program speaks, in the menu's order.
+  languages: LanguageChoice[];
+  // Every key of the active language (the fallback language's texts where it has none);
+  // placeholders unfilled.
   texts: Record<string, string>;
 }
 

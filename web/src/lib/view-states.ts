@@ -195,6 +195,8 @@ export interface Palette {
 
 export interface Callout {
   position: number;
+  // The text key naming the button ("rightButton"); empty where the model has none.
+  button: string;
   layout: CalloutLayout;
   label: string;
   // False for a macro's name, which is shown as stored.
