@@ -3,7 +3,7 @@
 // still open.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -11,8 +11,9 @@ import { test } from "node:test";
 const harness = new URL("./harness.mjs", import.meta.url).href;
 
 // Runs `body` in a fresh node process that printed the folders it made (as JSON on its first
-// line); returns them.
-function foldersLeftBy(body) {
+// line); returns them. The child has a temporary folder of its own, so that the browser tests
+// running beside this one do not count as its folders.
+function foldersLeftBy(body, temp) {
   const script = `
     const { startBrowser, startServer } = await import(${JSON.stringify(harness)});
     const { readdirSync } = await import("node:fs");
@@ -20,7 +21,7 @@ function foldersLeftBy(body) {
     const before = new Set(readdirSync(tmpdir()));
     const made = () => readdirSync(tmpdir()).filter((name) => /^kt-(chr|srv)-/.test(name) && !before.has(name));
     ${body}`;
-  const run = spawnSync(process.execPath, ["--input-type=module", "-e", script], { encoding: "utf8", env: process.env, timeout: 60000 });
+  const run = spawnSync(process.execPath, ["--input-type=module", "-e", script], { encoding: "utf8", env: { ...process.env, TMPDIR: temp }, timeout: 60000 });
   const line = run.stdout.split("\n").find((l) => l.startsWith("["));
   assert.ok(line, `the child printed its folders: ${run.stdout} ${run.stderr}`);
   return { folders: JSON.parse(line), status: run.status };
@@ -39,9 +40,14 @@ test("the harness's folders go however the test process ends", () => {
     ],
   ];
   for (const [what, body] of cases) {
-    const { folders } = foldersLeftBy(body);
-    assert.ok(folders.length > 0, `${what}: the child made folders`);
-    const left = folders.filter((name) => existsSync(join(tmpdir(), name)));
-    assert.deepEqual(left, [], `${what}: left behind`);
+    const temp = mkdtempSync(join(tmpdir(), "kt-cleanup-"));
+    try {
+      const { folders } = foldersLeftBy(body, temp);
+      assert.ok(folders.length > 0, `${what}: the child made folders`);
+      const left = folders.filter((name) => existsSync(join(temp, name)));
+      assert.deepEqual(left, [], `${what}: left behind`);
+    } finally {
+      rmSync(temp, { recursive: true, force: true });
+    }
   }
 });
