@@ -27,8 +27,10 @@ def settings_stage0(line):
     return frame[13] | frame[14] << 8
 
 
-def main():
-    exe, work = sys.argv[1:3]
+def game_rule_setup(exe, work, app):
+    """A fresh data folder where the profile Game (first stage 400) names `app` and the onboard
+    configuration (800) is in use. Returns the environment, the data folder, the wire log's path
+    and a function giving the first stages of the settings frames on the wire so far."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     env = private_environment(work)
@@ -39,18 +41,24 @@ def main():
         subprocess.run([exe, *args, "--simulate", "--data-dir", data, "--lang", "en_US"], env=env, check=True,
                        capture_output=True, timeout=WAIT)
 
-    # Game has a first stage of its own; the onboard configuration stays in use.
     cli("profile", "create", "Game")
     cli("profile", "switch", "Game")
     cli("dpi", "set", "400,1600")
     cli("profile", "switch", "onboardConfig")
-    cli("profile", "apps", "Game", "--add", "kt-focus-game")
+    cli("profile", "apps", "Game", "--add", app)
 
     def stages():
         if not os.path.exists(wire):
             return []
         with open(wire) as log:
             return [s for s in map(settings_stage0, log) if s is not None]
+
+    return env, data, wire, stages
+
+
+def main():
+    exe, work = sys.argv[1:3]
+    env, data, wire, stages = game_rule_setup(exe, work, "kt-focus-game")
 
     log = open(os.path.join(work, "program.log"), "w")
     program = subprocess.Popen([exe, "--simulate", "--data-dir", data, "--sim-log", wire, "--verbose"], env=env,

@@ -9,13 +9,12 @@ usage: desktop_focus_kwin.py KT508WX_EXECUTABLE NODE WORK_DIR
 """
 
 import os
-import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_common import WAIT, fail, private_environment, wait_until  # noqa: E402
-from desktop_focus import settings_stage0  # noqa: E402
+from desktop_common import WAIT, fail, wait_until  # noqa: E402
+from desktop_focus import game_rule_setup  # noqa: E402
 from fake_kwin import FakeKWin  # noqa: E402
 
 import gi  # noqa: E402
@@ -26,27 +25,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 def main():
     exe, node, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = private_environment(work)
-    data = os.path.join(work, "data")
-    wire = os.path.join(work, "wire.log")
-
-    def cli(*args):
-        subprocess.run([exe, *args, "--simulate", "--data-dir", data, "--lang", "en_US"], env=env, check=True,
-                       capture_output=True, timeout=WAIT)
-
-    cli("profile", "create", "Game")
-    cli("profile", "switch", "Game")
-    cli("dpi", "set", "400,1600")
-    cli("profile", "switch", "onboardConfig")
-    cli("profile", "apps", "Game", "--add", "KtFocusGame")
-
-    def stages():
-        if not os.path.exists(wire):
-            return []
-        with open(wire) as log:
-            return [s for s in map(settings_stage0, log) if s is not None]
+    env, data, wire, stages = game_rule_setup(exe, work, "KtFocusGame")
 
     kwin = FakeKWin(node, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kwin_script_runner.mjs"))
     # A Plasma session on Wayland, as the program sees it; the window itself draws on Xvfb.

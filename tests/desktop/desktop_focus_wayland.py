@@ -15,8 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_common import WAIT, fail, private_environment, wait_until  # noqa: E402
-from desktop_focus import settings_stage0  # noqa: E402
+from desktop_common import WAIT, fail, wait_until  # noqa: E402
+from desktop_focus import game_rule_setup  # noqa: E402
 
 # A window of the given app_id, as any GTK program on Wayland names itself.
 WINDOW = """
@@ -63,28 +63,7 @@ def stop(process):
 
 def main():
     exe, work = sys.argv[1:3]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = private_environment(work)
-    data = os.path.join(work, "data")
-    wire = os.path.join(work, "wire.log")
-
-    def cli(*args):
-        subprocess.run([exe, *args, "--simulate", "--data-dir", data, "--lang", "en_US"], env=env, check=True,
-                       capture_output=True, timeout=WAIT)
-
-    # Game has a first stage of its own; the onboard configuration stays in use.
-    cli("profile", "create", "Game")
-    cli("profile", "switch", "Game")
-    cli("dpi", "set", "400,1600")
-    cli("profile", "switch", "onboardConfig")
-    cli("profile", "apps", "Game", "--add", "kt-focus-game")
-
-    def stages():
-        if not os.path.exists(wire):
-            return []
-        with open(wire) as log:
-            return [s for s in map(settings_stage0, log) if s is not None]
+    env, data, wire, stages = game_rule_setup(exe, work, "kt-focus-game")
 
     sway, runtime, display, ipc = start_sway(work)
     wayland = dict(env, WAYLAND_DISPLAY=display, GDK_BACKEND="wayland", SWAYSOCK=ipc)
