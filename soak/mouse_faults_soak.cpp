@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "soak_main.h"
+
 #include "context/kv_store.h"
 #include "link/command_channel.h"
 #include "hid/hid_service.h"
@@ -802,34 +804,9 @@ class Soak {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  long seconds = 60;
-  std::uint64_t seed = std::random_device{}();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--seconds" && hasValue) seconds = std::stol(args[++i]);
-    else if (args[i] == "--seed" && hasValue) seed = std::stoull(args[++i]);
-    else {
-      std::cerr << "usage: soak_mouse_faults [--seconds S] [--seed N]\n";
-      return 2;
-    }
-  }
-  std::cout << "soak_mouse_faults: seed " << seed << ", " << seconds << " s (replay with --seed " << seed << ")"
-            << std::endl;
-  const fs::path dir =
-      fs::temp_directory_path() / ("kt508wx-soak-mouse." + std::to_string(seed) + "." + std::to_string(::getpid()));
-  int rc = 2;
-  try {
-    fs::create_directories(dir);
-    {
-      Soak soak(seed, dir);
-      rc = soak.run(std::chrono::seconds(seconds), seed);
-    }
-  } catch (const std::exception& e) {
-    std::cout << "FOUND: the soak stopped on an exception: " << e.what() << std::endl;
-    rc = 1;
-  }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
-  return rc;
+  return kt::soak::runSoakCommand(argc, argv, {"soak_mouse_faults", "--seconds", "s", 60, "kt508wx-soak-mouse"},
+                                  [](std::uint64_t seed, long seconds, const fs::path& dir) {
+                                    Soak soak(seed, dir);
+                                    return soak.run(std::chrono::seconds(seconds), seed);
+                                  });
 }

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "soak_main.h"
+
 #include "context/history_store.h"
 #include "context/kv_store.h"
 #include "context/macro_store.h"
@@ -689,32 +691,9 @@ class Soak {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  long cycles = 200;
-  std::uint64_t seed = std::random_device{}();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--cycles" && hasValue) cycles = std::stol(args[++i]);
-    else if (args[i] == "--seed" && hasValue) seed = std::stoull(args[++i]);
-    else {
-      std::cerr << "usage: soak_replug [--cycles N] [--seed S]\n";
-      return 2;
-    }
-  }
-  std::cout << "soak_replug: seed " << seed << ", " << cycles << " cycles (replay with --seed " << seed << ")"
-            << std::endl;
-  const fs::path dir =
-      fs::temp_directory_path() / ("kt508wx-soak-replug." + std::to_string(seed) + "." + std::to_string(::getpid()));
-  int rc = 2;
-  try {
-    fs::create_directories(dir);
-    Soak soak(seed, dir);
-    rc = soak.run(cycles);
-  } catch (const std::exception& e) {
-    std::cout << "FOUND: the soak stopped on an exception: " << e.what() << std::endl;
-    rc = 1;
-  }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
-  return rc;
+  return kt::soak::runSoakCommand(argc, argv, {"soak_replug", "--cycles", "cycles", 200, "kt508wx-soak-replug"},
+                                  [](std::uint64_t seed, long cycles, const fs::path& dir) {
+                                    Soak soak(seed, dir);
+                                    return soak.run(cycles);
+                                  });
 }
