@@ -1,5 +1,6 @@
 #include "views/service_events.h"
 
+#include "model/device_catalog.h"
 #include "protocol/device_notifications.h"
 #include "protocol/mouse_frames.h"
 
@@ -7,7 +8,14 @@ namespace kt::views {
 
 namespace {
 
-constexpr int kRates[] = {125, 250, 500, 1000};
+// The rates the mouse's model file lists, in Hz by the index its reports give; none when its
+// model file cannot be read (its rate changes are then not told).
+std::vector<int> reportRatesOf(const std::string& productName) {
+  try {
+    const auto& entry = device::findCatalogEntry(productName);
+    return device::modelDefaultsOf(device::loadModelFile(entry), entry).reportRates.receiver;
+  } catch (const std::exception&) { return {}; }
+}
 
 const char* modeName(const std::string& connectMode) {
   return connectMode == device::kConnectModeWired ? "wired" : "receiver";
@@ -98,6 +106,7 @@ void ServiceEvents::watchChanged() {
 void ServiceEvents::observe(Known& known) {
   auto hub = link_.notifications.find(known.mouse.address);
   if (hub == link_.notifications.end()) return;
+  known.rates = reportRatesOf(known.mouse.productName);
   const std::string address = known.mouse.address;
   known.observer =
       hub->second->observe([this, address](const std::string& name, const device::NotificationPayload& payload) {
@@ -111,13 +120,13 @@ void ServiceEvents::observe(Known& known) {
           event["stage"] = statu->dpi + 1;
           emit(std::move(event));
         }
-        if (statu->reportRate != k.rate && statu->reportRate >= 0 && statu->reportRate < 4) {
+        if (statu->reportRate != k.rate && statu->reportRate >= 0 && statu->reportRate < std::ssize(k.rates)) {
           // The first report tells the rate in use; only a change is news.
           const bool first = k.rate < 0;
           k.rate = statu->reportRate;
           if (first) return;
           auto event = about("reportRate", k.mouse);
-          event["rate"] = kRates[statu->reportRate];
+          event["rate"] = k.rates[static_cast<std::size_t>(statu->reportRate)];
           emit(std::move(event));
         }
       });

@@ -57,6 +57,7 @@ class ServiceEvents {
     int observer = 0;
     int stage = -1;
     int rate = -1;
+    std::vector<int> rates;  // Hz by report-rate index, from the model file
   };
   void watchChanged();
   void observe(Known& known);
