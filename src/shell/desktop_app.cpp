@@ -188,6 +188,8 @@ void setUpTray(DesktopShell* shell) {
         gtk_window_present(GTK_WINDOW(shell->window));
       },
       [shell] { g_action_group_activate_action(G_ACTION_GROUP(shell->app), "quit", nullptr); }, picture);
+  // In the stored language from the start; later changes come as the views switch.
+  shell->tray->updateLanguage(shell->started.language);
   shell->tray->updateStatus(shell->trayState.tooltip.empty() ? kTrayTitle : shell->trayState.tooltip,
                             shell->trayState.lines);
 }

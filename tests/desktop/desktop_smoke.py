@@ -7,6 +7,7 @@ usage: desktop_smoke.py KT508WX_EXECUTABLE WORK_DIR ICON_PNG
 
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 
@@ -130,6 +131,23 @@ def main():
             first.kill()
             first.wait()
             print(open(os.path.join(work, "first.log")).read(), file=sys.stderr)
+        log.close()
+
+    # A start with English stored has the tray in English from the first menu on.
+    with sqlite3.connect(os.path.join(data_dir, "store.sqlite3"), timeout=5) as db:
+        db.execute("UPDATE kv SET value = 'en_US' WHERE key = 'language'")
+    before = list(host.items)
+    log = open(os.path.join(work, "english.log"), "w")
+    english = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        new = wait_until("the English start's tray icon", lambda: [i for i in host.items if i not in before])
+        labels = [label for _id, label in host.menu_items(new[-1])]
+        if labels[-1] != "Quit":
+            fail(f"tray menu of an English start: {labels!r}")
+        print(f"English start: tray menu {labels}")
+    finally:
+        english.terminate()
+        english.wait()
         log.close()
     print("desktop smoke test passed")
 
