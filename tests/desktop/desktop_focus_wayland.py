@@ -6,6 +6,7 @@ first (its settings frame on the wire log) and back to the profile chosen before
 usage: desktop_focus_wayland.py KT508WX_EXECUTABLE WORK_DIR
 """
 
+import atexit
 import glob
 import json
 import os
@@ -36,7 +37,10 @@ def start_sway(work):
     """A headless sway with its own runtime folder. sway refuses to run as root, so a test run
     as root starts it as nobody (root's clients may still connect)."""
     runtime = tempfile.mkdtemp(prefix="kt-sway-", dir="/tmp")
-    config = os.path.join(work, "sway.config")
+    atexit.register(shutil.rmtree, runtime, True)
+    # In its runtime folder, which it may read whoever it runs as (a checkout may sit in a
+    # folder only its owner can enter).
+    config = os.path.join(runtime, "sway.config")
     with open(config, "w") as out:
         out.write("output HEADLESS-1 resolution 1280x720\n")
     env = {"PATH": os.environ["PATH"], "HOME": runtime, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
