@@ -2,6 +2,8 @@
 // only runs GTK's main loop with the watcher for 3 s (goal: 0, it waits for PropertyNotify and
 // polls nothing), then the root's _NET_ACTIVE_WINDOW changed 20 times by another X client, each
 // seen. Needs an X display (scripts/bench runs under Xvfb). Prints one JSON line after the text.
+// With --wlroots, the wlroots watcher instead, on the compositor WAYLAND_DISPLAY names: its idle
+// CPU only (the benchmark runner starts a headless sway for it).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,7 +11,11 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "shell/desktop_focus_wlr.h"
 #include "shell/desktop_focus_x11.h"
 
 namespace {
@@ -34,13 +40,29 @@ void runFor(unsigned ms) {
   g_main_loop_unref(loop);
 }
 
+int wlrootsIdle() {
+  kt::shell::WlrFocusWatcher watcher([](kt::shell::WlrFocusWatcher::Identities) {}, [](std::vector<std::string>) {});
+  if (!watcher.start()) {
+    std::fprintf(stderr, "no wlroots compositor at WAYLAND_DISPLAY\n");
+    return 2;
+  }
+  runFor(200);  // start-up settles
+  const double before = cpuMs();
+  runFor(3000);
+  const double idle = cpuMs() - before;
+  std::printf("wlroots watcher of the window in front: %.1f ms CPU in 3 s idle (goal 0)\n", idle);
+  std::printf("{\"idle_cpu_ms\": %.1f, \"idle_seconds\": 3}\n", idle);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "no X display\n");
     return 2;
   }
+  if (argc > 1 && std::string_view(argv[1]) == "--wlroots") return wlrootsIdle();
   int seen = 0;
   kt::shell::X11FocusWatcher watcher([&](kt::shell::X11FocusWatcher::Identities) { ++seen; },
                                      [](std::vector<std::string>) {});
