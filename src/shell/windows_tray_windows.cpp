@@ -222,11 +222,11 @@ void WindowsTray::run(std::promise<void>& ready) {
   // copy finds it with FindWindowExW(HWND_MESSAGE, ...). Such windows miss the shell's
   // TaskbarCreated broadcast, so an icon lost with Explorer comes back with the next start.
   // Under Wine, with many processes starting at once, the creation has failed now and then
-  // without an error code; such a failure is tried again a few times before the tray gives
-  // up. A refusal with a code is final.
+  // without an error code, for a second and more on a loaded machine; such a failure is tried
+  // again for up to 4 s before the tray gives up. A refusal with a code is final.
   const bool registered = RegisterClassExW(&classInfo) != 0;
   DWORD error = registered ? 0 : GetLastError();
-  for (int attempt = 0; registered && !state.window && attempt < 5; ++attempt) {
+  for (int attempt = 0; registered && !state.window && attempt < 21; ++attempt) {
     if (attempt > 0) Sleep(200);
     SetLastError(0);
     state.window = CreateWindowExW(0, state.windowClass, widen(kTrayTitle).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
