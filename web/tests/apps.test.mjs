@@ -3,7 +3,7 @@
 // the Applications dialog of a profile's "..." menu, the list's mark, the switch the open page
 // shows (held while one of its dialogs is open), and the Others tab's line, in both languages.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -30,7 +30,10 @@ before(async () => {
   await openDevicePage(page);
 });
 
-after(() => closeAll(browser, server));
+after(async () => {
+  await closeAll(browser, server);
+  rmSync(desktopData, { recursive: true, force: true });
+});
 
 const rows = () => page.locator(".profile-row");
 const activeName = () => page.locator(".profile-row.active .profile-name-text").textContent();
