@@ -113,35 +113,20 @@ def focus_follow(build):
     if not shutil.which("sway"):
         missing("wlroots window watcher's CPU in 3 s with nothing happening", "0 (no polling)", "no sway")
         return
-    sway, runtime, display = headless_sway()
-    try:
-        out = run([os.path.join(build, "bench/bench_focus_watch_idle"), "--wlroots"],
-                  env={**os.environ, "WAYLAND_DISPLAY": display})
-    finally:
-        sway.terminate()
-        sway.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
+    # The desktop test's headless sway (its runtime folder goes when this run ends).
+    sys.path.insert(0, os.path.join(ROOT, "tests", "desktop"))
+    from desktop_focus_wayland import start_sway, stop
+    with tempfile.TemporaryDirectory(prefix="kt-bench-sway-") as work:
+        sway, _runtime, display, _ipc = start_sway(work)
+        try:
+            out = run([os.path.join(build, "bench/bench_focus_watch_idle"), "--wlroots"],
+                      env={**os.environ, "WAYLAND_DISPLAY": display})
+        finally:
+            stop(sway)
     f = json.loads(out.strip().splitlines()[-1])
     row("wlroots window watcher's CPU in 3 s with nothing happening", "0 (no polling)", "-", f["idle_cpu_ms"], None,
         f["idle_cpu_ms"] < 1, " ms")
 
-
-def headless_sway():
-    """A headless sway in a runtime folder of its own; as nobody when run as root (sway refuses
-    root). Returns the process, the folder and the path of its Wayland socket."""
-    runtime = tempfile.mkdtemp(prefix="kt-bench-sway-", dir="/tmp")
-    config = os.path.join(runtime, "sway.config")
-    with open(config, "w") as out:
-        out.write("output HEADLESS-1 resolution 1280x720\n")
-    env = {"PATH": os.environ["PATH"], "HOME": runtime, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
-           "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
-    command = ["sway", "-c", config]
-    if os.geteuid() == 0:
-        shutil.chown(runtime, "nobody", "nogroup")
-        command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
-    sway = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    sockets = wait_for(lambda: [n for n in os.listdir(runtime) if re.fullmatch(r"wayland-\d+", n)], "sway's socket")
-    return sway, runtime, os.path.join(runtime, sockets[0])
 
 
 def card_click(build):

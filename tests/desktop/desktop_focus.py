@@ -56,6 +56,29 @@ def game_rule_setup(exe, work, app):
     return env, data, wire, stages
 
 
+def switch_there_and_back(stages, to_game, to_editor):
+    """Brings the game to the front, then the editor, and checks that the wire shows the game's
+    profile, then the one chosen before, each sent once."""
+    to_game()
+    wait_until("the game's profile on the wire", lambda: stages()[-1:] == [400])
+    print(f"game in front: settings frames with first stages {stages()}")
+    to_editor()
+    wait_until("the profile chosen before on the wire", lambda: stages()[-1:] == [800])
+    print(f"editor in front: settings frames with first stages {stages()}")
+    if stages() != [400, 800]:
+        fail(f"settings frames {stages()}, expected one switch each way")
+
+
+def profile_switches(watch, count=2):
+    """The first `count` profile switches `watch --json` told: (profile, reason, app)."""
+    switches = []
+    while len(switches) < count:
+        event = json.loads(watch.stdout.readline())
+        if event["event"] == "profile":
+            switches.append((event["profile"], event["reason"], event.get("app")))
+    return switches
+
+
 def main():
     exe, work = sys.argv[1:3]
     env, data, wire, stages = game_rule_setup(exe, work, "kt-focus-game")
@@ -75,20 +98,8 @@ def main():
         editor = wm.open_window("kt-focus-editor", "KtFocusEditor", pid=os.getpid())
         wm.activate(editor)
 
-        wm.activate(game)
-        wait_until("the game's profile on the wire", lambda: stages()[-1:] == [400])
-        print(f"game in front: settings frames with first stages {stages()}")
-
-        wm.activate(editor)
-        wait_until("the profile chosen before on the wire", lambda: stages()[-1:] == [800])
-        print(f"editor in front: settings frames with first stages {stages()}")
-        if stages() != [400, 800]:
-            fail(f"settings frames {stages()}, expected one switch each way")
-        switches = []
-        while len(switches) < 2:
-            event = json.loads(watch.stdout.readline())
-            if event["event"] == "profile":
-                switches.append((event["profile"], event["reason"], event.get("app")))
+        switch_there_and_back(stages, lambda: wm.activate(game), lambda: wm.activate(editor))
+        switches = profile_switches(watch)
         watch.terminate()
         watch.wait()
         if switches != [("Game", "application", "kt-focus-game"), ("onboardConfig", "returned", None)]:

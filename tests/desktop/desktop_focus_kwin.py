@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_common import WAIT, fail, wait_until  # noqa: E402
-from desktop_focus import game_rule_setup  # noqa: E402
+from desktop_focus import game_rule_setup, profile_switches, switch_there_and_back  # noqa: E402
 from fake_kwin import FakeKWin  # noqa: E402
 
 import gi  # noqa: E402
@@ -63,14 +63,7 @@ def main():
             if "AccessDenied" not in error.message:
                 fail(f"a call from another connection failed otherwise: {error.message}")
 
-        kwin.act("activate KtFocusGame")
-        wait_until("the game's profile on the wire", lambda: stages()[-1:] == [400])
-        print(f"game in front: settings frames with first stages {stages()}")
-        kwin.act("activate KtFocusEditor")
-        wait_until("the profile chosen before on the wire", lambda: stages()[-1:] == [800])
-        print(f"editor in front: settings frames with first stages {stages()}")
-        if stages() != [400, 800]:
-            fail(f"settings frames {stages()}, expected one switch each way")
+        switch_there_and_back(stages, lambda: kwin.act("activate KtFocusGame"), lambda: kwin.act("activate KtFocusEditor"))
     finally:
         program.terminate()
         try:

@@ -17,7 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_common import WAIT, fail, wait_until  # noqa: E402
-from desktop_focus import game_rule_setup  # noqa: E402
+from desktop_focus import game_rule_setup, profile_switches, switch_there_and_back  # noqa: E402
 
 # A window of the given app_id, as any GTK program on Wayland names itself.
 WINDOW = """
@@ -103,19 +103,8 @@ def main():
 
         wait_until("both windows", lambda: tree_has("kt-focus-game") and tree_has("kt-focus-editor"))
         focus("kt-focus-editor")
-        focus("kt-focus-game")
-        wait_until("the game's profile on the wire", lambda: stages()[-1:] == [400])
-        print(f"game in front: settings frames with first stages {stages()}")
-        focus("kt-focus-editor")
-        wait_until("the profile chosen before on the wire", lambda: stages()[-1:] == [800])
-        print(f"editor in front: settings frames with first stages {stages()}")
-        if stages() != [400, 800]:
-            fail(f"settings frames {stages()}, expected one switch each way")
-        switches = []
-        while len(switches) < 2:
-            event = json.loads(watch.stdout.readline())
-            if event["event"] == "profile":
-                switches.append((event["profile"], event["reason"], event.get("app")))
+        switch_there_and_back(stages, lambda: focus("kt-focus-game"), lambda: focus("kt-focus-editor"))
+        switches = profile_switches(watch)
         if switches != [("Game", "application", "kt-focus-game"), ("onboardConfig", "returned", None)]:
             fail(f"watch told the switches {switches}")
         print(f"watch told: {switches}")
